@@ -1,9 +1,49 @@
 # Checks every project #include line against the declared order of the groups
 # (cmake/Layers.cmake): a file may include its own group and the groups below it,
-# never one above it. Run as: cmake -DSOURCE_DIR=<checkout> -P CheckLayers.cmake
+# never one above it; inside a ranked folder (engine, controls, controls/framework) a file may
+# include its own subfolder and those below it, unless the include is one of the
+# listed back edges (BACK_EDGES, by default cmake/LayerBackEdges.txt). A listed edge
+# that no longer exists is a fault too: the list only shrinks. Run as:
+# cmake -DSOURCE_DIR=<checkout> [-DBACK_EDGES=<file>] -P CheckLayers.cmake
 # (cmake/CheckLayersTest.cmake runs it over small trees of its own, with this
 # checkout's order of the groups).
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+if(NOT BACK_EDGES)
+  set(BACK_EDGES ${SOURCE_DIR}/cmake/LayerBackEdges.txt)
+endif()
+# The listed back edges: "<file> -> <included path>", one a line; '#' starts a comment.
+set(back_edges)
+if(EXISTS ${BACK_EDGES})
+  file(STRINGS ${BACK_EDGES} edge_lines)
+  foreach(edge_line IN LISTS edge_lines)
+    if(edge_line MATCHES "^[ \t]*([^ \t#]+)[ \t]+->[ \t]+([^ \t#]+)")
+      list(APPEND back_edges "${CMAKE_MATCH_1}->${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+set(back_edges_seen)
+
+# The sub-rank of a path inside a ranked folder (its subfolder's place in the folder's
+# list), -1 outside the folder or for a test.
+function(subrank_of path folder out_rank)
+  set(${out_rank} -1 PARENT_SCOPE)
+  string(LENGTH "${folder}/" prefix_length)
+  string(SUBSTRING "${path}" 0 ${prefix_length} head)
+  if(path MATCHES "/tests/" OR NOT head STREQUAL "${folder}/")
+    return()
+  endif()
+  string(SUBSTRING "${path}" ${prefix_length} -1 rest)
+  if(rest MATCHES "^([^/]+)/")
+    set(part ${CMAKE_MATCH_1})
+  else()
+    set(part .)
+  endif()
+  list(FIND QZ_SUBRANKS_${folder} ${part} rank)
+  if(rank EQUAL -1)
+    message(SEND_ERROR "${path}: ${folder}/${part} has no rank in cmake/Layers.cmake")
+  endif()
+  set(${out_rank} ${rank} PARENT_SCOPE)
+endfunction()
 
 # Rank of each place that code can include: a file may include places of its own rank
 # or below. Every foundation group and every upper folder of qz240page has a rank of
@@ -76,6 +116,25 @@ foreach(file IN LISTS files)
     endif()
     group_of(${target} to)
     if(to STREQUAL from)
+      # Inside a ranked folder (and inside a ranked subfolder of it), only downward.
+      set(upward FALSE)
+      foreach(folder IN LISTS QZ_SUBRANKED_FOLDERS)
+        subrank_of(${file} ${folder} from_rank)
+        subrank_of(${target} ${folder} to_rank)
+        if(from_rank GREATER -1 AND to_rank GREATER from_rank)
+          set(upward TRUE)
+        endif()
+      endforeach()
+      if(NOT upward)
+        continue()
+      endif()
+      list(FIND back_edges "${file}->${target}" listed)
+      if(listed EQUAL -1)
+        message(SEND_ERROR "${file}: includes ${target}, a subfolder above its own (not a listed back edge)")
+        math(EXPR faults "${faults} + 1")
+      else()
+        list(APPEND back_edges_seen "${file}->${target}")
+      endif()
       continue()
     endif()
     # Tests may use the stand-ins and the foundation's test helpers, and the bridges'
@@ -100,8 +159,18 @@ foreach(file IN LISTS files)
     endif()
   endforeach()
 endforeach()
+foreach(edge IN LISTS back_edges)
+  list(FIND back_edges_seen "${edge}" seen)
+  if(seen EQUAL -1)
+    string(REPLACE "->" " -> " shown "${edge}")
+    message(SEND_ERROR "listed back edge ${shown} is gone: remove it from the list")
+    math(EXPR faults "${faults} + 1")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES back_edges_seen)
+list(LENGTH back_edges_seen back_edge_count)
 if(faults GREATER 0)
   message(FATAL_ERROR "${faults} include(s) break the declared layering")
 endif()
 list(LENGTH files count)
-message(STATUS "layering: ${count} files checked")
+message(STATUS "layering: ${count} files checked, ${back_edge_count} listed back edge(s)")

@@ -10,11 +10,21 @@ set(failures 0)
 
 # layering_case(<name> PASS|FAIL <expected message or "">  <file>:<included file>...)
 # Each file is written with the one include line; an included file that the tree does
-# not list is written empty.
+# not list is written empty. An argument "edge=<file> -> <included file>" goes to the
+# tree's list of back edges instead.
 function(layering_case name expect expected_message)
   set(root ${WORK_DIR}/${name})
   file(REMOVE_RECURSE ${root})
-  foreach(pair IN LISTS ARGN)
+  file(WRITE ${root}/cmake/LayerBackEdges.txt "# back edges of the case\n")
+  set(pairs)
+  foreach(arg IN LISTS ARGN)
+    if(arg MATCHES "^edge=(.*)$")
+      file(APPEND ${root}/cmake/LayerBackEdges.txt "${CMAKE_MATCH_1}\n")
+    else()
+      list(APPEND pairs "${arg}")
+    endif()
+  endforeach()
+  foreach(pair IN LISTS pairs)
     string(REPLACE ":" ";" parts "${pair}")
     list(GET parts 0 file)
     list(GET parts 1 target)
@@ -80,6 +90,49 @@ layering_case(one_wrong_among_correct FAIL "1 include(s) break the declared laye
   engine/Engine.cpp:controls/Control.h
   controls/Control.h:drawing/Style.h
   controls/Event.cpp:functions/Table.h)
+
+# Ranks inside engine and controls/framework: downward includes, the folder's own
+# files above its subfolders (but below the kinds), and tests unranked inside their folder.
+set(sub_above "a subfolder above its own (not a listed back edge)")
+layering_case(subranks_kept PASS "0 listed back edge(s)"
+  engine/kinds/PageKind.cpp:engine/PageEngine.h
+  engine/PageEngine.h:engine/proxy/PageOpening.h
+  engine/proxy/PageOpening.h:engine/page/Page.h
+  engine/page/Page.h:engine/ajax/AjaxAnswer.h
+  engine/ajax/AjaxAnswer.h:engine/tracking/Changes.h
+  controls/framework/facades/ElementFacade.h:controls/framework/control/Control.h
+  controls/framework/control/Control.h:controls/framework/element/Element.h
+  controls/framework/element/Element.h:controls/framework/registry/Kinds.h
+  controls/rich/calendar/Calendar.h:controls/tables/table/Table.h
+  controls/tables/table/Table.h:controls/framework/facades/ElementFacade.h
+  engine/tests/PageTest.cpp:engine/kinds/PageKind.h)
+# A wrong include between two ranked subfolders, in each ranked folder.
+layering_case(page_includes_manager FAIL "engine/page/PageOpen.cpp: includes engine/PageEngine.h, ${sub_above}"
+  engine/page/PageOpen.cpp:engine/PageEngine.h)
+layering_case(ajax_includes_page FAIL "engine/ajax/AjaxAnswer.cpp: includes engine/page/Page.h, ${sub_above}"
+  engine/ajax/AjaxAnswer.cpp:engine/page/Page.h)
+layering_case(element_includes_control FAIL
+  "controls/framework/element/Element.cpp: includes controls/framework/control/Control.h, ${sub_above}"
+  controls/framework/element/Element.cpp:controls/framework/control/Control.h)
+layering_case(basic_kind_includes_table FAIL
+  "controls/basic/edit/Edit.cpp: includes controls/tables/table/Table.h, ${sub_above}"
+  controls/basic/edit/Edit.cpp:controls/tables/table/Table.h)
+# A listed back edge passes; a new one beside it does not; a listed edge that is gone
+# must leave the list.
+layering_case(listed_back_edge PASS "1 listed back edge(s)"
+  "edge=engine/page/Page.h -> engine/proxy/PageOpening.h"
+  engine/page/Page.h:engine/proxy/PageOpening.h)
+layering_case(new_back_edge_not_listed FAIL "engine/page/PageJson.cpp: includes engine/PageEngine.h, ${sub_above}"
+  "edge=engine/page/Page.h -> engine/proxy/PageOpening.h"
+  engine/page/Page.h:engine/proxy/PageOpening.h
+  engine/page/PageJson.cpp:engine/PageEngine.h)
+layering_case(listed_back_edge_gone FAIL
+  "listed back edge engine/page/Page.h -> engine/proxy/PageOpening.h is gone: remove it from the list"
+  "edge=engine/page/Page.h -> engine/proxy/PageOpening.h"
+  engine/page/Page.h:engine/ajax/AjaxAnswer.h)
+# A new subfolder of a ranked folder needs its rank.
+layering_case(unranked_subfolder FAIL "engine/cache/Cache.cpp: engine/cache has no rank in cmake/Layers.cmake"
+  engine/cache/Cache.cpp:engine/PageEngine.h)
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} layering case(s) failed")

@@ -44,3 +44,20 @@ set(QZ_UPPER_GROUPS
   engine
   functions
 )
+
+# Ranks inside a folder, lowest first: a file in one of the folder's subfolders may
+# include its own subfolder and those before it. "." stands for the folder's own files
+# (outside any subfolder); tests are not ranked inside their folder. The includes
+# that still go upward are listed in cmake/LayerBackEdges.txt, which may only shrink.
+set(QZ_SUBRANKED_FOLDERS engine controls controls/framework)
+#   engine: change tracking, the browser services, AJAX answers, routes, pages, the
+#   control proxy and the page opening, dialogs, the manager and the module frame (the
+#   folder's own files), and the kinds' engine side on top.
+set(QZ_SUBRANKS_engine tracking browser ajax routes page proxy dialogs . kinds)
+#   controls: the folder's own files, the framework, then the kinds: basic ones, lists,
+#   tables, loopers, rich.
+set(QZ_SUBRANKS_controls . framework basic lists tables loopers rich)
+#   controls/framework: the kind registry, the element tree, visitors, the browser-event
+#   helpers, data binding, controls, the language facades, then what is built on them.
+set(QZ_SUBRANKS_controls/framework
+  registry element visit browser binding control facades refs items indexed groups proxies styleparts)

@@ -58,7 +58,8 @@ qz_add_test_suite(qz240page_tests
   LIBS ${QZ240PAGE_TEST_LIBS})
 
 if(QZ_BUILD_TESTS)
-  # No file includes a group above its own.
+  # No file includes a group above its own, nor a ranked subfolder above its own
+  # outside the listed back edges (cmake/LayerBackEdges.txt).
   add_test(NAME layering_includes_only_groups_below
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   # The check itself refuses an upward include between the groups and passes a tree
@@ -66,6 +67,14 @@ if(QZ_BUILD_TESTS)
   add_test(NAME layering_check_refuses_upward_includes
     COMMAND ${CMAKE_COMMAND} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/layering_cases
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayersTest.cmake)
+  # No new process-wide setter: services are handed down; the remaining setters are
+  # listed (cmake/ProcessSetters.txt) and the list only shrinks. The check itself
+  # refuses a deliberate new setter.
+  add_test(NAME no_new_process_wide_setters
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckSetters.cmake)
+  add_test(NAME setter_check_refuses_new_setters
+    COMMAND ${CMAKE_COMMAND} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/setter_cases
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckSettersTest.cmake)
   # The module's one declaration of its exports compiles as C; a C program calls them.
   add_executable(qz240page_c_test ${CMAKE_SOURCE_DIR}/engine/tests/PageExportsCTest.c)
   target_include_directories(qz240page_c_test PRIVATE ${CMAKE_SOURCE_DIR})

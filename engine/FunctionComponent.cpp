@@ -1,20 +1,16 @@
 #include "engine/FunctionComponent.h"
 
-#include <atomic>
+#include "engine/HostInterfaces.h"
+#include "foundation/host/ModuleState.h"
 
 namespace qz {
-namespace {
-
-std::atomic<FunctionNameLoaderFn> g_functionNameLoader{nullptr};
-
-}  // namespace
-
-void SetFunctionNameLoader(FunctionNameLoaderFn loader) { g_functionNameLoader.store(loader); }
 
 void LoadFunctionName(CRefString& out, uint32_t row) {
   out.Empty();
   if (row >= kFunctionCount) return;
-  if (FunctionNameLoaderFn loader = g_functionNameLoader.load()) loader(out, row);
+  IHostDescriptorNames* names = Module().pHostDescriptorNames;
+  const char16_t* name = names ? names->GetFunctionName(row, kFunctionNameAnyForm) : nullptr;
+  if (name) out.AssignText(name);
 }
 
 }  // namespace qz

@@ -37,13 +37,9 @@ class IFunctionComponent {
   ~IFunctionComponent() = default;
 };
 
-// The names of functions by table row, through the installed loader (the module frame
-// installs the host's descriptor-name service at attach); the empty text when no loader
-// is installed.
-using FunctionNameLoaderFn = void (*)(CRefString& out, uint32_t row);
-void SetFunctionNameLoader(FunctionNameLoaderFn loader);
-// The name of the function at that row through the installed loader (empty without one
-// or beyond the table).
+// The name of the function at that table row, from the host's descriptor names that
+// the module frame keeps in the module's state at attach (empty without them or beyond
+// the table).
 void LoadFunctionName(CRefString& out, uint32_t row);
 
 }  // namespace qz

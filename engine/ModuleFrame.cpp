@@ -99,14 +99,6 @@ constexpr HostBindingStep kHostBindingSteps[] = {
     {kHostVersion8, Keep::Nothing},
 };
 
-// The language functions' names come from the host's descriptor names, while it has them.
-void LoadFunctionNameFromHost(CRefString& out, uint32_t row) {
-  out.Empty();
-  IHostDescriptorNames* names = Module().pHostDescriptorNames;
-  const char16_t* name = names ? names->GetFunctionName(row, kFunctionNameAnyForm) : nullptr;
-  if (name) out.AssignText(name);
-}
-
 template <typename T>
 T* AsObject(intptr_t answer) {
   return reinterpret_cast<T*>(answer);
@@ -134,9 +126,8 @@ void BindHost(HostExecutionFn hostExecution) {
         if (answer) SetHostAllocator(AsObject<IHostAllocator>(answer));
         break;
       case Keep::DescriptorNames:
+        // The functions' and the properties' names read them there.
         m.pHostDescriptorNames = AsObject<IHostDescriptorNames>(answer);
-        SetFunctionNameLoader(m.pHostDescriptorNames ? &LoadFunctionNameFromHost : nullptr);
-        SetHostPropertyNaming(m.pHostDescriptorNames);
         break;
       case Keep::MainObjectIfMissing: m.pHostMainObject = AsObject<IHostMainObject>(answer); break;
       case Keep::Flags:

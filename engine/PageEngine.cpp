@@ -88,15 +88,11 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   SetPageEngineLink(this);
   SetBrowserServices(&m_oBrowserServices);
   SetRequestHolder(&m_oRequestDigests);
-  // Pages loaded through LoadPage without a loader of their own are built by the page.
-  static CPageStateLoader pageStateLoader;
-  SetPageStateLoader(&pageStateLoader);
 }
 
 CPageEngine::~CPageEngine() {
   RemoveBrowserServices(&m_oBrowserServices);
   if (qz::GetRequestHolder() == static_cast<IRequestHolder*>(&m_oRequestDigests)) SetRequestHolder(nullptr);
-  SetPageStateLoader(nullptr);
   if (m_pUnicodeService) m_pUnicodeService->Release();
   m_pUnicodeService = nullptr;
   // The user-interface thread first: it may still use qz240obj.

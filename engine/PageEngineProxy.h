@@ -112,8 +112,4 @@ CPageEngineProxy* CreatePageEngineProxy() noexcept;
 // type 35, else 0.
 int32_t PropertyNamingMode(int32_t vmType);
 
-// The naming object the proxy asks; null (the default) answers no name. The module
-// frame binds it when the host's descriptor names are bound.
-void SetHostPropertyNaming(IHostDescriptorNames* naming);
-
 }  // namespace qz

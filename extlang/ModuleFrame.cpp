@@ -14,7 +14,8 @@ std::atomic<CBaseExecutionDLL*> gFrame{nullptr};
 std::atomic<IHostRuntime*> gHostRuntime{nullptr};
 std::atomic<IHostStringService*> gHostStringService{nullptr};
 std::atomic<intptr_t> gHostVersion{0};
-uint32_t gAttachCount = 0;
+// Attaches not yet matched by a detach (the host's thread and the worker's read it).
+std::atomic<uint32_t> gAttachCount{0};
 
 // Sub-codes asked of every host, in this order; 9 and 12 are kept.
 constexpr intptr_t kFirstSubcodes[] = {9, 10, 12, 13, 15, 14, 17};
@@ -81,11 +82,11 @@ int32_t ModuleExecution(unsigned int command, void* block) {
       return 1;
     }
     case kCmdDetach:
-      if (gAttachCount > 1) {
-        --gAttachCount;
-        return 1;
+      // One detach per attach; the last one destroys the frame.
+      for (uint32_t count = gAttachCount.load(); count > 1;) {
+        if (gAttachCount.compare_exchange_weak(count, count - 1)) return 1;
       }
-      gAttachCount = 0;
+      gAttachCount.store(0);
       DestroyFrame();
       return 1;
     case kCmdStringService:
@@ -128,7 +129,7 @@ int32_t BindVmAsHost(platform::ModuleHandle vmModule) {
 
 void ReleaseVmAsHost(platform::ModuleHandle vmModule) {
   CBaseExecutionDLL* frame = gFrame.load();
-  if (!vmModule || !frame || frame->HostModule() != vmModule || gAttachCount != 0) return;
+  if (!vmModule || !frame || frame->HostModule() != vmModule || gAttachCount.load() != 0) return;
   DestroyFrame();
   gHostRuntime = nullptr;
   gHostStringService = nullptr;

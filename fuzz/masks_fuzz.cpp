@@ -13,7 +13,7 @@
 
 #include "controls/basic/masks/DateTimeMask.h"
 #include "controls/basic/masks/DurationMask.h"
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/basic/masks/RelativeDurationMask.h"
 #include "foundation/core/SystemVersion.h"
 #include "foundation/time/Clock.h"

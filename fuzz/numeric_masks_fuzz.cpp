@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/basic/masks/NumericMask.h"
 #include "controls/basic/masks/PredefinedMask.h"
 

@@ -25,6 +25,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
@@ -32,7 +33,6 @@
 namespace qz {
 namespace {
 
-IHostDescriptorNames* gPropertyNaming = nullptr;
 
 // Capability bits of the capability matrix.
 constexpr uint8_t kCapabilityRead = 1;
@@ -63,7 +63,6 @@ void MapIdentifierPart(CRefString& text) {
 }  // namespace
 
 int32_t PropertyNamingMode(int32_t vmType) { return vmType == 2 ? 1 : vmType == 35 ? 2 : 0; }
-void SetHostPropertyNaming(IHostDescriptorNames* naming) { gPropertyNaming = naming; }
 
 CPageEngineProxy* CreatePageEngineProxy() noexcept { return new (std::nothrow) CPageEngineProxy(); }
 
@@ -257,8 +256,9 @@ int32_t CPageEngineProxy::GetPropertyName(int32_t property, int32_t vmType, CRef
   return GuardedEntry([&]() -> int32_t {
     if (out) out->Empty();
     if (out == nullptr || property < 0 || property > 136 || property >= kProxyPropertyCount) return 0;
-    if (gPropertyNaming == nullptr) return 0;
-    const char16_t* name = gPropertyNaming->NameProperty(&gstPropertyTable[property], PropertyNamingMode(vmType));
+    IHostDescriptorNames* naming = Module().pHostDescriptorNames;
+    if (naming == nullptr) return 0;
+    const char16_t* name = naming->NameProperty(&gstPropertyTable[property], PropertyNamingMode(vmType));
     if (name == nullptr || *name == u'\0') return 0;
     return GuardedEntry(0, [&] {
       *out = CRefString(name);

@@ -278,13 +278,6 @@ class CHeldObjectRelease {
 
 }  // namespace
 
-namespace {
-std::atomic<IPageStateLoader*> gPageStateLoader{nullptr};
-}  // namespace
-
-void SetPageStateLoader(IPageStateLoader* loader) { gPageStateLoader.store(loader); }
-IPageStateLoader* GetPageStateLoader() { return gPageStateLoader.load(); }
-
 IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, bool& specialKind) {
   specialKind = false;
   IHostLanguageContext* context = arguments.pContext;
@@ -332,7 +325,7 @@ IEnginePage* LoadPage(CPageTarget& target, const CLoadPageArguments& arguments, 
       error && !error->IsCleared() &&
       !((arguments.nOptions & kLoadDetached) && error->GetCode() == kHostDetachedOk);
   if (context == nullptr || failed) ThrowLoadFailure(error, target);
-  IPageStateLoader* stateLoader = arguments.pStateLoader ? arguments.pStateLoader : GetPageStateLoader();
+  IPageStateLoader* stateLoader = arguments.pStateLoader;
   if (stateLoader == nullptr) ThrowLoadFailure(nullptr, target);
 
   CLoadedDescription loaded{&description, buffer.GetData(), size_t(buffer.GetSize()), path, loadWord, dataContext};

@@ -178,11 +178,6 @@ class IPageStateLoader {
   ~IPageStateLoader() = default;
 };
 
-// The page-state step LoadPage uses when its arguments name none (the page control
-// registers its loader; null: none, and loads fail with 310019).
-void SetPageStateLoader(IPageStateLoader* loader);
-IPageStateLoader* GetPageStateLoader();
-
 struct CLoadPageArguments {
   void* pCallingPage = nullptr;
   IHostLanguageContext* pContext = nullptr;
@@ -191,7 +186,9 @@ struct CLoadPageArguments {
   uint32_t nOptions = 0;
   CLoadModeChooser chooser = CLoadModeChooser::Standard();
   CRequestHolder* pHolder = nullptr;  // null: the manager's
-  IPageStateLoader* pStateLoader = nullptr;  // null: the registered loader
+  // The page-state step, handed by the caller (the page side); null: none, and the
+  // load fails with 310019.
+  IPageStateLoader* pStateLoader = nullptr;
 };
 
 // Loads a page: a new page, or throws _CXErrorModule31 (310019 naming the target's

@@ -11,8 +11,10 @@
 #include "controls/framework/control/tests/ControlTestSupport.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "engine/HostInterfaces.h"
 #include "engine/PageComponent.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "functions/BuiltFunctions.h"
@@ -51,10 +53,22 @@ int32_t ReadTestArgument(void* storage, int32_t kind, void* out) {
   return 1;
 }
 
-void NameFunctions(CRefString& out, uint32_t row) {
-  out.AssignText(u"Fonction");
-  (void)out.AppendText(std::u16string(1, static_cast<char16_t>(u'A' + row % 26)).c_str());
-}
+// The host's descriptor names: "Fonction" and a letter of the row.
+class CFunctionNames final : public IHostDescriptorNames {
+ public:
+  void Reserved0() override {}
+  const char16_t* GetFunctionName(uint32_t row, int32_t /*form*/) override {
+    m_sName = u"Fonction";
+    m_sName += static_cast<char16_t>(u'A' + row % 26);
+    return m_sName.c_str();
+  }
+  void Reserved2() override {}
+  void Reserved3() override {}
+  const char16_t* NameProperty(const void* /*row*/, int32_t /*mode*/) override { return nullptr; }
+
+ private:
+  std::u16string m_sName;
+};
 
 class EntryStubTest : public test::ElementFixture {
  protected:
@@ -63,9 +77,14 @@ class EntryStubTest : public test::ElementFixture {
     ASSERT_TRUE(m_vm.IsLoaded());
   }
   void TearDown() override {
-    SetFunctionNameLoader(nullptr);
+    Module().pHostDescriptorNames = m_pBoundNames;
     test::ElementFixture::TearDown();
   }
+  // The host's descriptor names are these while the test runs.
+  void NameFunctions() { Module().pHostDescriptorNames = &m_oNames; }
+
+  IHostDescriptorNames* const m_pBoundNames = Module().pHostDescriptorNames;
+  CFunctionNames m_oNames;
 
   // Calls form `form` of function `number` with the given argument storages.
   HostStubVmAnswer Call(uint32_t number, uint32_t form, std::vector<void*> arguments) {
@@ -156,7 +175,7 @@ TEST_F(EntryStubTest, NotBuiltFunctionsRecordTheirNumberedError) {
   EXPECT_EQ(answer.nResultType, 8u);
   EXPECT_EQ(answer.nInteger, 0);
 
-  SetFunctionNameLoader(&NameFunctions);
+  NameFunctions();
   component->error.Clear();
   m_vm.Call(reinterpret_cast<void*>(&NotBuiltProbe), static_cast<CComponentObject*>(component), 33, nullptr, 0,
             answer);  // row 33
@@ -318,7 +337,7 @@ TEST_F(EntryStubTest, StubsStandAComponentWithoutFunctionSide) {
 TEST_F(EntryStubTest, ElementErrorsNameTheExpectedKind) {
   auto* button = new test::CTestElement(nullptr, u"BOUTON1", 5);
   CFunctionCallContext call{nullptr, 31, 63, 0, nullptr, nullptr};
-  SetFunctionNameLoader(&NameFunctions);
+  NameFunctions();
   CLanguageCall languageCall(&call, component);
   languageCall.RaiseElementError(button, kMsgMap);
   EXPECT_EQ(component->error.GetId(), errors::kErrWrongElementKind);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/FunctionComponent.h"
+#include "engine/HostInterfaces.h"
 #include "engine/PageComponent.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
@@ -25,15 +27,26 @@ inline int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
   return 1;
 }
 
-// Row n of the function table is named "F<n+1>".
-inline void NameFunctionByNumber(CRefString& out, uint32_t row) {
-  const std::string name = "F" + std::to_string(row + 1);
-  out.AssignText(std::u16string(name.begin(), name.end()).c_str());
-}
+// The host's descriptor names: row n of the function table is named "F<n+1>".
+class CFunctionNumberNames final : public IHostDescriptorNames {
+ public:
+  void Reserved0() override {}
+  const char16_t* GetFunctionName(uint32_t row, int32_t /*form*/) override {
+    const std::string name = "F" + std::to_string(row + 1);
+    m_sName.assign(name.begin(), name.end());
+    return m_sName.c_str();
+  }
+  void Reserved2() override {}
+  void Reserved3() override {}
+  const char16_t* NameProperty(const void* /*row*/, int32_t /*mode*/) override { return nullptr; }
+
+ private:
+  std::u16string m_sName;
+};
 
 // On top of an engine fixture (Base): the page component whose caller is a call record
 // of the host's execution object (warnings go to it), the stand-in's call interface
-// reading value arguments, and the function names of NameFunctionByNumber.
+// reading value arguments, and the function names of CFunctionNumberNames.
 template <typename Base>
 class FunctionCallFixture : public Base {
  protected:
@@ -41,14 +54,15 @@ class FunctionCallFixture : public Base {
     Base::SetUp();
     ASSERT_TRUE(m_vm.IsLoaded());
     m_vm.SetArgumentReader(&ReadValueArgument);
-    SetFunctionNameLoader(&NameFunctionByNumber);
+    m_pBoundNames = Module().pHostDescriptorNames;
+    Module().pHostDescriptorNames = &m_oNames;
     m_component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
     ASSERT_NE(m_component, nullptr);
     m_record.pExecution = this->Host();
     (void)m_component->SwapCaller(&m_record);
   }
   void TearDown() override {
-    SetFunctionNameLoader(nullptr);
+    Module().pHostDescriptorNames = m_pBoundNames;
     m_vm.SetArgumentReader(nullptr);
     if (m_component) m_component->Destroy();
     m_component = nullptr;
@@ -72,6 +86,8 @@ class FunctionCallFixture : public Base {
   standin::HostVmCallClient m_vm{testing::StandInHost().Handle()};
   CPageComponent* m_component = nullptr;
   CHostCallRecord m_record{nullptr, 0, 0, 0};
+  CFunctionNumberNames m_oNames;
+  IHostDescriptorNames* m_pBoundNames = nullptr;
 };
 
 }  // namespace qz::test

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "standins/host/StandinText.h"
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/HostStub.h"

@@ -4,7 +4,7 @@
 // null while none is chosen. Calls are recorded as "Services.<operation>".
 #include <mutex>
 
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/element/HostServices.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"

@@ -9,7 +9,7 @@
 
 #include "controls/basic/image/ImageRendering.h"
 #include "controls/basic/imagemap/ImageMapControl.h"
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/browser/EventHelper.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 
 namespace qz {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "controls/basic/masks/InputMask.h"
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/element/PageSite.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr int32_t kCharsetDefault = 0;
 constexpr int32_t kCharsetDefaultOem = 127;
 constexpr int32_t kConversionFlag8Bit = 64;
-constexpr uint32_t kApplyLocaleFlag = 4;
 
 // The empty wide text kind: it becomes the empty 8-bit text.
 constexpr uint8_t kTypeEmptyWide = 20;
@@ -181,11 +180,6 @@ void CVisualElement::SetLocale(IHostLocale* locale) {
   if (locale) locale->AddRef();
   if (IHostLocale* held = GetOwnLocale()) held->Release();
   if (m_pVisualRare || locale) VisualRare().pLocale = locale;
-}
-
-void CVisualElement::ApplyLocale(CInputMask& format, uint32_t flags) {
-  CLocaleRef locale(GetLocale());
-  format.SetLocale(locale.pLocale, flags | kApplyLocaleFlag, static_cast<int32_t>(LocaleCodePage(locale.pLocale)));
 }
 
 uint32_t GetControlCodePage(CElement* control) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"

@@ -134,7 +134,8 @@ class CVisualElement : public CCaptionedElement {
   void SetLocale(IHostLocale* locale);
   // The locale set on this element (no reference).
   IHostLocale* GetOwnLocale() const { return VisualRareView().pLocale; }
-  // Hands a format object the element's locale and its code page (flags OR 4).
+  // Hands a format object the element's locale and its code page (flags OR 4); defined
+  // beside the masks (controls/basic/masks/MaskElementLocale.cpp).
   void ApplyLocale(CInputMask& format, uint32_t flags);
 
   // --- Non-virtual services ---

@@ -34,15 +34,9 @@ class CPlainBreak final : public CControl, public IBreakBand {
 
 CElement* MakePlainBreak(CElement* owner, int32_t headerFlag) { return new CPlainBreak(owner, headerFlag); }
 
-BreakFactory& InstalledBreakFactory() {
-  static BreakFactory factory = nullptr;
-  return factory;
-}
-
+// A break (flag 1: the header, 0: the footer) with one reference: the band of the
+// registry's row (which makes headers), else a plain break control.
 CElement* MakeBreak(CElement* owner, int32_t headerFlag) {
-  BreakFactory factory = InstalledBreakFactory();
-  if (factory) return factory(owner, headerFlag);
-  // The band of the registry's row (which makes headers).
   CElement* made = nullptr;
   if (CreateControl(kTypeBreak, owner, false, made) == 1 && made) {
     if (auto* band = dynamic_cast<IBreakBand*>(made)) {
@@ -64,8 +58,6 @@ class CBreakPairFacade final : public CElementFacade {
 };
 
 }  // namespace
-
-void SetBreakFactory(BreakFactory factory) { InstalledBreakFactory() = factory; }
 
 CBreakPair::CBreakPair(CElement* owner)
     : CElement(owner), m_pHeader(MakeBreak(owner, 1)), m_pFooter(nullptr) {

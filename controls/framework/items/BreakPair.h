@@ -21,11 +21,6 @@ class IBreakBand {
   ~IBreakBand() = default;
 };
 
-// Makes a break of a looper (flag 1: the header, 0: the footer) with one reference;
-// the looper kinds install theirs, a plain break control serves until then.
-using BreakFactory = CElement* (*)(CElement* owner, int32_t headerFlag);
-void SetBreakFactory(BreakFactory factory);
-
 class CBreakPair final : public CElement {
  public:
   static constexpr int32_t kVersion = 20900;

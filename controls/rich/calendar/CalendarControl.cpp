@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "controls/basic/masks/DateTimeMask.h"
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/SiteImageFile.h"

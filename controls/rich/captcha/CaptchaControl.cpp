@@ -9,7 +9,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/captcha/CaptchaEventHelper.h"
 #include "controls/rich/captcha/CaptchaFacade.h"

@@ -698,8 +698,8 @@ int64_t CTableControl::AddRowFromValues(std::vector<CValue>& values, int32_t fla
     return m_nPendingRow;
   }
   // Under stored sort keys a new row goes to its sorted place.
-  const bool sorted = m_bSortSpecStored && !(flags & kRowAddAppendUnsorted);
-  const int64_t position = sorted ? FindSortedPosition(m_oSortSpec, values) : GetEntryCount();
+  const bool sorted = HasStoredSortSpec() && !(flags & kRowAddAppendUnsorted);
+  const int64_t position = sorted ? FindSortedPosition(GetSortSpec(), values) : GetEntryCount();
   const int64_t row = InsertCellsRow(BuildCells(values, position), position, flags);
   if (row < 0) return -1;
   if (GetSourceKind() == kSourceCopiedFile && !(flags & 0x8)) {

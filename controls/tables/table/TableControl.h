@@ -365,18 +365,21 @@ class CTableControl : public CListControl,
   int32_t m_bQuietAdd = 0;
   std::string m_sPostedAnswer;
 
-  // Sorting, searching, breaks and row groups (TableSort.cpp, TableBreaks.cpp)
+  // Sorting, searching, breaks and row groups: the parts (TableSort.h, TableBreaks.h) and
+  // the table's side of them (TableOrdering.cpp, TableGroups.cpp)
  public:
   // --- Comparing and sorting ---
   // -1, 0 or 1: NULLs (or two marked values) are equal, texts compare as the column
   // compares texts, other values through the runtime's operators, and values the
   // runtime cannot compare by their texts (a value without a text first; two such
   // values by their row numbers).
-  int32_t CompareCells(const CValue& a, const CValue& b, int64_t rowA, int64_t rowB, int32_t column);
+  int32_t CompareCells(const CValue& a, const CValue& b, int64_t rowA, int64_t rowB, int32_t column) {
+    return m_oSort.CompareCells(a, b, rowA, rowB, column);
+  }
   // Two texts as the column orders them (its own comparer, the code-unit order of
   // table option 0x10, else the list's comparer).
   int32_t CompareColumnTexts(int32_t column, const char16_t* a, const char16_t* b);
-  virtual int32_t CompareRowsOnColumn(int64_t a, int64_t b, int32_t column);
+  int32_t CompareRowsOnColumn(int64_t a, int64_t b, int32_t column) { return m_oSort.CompareRows(a, b, column); }
   // Sorts the memory rows on the keys (first non-zero key decides; the order of rows
   // equal on every key is not kept). Flags: kSortKeepSpec keeps the keys in force.
   virtual bool SortRows(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags, int32_t word1,
@@ -392,15 +395,15 @@ class CTableControl : public CListControl,
   // The sort on the column bound to that item; -1 when there is none.
   virtual int32_t SortByItemName(std::u16string_view item, int32_t direction);
   virtual void SetSortItem(std::u16string_view item, int32_t direction, int32_t flags, CXError* error);
-  const std::u16string& GetStoredSortItem() const { return m_sStoredSortItem; }
+  const std::u16string& GetStoredSortItem() const { return m_oSort.GetStoredSortItem(); }
   // The sort as text: keys separated by TAB, a '-' before a descending key.
-  std::u16string GetSortText();
-  int32_t GetSortColumn() const { return m_nSortColumn; }
+  std::u16string GetSortText() { return m_oSort.GetSortText(GetSourceKind() != kSourceBrowsedFile, GetSortDirection()); }
+  int32_t GetSortColumn() const { return m_oSort.GetSortColumn(); }
   int32_t GetSortDirection() const { return (GetOptions() & kListAscending) ? kSortAscending : kSortDescending; }
-  bool HasStoredSortSpec() const { return m_bSortSpecStored != 0; }
-  const CTableSortSpec& GetSortSpec() const { return m_oSortSpec; }
-  void DiscardSortSpec(int32_t flags);
-  void StoreSortSpec(const CTableSortSpec& spec);
+  bool HasStoredSortSpec() const { return m_oSort.HasStoredSpec(); }
+  const CTableSortSpec& GetSortSpec() const { return m_oSort.GetSpec(); }
+  void DiscardSortSpec(int32_t /*flags*/) { m_oSort.DiscardSpec(); }
+  void StoreSortSpec(const CTableSortSpec& spec) { m_oSort.StoreSpec(spec); }
   // The current sort (the stored keys with the sort column first); null when the
   // table is not sorted or is empty.
   virtual std::unique_ptr<CTableSortSpec> SnapshotSort();
@@ -410,10 +413,12 @@ class CTableControl : public CListControl,
   virtual int64_t FindSortedPosition(const CTableSortSpec& spec, std::vector<CValue>& values);
   // The order of the row against new values (converted as the cells keep them), key by
   // key: negative when the row sorts before them, 0 when equal on every key.
-  int32_t CompareRowToValues(const CTableSortSpec& spec, const std::vector<CValue>& values, int64_t row);
+  int32_t CompareRowToValues(const CTableSortSpec& spec, const std::vector<CValue>& values, int64_t row) {
+    return m_oSort.CompareRowToValues(spec, values, row);
+  }
   // A new row's values as the columns keep them in their cells (a value a column cannot
   // convert stays as it is).
-  void PrepareSortValues(std::vector<CValue>& values);
+  void PrepareSortValues(std::vector<CValue>& values) { m_oSort.PrepareValues(values); }
   bool IsColumnSortable(int32_t column);
   // The text comparer of the column bound to the item, else the module's default one.
   virtual CTextComparer GetColumnComparer(std::u16string_view item);
@@ -426,38 +431,44 @@ class CTableControl : public CListControl,
   int64_t FindValue(const CValue& value, int32_t mode, int64_t start);
   virtual int64_t SearchColumn(const CValue& value, int32_t column, int32_t flags, int64_t start, CXError* error);
   int64_t SeekOrdered(const CValue& value, int32_t column, int32_t type, int64_t start);
-  void SetSearchValue(const CValue& value) { m_oSearchValue = value; }
-  const CValue& GetSearchValue() const { return m_oSearchValue; }
+  void SetSearchValue(const CValue& value) { m_oSort.SearchValue() = value; }
+  const CValue& GetSearchValue() const { return m_oSort.GetSearchValue(); }
 
   // --- Breaks (see TableBreaks.h) ---
-  virtual int32_t GetBreakCount() { return static_cast<int32_t>(m_tabBreaks.size()); }
-  virtual bool HasBreaks() { return !m_tabBreaks.empty(); }
-  CBreakPair* GetBreak(int32_t index) const;
+  virtual int32_t GetBreakCount() { return m_oBreaks.GetCount(); }
+  virtual bool HasBreaks() { return m_oBreaks.GetCount() > 0; }
+  CBreakPair* GetBreak(int32_t index) const { return m_oBreaks.GetBreak(index); }
   int32_t AddBreakAt(int32_t position);
-  int32_t InsertBreak(int32_t position, CBreakPair* pair);
+  int32_t InsertBreak(int32_t position, CBreakPair* pair) { return m_oBreaks.InsertBreak(position, pair); }
   // The break leaves the table: its bands lose their owner. False outside the list.
-  bool RemoveBreak(int32_t index);
-  bool SwapBreaks(int32_t a, int32_t b);
+  bool RemoveBreak(int32_t index) { return m_oBreaks.RemoveBreak(index); }
+  bool SwapBreaks(int32_t a, int32_t b) { return m_oBreaks.SwapBreaks(a, b); }
   const char16_t* GetBreakText(int32_t index) const;
   void SetBreakText(int32_t index, const char16_t* text);
   int32_t GetBreakSavedColumn(int32_t index) const;
   void SetBreakSavedColumn(int32_t index, int32_t column);
-  CElement* GetBand(int32_t index, bool header) const;
-  int32_t GetBandHeightOf(int32_t index, bool header) const;
-  void SetBandHeight(int32_t index, bool header, int32_t height);
+  CElement* GetBand(int32_t index, bool header) const { return m_oBreaks.GetBand(index, header); }
+  int32_t GetBandHeightOf(int32_t index, bool header) const { return m_oBreaks.GetBandHeightOf(index, header); }
+  void SetBandHeight(int32_t index, bool header, int32_t height) { m_oBreaks.SetBandHeight(index, header, height); }
   // The break of the band (-1 when it is no band of the table); `header` 1 or 0.
-  int32_t FindBreakOfBand(const CElement* band, int32_t& header) const;
-  int32_t FindBreakOfElement(CElement* element, int32_t& header) const;
+  int32_t FindBreakOfBand(const CElement* band, int32_t& header) const {
+    return m_oBreaks.FindBreakOfBand(band, header);
+  }
+  int32_t FindBreakOfElement(CElement* element, int32_t& header) const {
+    return m_oBreaks.FindBreakOfElement(element, header);
+  }
   // The run-time column, else the saved one when valid, else -1.
-  int32_t GetBreakColumn(int32_t index) const;
+  int32_t GetBreakColumn(int32_t index) const { return m_oBreaks.GetBreakColumn(index); }
   void ResolveBreakColumns();
 
   // --- Group boundaries ---
-  bool IsGroupBoundary(int64_t row, int32_t level, int32_t flags);
+  bool IsGroupBoundary(int64_t row, int32_t level, int32_t flags) { return m_oBreaks.IsGroupBoundary(row, level, flags); }
   bool IsHeaderAt(int32_t level, int64_t row) { return IsGroupBoundary(row, level, kBoundaryHeader); }
   bool IsFooterAt(int32_t level, int64_t row) { return IsGroupBoundary(row, level, 0); }
-  bool GroupKeyDiffersFromNext(int32_t level, int64_t row);
-  int64_t GetGroupBounds(int32_t level, int64_t row, bool backwards);
+  bool GroupKeyDiffersFromNext(int32_t level, int64_t row) { return m_oBreaks.GroupKeyDiffersFromNext(level, row); }
+  int64_t GetGroupBounds(int32_t level, int64_t row, bool backwards) {
+    return m_oBreaks.GetGroupBounds(level, row, backwards);
+  }
 
   // --- Row groups ---
   int32_t GetGroupState(int64_t row, int32_t level);
@@ -476,7 +487,7 @@ class CTableControl : public CListControl,
   // Rows first to last marked as one collapsed group of the level.
   void MarkCollapsedGroup(int64_t first, int64_t last, int32_t level);
   void ClearTemporaryGroupMarks();
-  bool HasGroupMarks() const { return m_bGroupMarks != 0; }
+  bool HasGroupMarks() const { return m_oBreaks.HasGroupMarks(); }
 
   // --- Band heights ---
   int32_t GetBandHeight(int32_t level, bool header);
@@ -498,7 +509,6 @@ class CTableControl : public CListControl,
 
  private:
   int32_t GroupSort(const int32_t* columns, const int32_t* directions, int32_t count, int32_t flags);
-  int32_t DirectionOfRows(int32_t column);
   // Whether the item is one of the keys of the table's data file.
   bool IsKeyItemOfSource(const std::u16string& item);
   // A copied file's key column compares its texts with the file's collation.
@@ -519,31 +529,46 @@ class CTableControl : public CListControl,
   bool RunBandEvent(int32_t index, bool header, int64_t contextRow, CXError* error);
   // The sort column follows its column when columns are swapped or deleted; a
   // deletion drops the stored keys.
-  void SortFollowsSwap(int32_t a, int32_t b);
-  void SortFollowsDelete(int32_t index);
+  void SortFollowsSwap(int32_t a, int32_t b) { m_oSort.FollowSwap(a, b); }
+  void SortFollowsDelete(int32_t index) { m_oSort.FollowDelete(index); }
 
-  int32_t m_nSortColumn = -1;
-  int32_t m_bSortSpecStored = 0;
+  // The rows as the sort engine reads them.
+  class CSortRows final : public ITableSortRows {
+   public:
+    explicit CSortRows(CTableControl& table) : m_table(table) {}
+    int64_t GetSortRowCount() override;
+    const CValue* GetHeldCell(int64_t row, int32_t column) override;
+    const CValue* GetAnsweredCell(int64_t row, int32_t column) override;
+    int32_t CompareKeyTexts(int32_t column, const char16_t* a, const char16_t* b) override;
+    const char16_t* GetKeyColumnName(int32_t column) override;
+    void PrepareKeyValue(int32_t column, CValue& value) override;
+
+   private:
+    CTableControl& m_table;
+  };
+  CSortRows m_oSortRows{*this};
+  CTableSort m_oSort{m_oSortRows};
   int32_t m_nLanguageFlagWord = 0;
-  CTableSortSpec m_oSortSpec;
-  CValue m_oSearchValue;
-  std::u16string m_sStoredSortItem;
-  std::u16string m_sReloadSortItem;
-  struct CBreakRelease {
-    void operator()(CBreakPair* pair) const;  // the bands and the break leave the table
-  };
-  struct CBreakEntry {
-    std::unique_ptr<CBreakPair, CBreakRelease> pPair;  // one reference
-    int32_t nRuntimeColumn = -1;                       // -1: not resolved
-  };
-  std::vector<CBreakEntry> m_tabBreaks;
   // During a sort of a copied file: per column, 1 when it compares with the file's collation.
   std::vector<int8_t> m_tabSortCollation;
-  int64_t m_nLastGroupRow = -1;
-  int32_t m_bFootersPending = 0;
-  int32_t m_bGroupMarks = 0;
-  // The levels at which a row is collapsed, by the row's cells (they follow the row).
-  std::unordered_map<const CTableCells*, std::vector<int32_t>> m_mapRowLevels;
+  // The rows as the breaks read them.
+  class CGroupRows final : public ITableGroupRows {
+   public:
+    explicit CGroupRows(CTableControl& table) : m_table(table) {}
+    bool IsGroupRow(int64_t row) override;
+    const CValue* GetGroupCell(int32_t column, int64_t row) override;
+    int32_t CompareGroupCells(const CValue& a, const CValue& b, int64_t rowA, int64_t rowB, int32_t column) override;
+    bool IsInputPlaceholder(int64_t row) override;
+    bool IsPending(int64_t row) override;
+    bool HasRecordAboveRows() override;
+    bool IsGroupColumn(int32_t column) const override;
+    int32_t GetGroupLevelCount() override;
+
+   private:
+    CTableControl& m_table;
+  };
+  CGroupRows m_oGroupRows{*this};
+  CTableBreaks m_oBreaks{m_oGroupRows, this};
 
   // Browser exchange, navigation, change tracking, saved content, options and printing
  public:
@@ -1003,7 +1028,7 @@ class CTableControl : public CListControl,
   // The browsed file's rows kept beside the window for what they carry.
   int32_t GetKeptRowCount() { return KeepsRowsInWindow() ? GetKeptRecordCount() : 0; }
 
-  // Row groups over the rows of a table browsing its file in place (TableBreaks.cpp):
+  // Row groups over the rows of a table browsing its file in place (TableGroups.cpp):
   // the rows count from the window's first record, a group may start above the window
   // (row 0 then starts none) and run on below it (its rows are read into the window).
  public:

@@ -141,8 +141,8 @@ int64_t CTableControl::SearchFromBrowser(int32_t column, bool descending, std::u
   if (!target->IsSearchable()) return -1;
   CValue posted;
   RequireRefOk(posted.SetText(std::u16string(text).c_str()));
-  if (target->StoreCellValue(m_oSearchValue, posted, -1) != 0) {
-    m_oSearchValue.Clear();
+  if (target->StoreCellValue(m_oSort.SearchValue(), posted, -1) != 0) {
+    m_oSort.SearchValue().Clear();
     return -2;
   }
   int64_t row = RunColumnSearchEvent(column);
@@ -151,9 +151,9 @@ int64_t CTableControl::SearchFromBrowser(int32_t column, bool descending, std::u
     int32_t flags = BrowserSearchMode(*target);
     if (GetTypeCode() == kTypeTreeViewTable) flags |= kSearchTreeView;
     CXError ignored;
-    row = SearchColumn(m_oSearchValue, column, flags, 0, &ignored);
+    row = SearchColumn(m_oSort.SearchValue(), column, flags, 0, &ignored);
   }
-  m_oSearchValue.Clear();
+  m_oSort.SearchValue().Clear();
   if (row < 0) return -1;
   CXError local;
   if (SelectWithEvent(row, kSelectMakeCurrent | kSelectRunEvent | kSelectUnlessBrowser, 2, &local) == 0) return -2;

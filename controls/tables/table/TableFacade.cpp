@@ -295,7 +295,9 @@ int32_t CTableFacade::GetBreakFooterHeight(int32_t index) noexcept {
 void CTableFacade::SwapBreaks(int32_t a, int32_t b) noexcept {
   GuardedEntry([&] { static_cast<void>(m_table.SwapBreaks(a, b)); });
 }
-int64_t CTableFacade::GetLastGroupRow() noexcept { return m_table.m_nLastGroupRow + 1; }
+int64_t CTableFacade::GetLastGroupRow() noexcept {
+  return GuardedEntry([&] { return m_table.m_oBreaks.GetLastGroupRow() + 1; });
+}
 int32_t CTableFacade::IsGroupHeaderBoundary(int32_t level, int64_t row) noexcept {
   return GuardedEntry<int32_t>(0, [&] { return m_table.IsHeaderAt(level, row - 1) ? 1 : 0; });
 }

@@ -218,11 +218,10 @@ void CTableControl::ReadBreakList(CSerialStream& stream, const CSerialOptions& o
 }
 
 void CTableControl::ReplaceBreaks(std::vector<std::unique_ptr<CElementRef>>& breaks) {
-  m_tabBreaks.reserve(breaks.size());
+  m_oBreaks.Reserve(breaks.size());
   while (GetBreakCount() > 0) RemoveBreak(GetBreakCount() - 1);
   for (const auto& pair : breaks) InsertBreak(-1, static_cast<CBreakPair*>(pair->Get()));
-  m_bGroupMarks = 0;
-  m_mapRowLevels.clear();
+  m_oBreaks.ForgetGroupMarks();
 }
 
 }  // namespace qz

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/basic/edit/EditControl.h"
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/basic/edit/EditFacade.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/facades/ElementFacade.h"

@@ -23,7 +23,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "standins/host/StandInHost.h"
 
 namespace qz::test {

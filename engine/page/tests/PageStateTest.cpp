@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/element/ElementIdentifier.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SerialOptions.h"

@@ -15,6 +15,7 @@
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
 #include "standins/host/HostLanguageContextStub.h"
@@ -120,13 +121,16 @@ TEST_F(PageEngineProxyTest, CapabilityMatrixAnswersEveryKindOfTheCatalogue) {
 }
 
 TEST_F(PageEngineProxyTest, PropertyNamesAskTheNamingModeOfTheVmType) {
+  // The names come from the host's descriptor names in the module's state.
+  ModuleState& module = Module();
+  IHostDescriptorNames* const bound = module.pHostDescriptorNames;
   CRefString name(u"old");
-  SetHostPropertyNaming(nullptr);
+  module.pHostDescriptorNames = nullptr;
   EXPECT_EQ(m_proxy->GetPropertyName(3, 2, &name), 0);
   EXPECT_EQ(name.GetLength(), 0);
 
   CRecordingNaming naming;
-  SetHostPropertyNaming(&naming);
+  module.pHostDescriptorNames = &naming;
   struct Case {
     int32_t property, vmType, mode, answer;
   };
@@ -142,7 +146,7 @@ TEST_F(PageEngineProxyTest, PropertyNamesAskTheNamingModeOfTheVmType) {
   }
   naming.m_pszAnswer = u"";
   EXPECT_EQ(m_proxy->GetPropertyName(3, 2, &name), 0);
-  SetHostPropertyNaming(nullptr);
+  module.pHostDescriptorNames = bound;
 }
 
 TEST_F(PageEngineProxyTest, FindElementByNameInThePagesOrBelowAParent) {

@@ -349,17 +349,13 @@ TEST_F(PageOpening, ProbesLoadDetachedAndTryTheAjaxModesInTurn) {
   }
   Manager().GetMainInterface()->SetPendingLoadMode(0);
 
-  // Without a loader of its own the registered one builds the page; with none
-  // registered nothing is loaded.
-  IPageStateLoader* const registered = GetPageStateLoader();
+  // The loader is the caller's: without one nothing is loaded, whoever else loaded
+  // pages before (the manager keeps none for such calls).
   CPageTarget target(u"PAGE_Probe", nullptr);
   CXError error;
-  SetPageStateLoader(nullptr);
   EXPECT_EQ(ProbeTargetPage(target, m_context, &error), nullptr);
   EXPECT_EQ(error.GetId(), errors::kErrCannotExecute);
-  SetPageStateLoader(&m_loader);
-  EXPECT_NE(ProbeTargetPage(target, m_context, &error), nullptr);
-  SetPageStateLoader(registered);
+  EXPECT_NE(ProbeTargetPage(target, m_context, &error, &m_loader), nullptr);
   ReleasePages();
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/basic/masks/InputMask.h"
 #include "foundation/testing/TestAllocator.h"
 #include "platform/TextCodec.h"

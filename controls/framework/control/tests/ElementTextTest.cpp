@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "controls/basic/masks/HostLocale.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/control/ProcedureAnswer.h"
 #include "controls/framework/control/tests/ControlTestSupport.h"
