@@ -73,11 +73,20 @@ COrganizerRowSource::COrganizerRowSource(COrganizerControl& organizer) : m_organ
 
 COrganizerRowSource::~COrganizerRowSource() { FreeRows(); }
 
+bool COrganizerRowSource::IsBoundHere(IPlanningAppointment& appointment) const {
+  const int32_t row = appointment.GetWord(kPlanningSourceRow);
+  return row >= 0 && static_cast<size_t>(row) < m_rows.size() &&
+         appointment.GetRowObject() == m_rows[static_cast<size_t>(row)].get();
+}
+
 void COrganizerRowSource::FreeRows() {
-  for (auto& row : m_rows) {
-    if (IPlanningAppointment* appointment = FindAppointment(row->nRow)) m_organizer.ReleaseBoundRow(*appointment);
-    m_source.FreePosition(row->nPosition);
+  if (m_rows.empty()) return;
+  // One pass over the appointments, one over the rows.
+  for (int32_t i = 0, count = m_organizer.GetCount(); i < count; ++i) {
+    IPlanningAppointment* appointment = m_organizer.GetAt(i);
+    if (appointment && IsBoundHere(*appointment)) m_organizer.ReleaseBoundRow(*appointment);
   }
+  for (auto& row : m_rows) m_source.FreePosition(row->nPosition);
   m_rows.clear();
 }
 
@@ -116,8 +125,9 @@ bool COrganizerRowSource::Fill(IHostDataContext* context, CXError* error) {
 }
 
 int32_t COrganizerRowSource::WriteBack(IPlanningAppointment& appointment, CXError* error) {
+  // An appointment that did not come from this source's rows has nothing to write.
+  if (!IsBoundHere(appointment) || !m_source.IsOpen()) return 1;
   const int32_t row = appointment.GetWord(kPlanningSourceRow);
-  if (row < 0 || !m_source.IsOpen()) return 1;
   m_pData = m_organizer.GetDataContext();
   const int32_t written = m_source.WriteBackRow(row, error);
   m_pData = nullptr;
@@ -128,7 +138,7 @@ IPlanningAppointment* COrganizerRowSource::FindAppointment(int64_t row) const {
   if (row < 0) return nullptr;
   for (int32_t i = 0, count = m_organizer.GetCount(); i < count; ++i) {
     IPlanningAppointment* appointment = m_organizer.GetAt(i);
-    if (appointment && appointment->GetWord(kPlanningSourceRow) == row) return appointment;
+    if (appointment && appointment->GetWord(kPlanningSourceRow) == row && IsBoundHere(*appointment)) return appointment;
   }
   return nullptr;
 }

@@ -91,6 +91,8 @@ class COrganizerRowSource final : private IRowSourceClient {
   // of an appointment held; 310641 with the factory's text recorded when none.
   IPlanningValue* MakeValue(IPlanningAppointment* held);
   void Bind(IPlanningAppointment& appointment, COrgBoundRow& row);
+  // Its row word names one of this source's rows and its row object is that row's.
+  bool IsBoundHere(IPlanningAppointment& appointment) const;
   void FreeRows();
 
   COrganizerControl& m_organizer;
