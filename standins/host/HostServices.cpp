@@ -279,9 +279,9 @@ void* GetStandinHostService(int32_t kind) {
     for (size_t i = 0; i < made->size(); ++i) (*made)[i] = "Service" + std::to_string(i);
     return made;
   }();
-  const std::string key =
-      kind >= 0 && static_cast<size_t>(kind) < names->size() ? (*names)[size_t(kind)] : "Service" + std::to_string(kind);
-  if (!ServiceAnswers().Get(key.c_str(), 1)) return nullptr;
+  const bool named = kind >= 0 && static_cast<size_t>(kind) < names->size();
+  const std::string other = named ? std::string() : "Service" + std::to_string(kind);
+  if (!ServiceAnswers().Get(named ? (*names)[size_t(kind)].c_str() : other.c_str(), 1)) return nullptr;
   switch (kind) {
     case kHostServiceText: return static_cast<IHostTextService*>(text);
     case kHostServiceXml: return static_cast<IHostXmlService*>(xml);

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace qz::standin {
 
@@ -13,7 +14,7 @@ class CNamedAnswers {
  public:
   intptr_t Get(const char* name, intptr_t fallback) {
     std::lock_guard<std::mutex> guard(m_lock);
-    auto found = m_answers.find(name);
+    auto found = m_answers.find(std::string_view(name ? name : ""));
     return found == m_answers.end() ? fallback : found->second;
   }
   void Set(const char* name, intptr_t answer) {
@@ -28,7 +29,7 @@ class CNamedAnswers {
 
  private:
   std::mutex m_lock;
-  std::map<std::string, intptr_t> m_answers;
+  std::map<std::string, intptr_t, std::less<>> m_answers;  // found without a copy of the name
 };
 
 }  // namespace qz::standin

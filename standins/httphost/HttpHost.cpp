@@ -171,10 +171,6 @@ bool DecodeFormText(std::string_view text, std::string& out) {
 // A form's fields in the order they came (a form has a few).
 struct CFields {
   std::vector<std::pair<std::string, std::string>> tabFields;
-  size_t count(std::string_view name) const {
-    return static_cast<size_t>(std::count_if(tabFields.begin(), tabFields.end(),
-                                             [&](const auto& field) { return field.first == name; }));
-  }
   std::string* emplace(std::string name, std::string value) {
     tabFields.emplace_back(std::move(name), std::move(value));
     return &tabFields.back().second;
@@ -868,15 +864,24 @@ void CHttpHost::Route() {
     if (!wellFormed) return Refuse(response, 400, "Bad request: the form is not well encoded.");
     // One alias with its value (or its files, or a window of its rows), a JSON state, or
     // both; each field at most once.
-    for (const char* field : {"alias", "value", "json", "window", "search", "select", "event"}) {
-      if (fields.count(field) > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
+    // How many times each field a post takes came (the form's fields counted once).
+    enum { kAlias, kValue, kJson, kWindow, kSearch, kSelect, kEvent, kPostFields };
+    static constexpr std::string_view kNames[kPostFields] = {"alias",  "value",  "json", "window",
+                                                              "search", "select", "event"};
+    std::array<size_t, kPostFields> counts{};
+    for (const auto& [name, value] : fields.tabFields) {
+      const auto* known = std::find(std::begin(kNames), std::end(kNames), name);
+      if (known != std::end(kNames)) ++counts[size_t(known - kNames)];
     }
-    const bool alias = fields.count("alias") == 1;
-    const int what = static_cast<int>(fields.count("value")) + static_cast<int>(!files.empty()) +
-                     static_cast<int>(fields.count("window"));
-    if ((alias ? what != 1 : what != 0) || (!alias && fields.count("json") == 0) ||
-        (fields.count("search") && !fields.count("window")) || (fields.count("select") && !fields.count("value")) ||
-        (fields.count("event") && !fields.count("value"))) {
+    for (const size_t count : counts) {
+      if (count > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
+    }
+    const bool alias = counts[kAlias] == 1;
+    const int what = static_cast<int>(counts[kValue]) + static_cast<int>(!files.empty()) +
+                     static_cast<int>(counts[kWindow]);
+    if ((alias ? what != 1 : what != 0) || (!alias && counts[kJson] == 0) ||
+        (counts[kSearch] && !counts[kWindow]) || (counts[kSelect] && !counts[kValue]) ||
+        (counts[kEvent] && !counts[kValue])) {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     CPostedRequest& posted = served.oRequest;
@@ -885,7 +890,7 @@ void CHttpHost::Route() {
     posted.sValue = field("value");
     posted.sJson = field("json");
     posted.sSelect = field("select");
-    if (fields.count("event")) {
+    if (counts[kEvent]) {
       // A browser event's number: one to four decimal digits.
       const std::string event = field("event");
       if (event.empty() || event.size() > 4 ||
@@ -894,7 +899,7 @@ void CHttpHost::Route() {
       }
       posted.nEvent = std::stoi(event);
     }
-    if (fields.count("window")) {
+    if (counts[kWindow]) {
       posted.bWindow = true;
       if (!ParseWindow(field("window"), posted.oWindow)) {
         return Refuse(response, 400, "Bad request: a window is four numbers: start, count, column, operation.");

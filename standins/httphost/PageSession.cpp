@@ -142,6 +142,8 @@ CValue ValueAsText(CElement& element, int32_t property) {
   } catch (const CXPropNomImplemente&) {
     read = false;
   }
+  // A wide text is shown as it is.
+  if (read && CValue::IsWideText(value.GetTypeCode()) && !value.IsNull()) return value;
   CRefString text;
   read = read && CValue::CopyAsString(value, 0, nullptr, text) == kValueDone && text.GetText();
   CValue shown;
@@ -1061,15 +1063,8 @@ struct CPageSession::CState {
   }
 };
 
-CPageSession::CPageSession(CPageModule& module, ECharset charset) : m_module(module), m_eCharset(charset) {
-  Run([&] { m_pState = std::make_unique<CState>(*m_module.m_pShared, charset); });
-}
-
-CPageSession::~CPageSession() {
-  Run([&] { m_pState.reset(); });
-}
-
-void CPageSession::Run(const std::function<void()>& job) {
+template <class Job>
+void CPageSession::Run(Job&& job) {
   std::lock_guard<std::mutex> guard(m_lock);
   // The locale service answers the calling thread with the charset's locale while the
   // page is in its hands, and with none again after.
@@ -1086,6 +1081,14 @@ void CPageSession::Run(const std::function<void()>& job) {
     }
   } reset{m_module, ready};
   job();
+}
+
+CPageSession::CPageSession(CPageModule& module, ECharset charset) : m_module(module), m_eCharset(charset) {
+  Run([&] { m_pState = std::make_unique<CState>(*m_module.m_pShared, charset); });
+}
+
+CPageSession::~CPageSession() {
+  Run([&] { m_pState.reset(); });
 }
 
 std::vector<CControlView> CPageSession::LoadPage() {

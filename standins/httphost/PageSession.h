@@ -218,7 +218,8 @@ class CPageSession {
   struct CState;
   // Runs the job on the calling thread, the page held by it alone, with the locale of the
   // session's charset answered to that thread for the time of the job.
-  void Run(const std::function<void()>& job);
+  template <class Job>
+  void Run(Job&& job);
 
   CPageModule& m_module;
   const ECharset m_eCharset;
