@@ -75,7 +75,7 @@ int32_t DeselectAppointmentForm(const CLanguageCall& call, void* const* argument
 
 int32_t RefillAppointmentsForm(const CLanguageCall& call, void* const* arguments, uint32_t /*resultWord*/) {
   COrganizerControl* organizer = CheckOrganizerControl(call, OrganizerElementAt(arguments, 0));
-  if (organizer && organizer->GetFillMode() != kFillNone) (void)organizer->FillFromBoundData(call.Error());
+  if (organizer) (void)organizer->RefillAppointments(kOrganizerRefillReadMode, call.Error());
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <array>
 #include <strings.h>
 
 #include <cctype>
@@ -28,6 +29,8 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
 constexpr const char* kScript = "text/javascript; charset=utf-8";
 constexpr const char* kSessionCookie = "qzsession";
+// A session token's length: 128 bits in hexadecimal.
+constexpr size_t kTokenLength = 32;
 // Requests one connection may carry before the server closes it.
 constexpr size_t kRequestsPerConnection = 10000;
 
@@ -144,20 +147,24 @@ int HexDigit(char c) {
 // A form part decoded ('+' a blank, %XX a byte); false for a '%' that starts no byte.
 bool DecodeFormText(std::string_view text, std::string& out) {
   out.clear();
+  size_t plain = 0;  // the start of the run of plain characters not yet copied
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
+    const char c = text[i];
+    if (c != '+' && c != '%') continue;
+    out.append(text.data() + plain, i - plain);
+    if (c == '+') {
       out += ' ';
-    } else if (text[i] == '%') {
+    } else {
       if (i + 2 >= text.size()) return false;
       const int high = HexDigit(text[i + 1]);
       const int low = HexDigit(text[i + 2]);
       if (high < 0 || low < 0) return false;
       out += static_cast<char>(high * 16 + low);
       i += 2;
-    } else {
-      out += text[i];
     }
+    plain = i + 1;
   }
+  out.append(text.data() + plain, text.size() - plain);
   return true;
 }
 
@@ -182,6 +189,7 @@ struct CFields {
 
 // The fields of an URL-encoded form; false when a part is not well encoded.
 bool ParseForm(std::string_view body, CFields& fields) {
+  fields.tabFields.reserve(4);  // a post's usual fields
   while (!body.empty()) {
     const size_t end = std::min(body.find('&'), body.size());
     const std::string_view part = body.substr(0, end);
@@ -222,19 +230,20 @@ bool ParseWindow(const std::string& text, CWindowRequest& window) {
   return true;
 }
 
-// The value of the session cookie (empty when none, or not a token this host makes).
-std::string SessionToken(const httplib::Request& request) {
+// The value of the session cookie (empty when none, or not a token this host makes), a
+// part of the request's Cookie header.
+std::string_view SessionToken(const httplib::Request& request) {
   const std::string_view cookies = FindHeader(request, "Cookie").sValue;
-  const std::string key = std::string(kSessionCookie) + "=";
+  constexpr std::string_view key = "qzsession=";
   for (size_t at = 0; at < cookies.size();) {
     while (at < cookies.size() && (cookies[at] == ' ' || cookies[at] == ';')) ++at;
     const size_t end = std::min(cookies.find(';', at), cookies.size());
     if (cookies.compare(at, key.size(), key) == 0) {
       const std::string_view token = cookies.substr(at + key.size(), end - at - key.size());
-      const bool wellFormed = token.size() == 32 && std::all_of(token.begin(), token.end(), [](char c) {
+      const bool wellFormed = token.size() == kTokenLength && std::all_of(token.begin(), token.end(), [](char c) {
                                 return HexDigit(c) >= 0 && !(c >= 'A' && c <= 'F');
                               });
-      return wellFormed ? std::string(token) : std::string();
+      return wellFormed ? token : std::string_view();
     }
     at = end;
   }
@@ -556,34 +565,51 @@ std::string SerialText(X509* certificate) {
 
 void CServerVariableBlock::Add(std::string_view name, std::string_view value) {
   if (Find(name)) return;  // the first of a name stays
-  m_text.append(name);
-  m_text += '=';
+  const size_t start = m_text.size();
+  m_names.emplace_back(uint32_t(start), uint32_t(name.size()));
+  m_text.resize(start + name.size() + value.size() + 2);
+  char* out = m_text.data() + start;
+  std::memcpy(out, name.data(), name.size());
+  out += name.size();
+  *out++ = '=';
   // A NUL would end the entry: it is dropped.
   for (size_t at = 0; at < value.size();) {
     const void* nul = std::memchr(value.data() + at, '\0', value.size() - at);
     const size_t end = nul ? size_t(static_cast<const char*>(nul) - value.data()) : value.size();
-    m_text.append(value.data() + at, end - at);
+    std::memcpy(out, value.data() + at, end - at);
+    out += end - at;
     at = end + 1;
   }
-  m_text += '\0';
+  *out++ = '\0';
+  m_text.resize(size_t(out - m_text.data()));
 }
 
 bool CServerVariableBlock::Find(std::string_view name) const {
-  // Each entry's name ends at its first '=' (a name holds none).
-  for (size_t at = 0; at < m_text.size();) {
-    const size_t end = m_text.find('\0', at);
-    if (end - at > name.size() && m_text[at + name.size()] == '=' &&
-        std::memcmp(m_text.data() + at, name.data(), name.size()) == 0) {
-      return true;
-    }
-    at = end + 1;
+  for (const auto& [start, length] : m_names) {
+    if (length == name.size() && std::memcmp(m_text.data() + start, name.data(), length) == 0) return true;
   }
   return false;
 }
 
+namespace {
+
+// A header name's character in its variable's name: letters upper-cased, '-' made '_',
+// digits and '_' as they are; 0 for any other (the header then gives no variable).
+constexpr std::array<char, 256> kVariableNameChars = [] {
+  std::array<char, 256> chars{};
+  for (int c = 'A'; c <= 'Z'; ++c) chars[size_t(c)] = char(c);
+  for (int c = 'a'; c <= 'z'; ++c) chars[size_t(c)] = char(c - 'a' + 'A');
+  for (int c = '0'; c <= '9'; ++c) chars[size_t(c)] = char(c);
+  chars['_'] = '_';
+  chars['-'] = '_';
+  return chars;
+}();
+
+}  // namespace
+
 CServerVariableBlock RequestServerVariables(const httplib::Request& request) {
   CServerVariableBlock variables;
-  variables.Reserve(512);  // a usual request's variables fit
+  variables.Reserve(512, 16);  // a usual request's variables fit
   char port[16];
   const auto written = std::to_chars(port, port + sizeof port, request.remote_port);
   variables.Add("REMOTE_ADDR", request.remote_addr);
@@ -591,25 +617,27 @@ CServerVariableBlock RequestServerVariables(const httplib::Request& request) {
   variables.Add("REQUEST_METHOD", request.method);
   // A header's variable: HTTP_ and its name upper-cased, '-' made '_' (the content's type
   // and length without the prefix); a name with any other character has none.
-  std::string name;
+  char buffer[128] = {'H', 'T', 'T', 'P', '_'};
+  std::string longName;
   for (const auto& [key, value] : request.headers) {
-    name.assign("HTTP_");
-    bool named = !key.empty();
+    if (key.empty()) continue;
+    char* name = buffer;
+    if (key.size() + 5 > sizeof buffer) {
+      longName.assign(key.size() + 5, '_');
+      longName.replace(0, 5, "HTTP_");
+      name = longName.data();
+    }
+    char* out = name + 5;
+    bool named = true;
     for (const char c : key) {
-      if (c >= 'a' && c <= 'z') {
-        name.push_back(char(c - 'a' + 'A'));
-      } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-        name.push_back(c);
-      } else if (c == '-') {
-        name.push_back('_');
-      } else {
-        named = false;
-        break;
-      }
+      const char mapped = kVariableNameChars[static_cast<unsigned char>(c)];
+      named = named && mapped != 0;
+      *out++ = mapped;
     }
     if (!named) continue;
-    const std::string_view bare = std::string_view(name).substr(5);
-    variables.Add(bare == "CONTENT_TYPE" || bare == "CONTENT_LENGTH" ? bare : std::string_view(name), value);
+    const std::string_view bare(name + 5, key.size());
+    variables.Add(bare == "CONTENT_TYPE" || bare == "CONTENT_LENGTH" ? bare : std::string_view(name, key.size() + 5),
+                  value);
   }
   if (!request.ssl) return variables;
   SSL* connection = const_cast<SSL*>(request.ssl);
@@ -640,20 +668,29 @@ size_t CHttpHost::SessionCount() const {
 
 std::shared_ptr<CPageSession> CHttpHost::Session(const httplib::Request& request, ECharset charset,
                                                  std::string& token, bool& made) {
-  token = SessionToken(request);
   made = false;
-  std::string key;
-  if (!token.empty()) {
-    key = token + "/" + CharsetName(charset);
+  // The session's key: its token and charset, "<token>/<charset>".
+  auto keyOf = [charset](std::string_view named, char (&key)[64]) {
+    const std::string_view name = CharsetName(charset);
+    std::memcpy(key, named.data(), named.size());
+    key[named.size()] = '/';
+    std::memcpy(key + named.size() + 1, name.data(), name.size());
+    return std::string_view(key, named.size() + 1 + name.size());
+  };
+  char buffer[64];
+  std::string_view key;
+  if (const std::string_view given = SessionToken(request); !given.empty()) {
+    key = keyOf(given, buffer);
     std::shared_lock<std::shared_mutex> guard(m_sessionLock);
     const auto found = m_sessions.find(key);
     if (found != m_sessions.end()) {
       found->second.pLastUse->store(++m_nUses, std::memory_order_relaxed);
       return found->second.pSession;
     }
+    token.assign(given);
   } else {
     token = NewToken();
-    key = token + "/" + CharsetName(charset);
+    key = keyOf(token, buffer);
   }
   // A new session: its page opens on first use, outside the lock.
   auto session = std::make_shared<CPageSession>(m_module, charset);
@@ -673,7 +710,7 @@ std::shared_ptr<CPageSession> CHttpHost::Session(const httplib::Request& request
     m_sessions.erase(oldest);
   }
   made = true;
-  CSessionEntry& entry = m_sessions[key];
+  CSessionEntry& entry = m_sessions[std::string(key)];
   entry.pSession = session;
   entry.pLastUse->store(++m_nUses, std::memory_order_relaxed);
   return session;
@@ -921,7 +958,7 @@ void CHttpHost::Stop() {
     m_pServer->stop();
     m_thread.join();
   }
-  std::map<std::string, CSessionEntry> sessions;
+  std::map<std::string, CSessionEntry, std::less<>> sessions;
   {
     std::unique_lock<std::shared_mutex> guard(m_sessionLock);
     sessions.swap(m_sessions);

@@ -146,7 +146,7 @@ class CHttpHost {
   // The sessions: found under a shared lock (the requests of open sessions run side by
   // side), opened and closed under the exclusive one.
   mutable std::shared_mutex m_sessionLock;
-  std::map<std::string, CSessionEntry> m_sessions;
+  std::map<std::string, CSessionEntry, std::less<>> m_sessions;
   std::atomic<uint64_t> m_nUses{0};
 };
 

@@ -121,12 +121,18 @@ struct CWindowRequest {
 class CServerVariableBlock {
  public:
   void Add(std::string_view name, std::string_view value);
-  void Reserve(size_t bytes) { m_text.reserve(bytes); }
+  void Reserve(size_t bytes, size_t entries) {
+    m_text.reserve(bytes);
+    m_names.reserve(entries);
+  }
   bool Find(std::string_view name) const;
   const std::string& Text() const { return m_text; }
 
  private:
   std::string m_text;
+  // Where each entry's name lies in the text: its start and length (a name is found
+  // among the names alone, not by reading the values).
+  std::vector<std::pair<uint32_t, uint32_t>> m_names;
 };
 
 struct CPostedRequest {

@@ -17,6 +17,8 @@ constexpr std::array<int32_t, 24> kOrgPlanningNoticeCodes = {4,  39, 34, -1, -1,
 // Flags of the planning object's state notification and of a refresh request.
 constexpr int32_t kOrgStateBoth = 3;
 constexpr uint32_t kOrgNoRefreshEvent = 0x40000000u;
+// The planning object removed the appointment together with its record.
+constexpr int32_t kOrgRemovedWithRow = 0x1;
 
 }  // namespace
 
@@ -85,10 +87,11 @@ void COrganizerControl::OnPlanningItemChanged(int32_t change, void* item) {
 }
 
 void COrganizerControl::OnPlanningAppointmentRemoved(IPlanningAppointment* appointment, int32_t /*index*/,
-                                                     int32_t /*flags*/) {
+                                                     int32_t flags) {
   if (appointment && appointment == m_pSelected) ClearSelection();
   if (appointment && appointment == m_pPending) DropReference(m_pPending);
   if (m_pSelected) m_nSelected = IndexOf(m_pSelected);
+  if (appointment && (flags & kOrgRemovedWithRow)) (void)DeleteBoundRow(*appointment);
   if (appointment) ReleaseBoundRow(*appointment);
   ReportAllChanged();
   PainterNotify(1, 0);

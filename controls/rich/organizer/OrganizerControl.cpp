@@ -41,6 +41,7 @@ constexpr uint32_t kOrgPageRunsEvents = 0x1;
 constexpr uint32_t kOrgPageAppointmentEvents = 0x4;
 constexpr uint32_t kOrgPageClosing = 0x8;
 constexpr int32_t kOrgMsgWeekLabel = 7016;
+constexpr int32_t kOrgDesignHostMode = 4;
 constexpr int32_t kOrgAttributeLines = 15;  // ids 0 to 13, then 100
 constexpr uint32_t kOrgMsPerDay = 86400000u;
 
@@ -267,7 +268,9 @@ void COrganizerControl::SelectAppointment(IPlanningAppointment* appointment, int
   Hold(m_pSelected, appointment);
   m_nSelected = appointment ? index : -1;
   if (mode == kSelectByBrowser && appointment) {
-    // The browser's choice: the code may refuse it, and the old selection comes back.
+    // The browser's choice: the code finds the source on the appointment's record, and
+    // may refuse it, and the old selection comes back.
+    if (m_pRowSource) m_pRowSource->PositionOn(*appointment);
     if (RunAppointmentEvent(kEventAppointmentSelected, true, index) == 0) {
       Hold(m_pSelected, previousAppointment);
       m_nSelected = previous;
@@ -505,7 +508,10 @@ bool COrganizerControl::DeleteSelectedAppointment() {
   const bool accepted = RunAppointmentEvent(kEventAppointmentDelete, true, m_nSelected) != 0;
   // Removed only when the code allowed it and left the selection as it was.
   const bool removed = accepted && m_pSelected == selected;
-  if (removed) RemoveAppointment(IndexOf(selected));
+  if (removed) {
+    (void)DeleteBoundRow(*selected);
+    RemoveAppointment(IndexOf(selected));
+  }
   selected->Release();
   if (removed) Redraw();
   return removed;
@@ -632,7 +638,7 @@ void COrganizerControl::SetMarkedRange(const CDateTime& start, const CDateTime& 
 
 // ---- the bound source ------------------------------------------------------------------
 
-bool COrganizerControl::FillFromBoundData(CXError* error) {
+bool COrganizerControl::FillFromBoundData(CXError* error, int32_t readMode) {
   const char16_t* start = m_pAttributes->GetItemName(kAttributeStart);
   const char16_t* end = m_pAttributes->GetItemName(kAttributeEnd);
   if (!start || !*start || !end || !*end) {
@@ -648,7 +654,7 @@ bool COrganizerControl::FillFromBoundData(CXError* error) {
   ClearAppointments();
   m_pAttributes->SetOwner(this);
   CXError failure;
-  const bool filled = m_pRowSource->Fill(GetDataContext(), &failure);
+  const bool filled = m_pRowSource->Fill(GetDataContext(), readMode, &failure);
   ReportAllChanged();
   Redraw();
   if (filled) return true;
@@ -661,6 +667,29 @@ bool COrganizerControl::FillFromBoundData(CXError* error) {
   return false;
 }
 
+bool COrganizerControl::RefillAppointments(int32_t readMode, CXError* error) {
+  if (GetFillMode() == kFillNone) return true;
+  if (DefaultHostObjectHolder().GetMode() == kOrgDesignHostMode && !GetPage() && !GetOwner()) return true;
+  const CElementHold hold(*this);
+  IHostDataContext* data = GetDataContext();
+  // The data context hears that a read of the source starts, for the language context
+  // of the control's code and in the read mode, and that it ends.
+  struct CReadNotice {
+    IHostDataContext* data;
+    ~CReadNotice() {
+      if (data) data->Leave();
+    }
+  } notice{data};
+  if (data) data->Enter(GetContextHolder()->GetObject(), readMode);
+  return FillFromBoundData(error, readMode);
+}
+
+void COrganizerControl::FillFromBinding() {
+  CCalendarControl::FillFromBinding();
+  if (GetFillMode() == kFillNone || (m_pRowSource && m_pRowSource->IsOpen())) return;
+  (void)RefillAppointments(kOrganizerPageReadMode, nullptr);
+}
+
 void COrganizerControl::ResetBoundSource(int32_t readAhead) {
   if (!m_pRowSource) m_pRowSource = std::make_unique<COrganizerRowSource>(*this);
   m_pRowSource->Reset(readAhead);
@@ -670,6 +699,14 @@ bool COrganizerControl::WriteBackBoundRow(IPlanningAppointment& appointment) {
   if (!m_pRowSource) return true;
   CXError failure;
   if (m_pRowSource->WriteBack(appointment, &failure)) return true;
+  if (!failure.IsCleared()) ReportError(failure);
+  return false;
+}
+
+bool COrganizerControl::DeleteBoundRow(IPlanningAppointment& appointment) {
+  if (!m_pRowSource) return true;
+  CXError failure;
+  if (m_pRowSource->DeleteRowOf(appointment, &failure)) return true;
   if (!failure.IsCleared()) ReportError(failure);
   return false;
 }

@@ -59,6 +59,10 @@ inline constexpr int32_t kFillNone = 0;
 inline constexpr int32_t kFillRefused = 1;
 // The read-ahead word the facade's fill gives the source.
 inline constexpr int32_t kOrganizerFillReadAhead = 4000;
+// Read modes of a fill: the facade's, language function 261's, the page's fill.
+inline constexpr int32_t kOrganizerFacadeReadMode = 1;
+inline constexpr int32_t kOrganizerRefillReadMode = 9;
+inline constexpr int32_t kOrganizerPageReadMode = 16;
 
 // Attribute ids of the attribute map: 0 to 13, then the fifteenth line's.
 inline constexpr int32_t kAttributeStart = 3;
@@ -204,15 +208,26 @@ class COrganizerControl : public CCalendarControl {
   int32_t GetFillMode() const { return m_pAttributes->m_nFillMode; }
   CAttributeItemList& Attributes() { return *m_pAttributes; }
   // Reads the bound source into the planning object, one appointment per record (the
-  // appointments of the previous fill go). 310163 when the start or the end item is
-  // not named; the source's failure wrapped with 310136 when the page runs events.
-  bool FillFromBoundData(CXError* error);
+  // appointments of the previous fill go); the read mode goes to the source's open.
+  // 310163 when the start or the end item is not named; the source's failure wrapped
+  // with 310136 when the page runs events.
+  bool FillFromBoundData(CXError* error, int32_t readMode = kOrganizerFacadeReadMode);
+  // A fill in a fill mode (nothing in mode 0, nor at design time for a control without
+  // page and owner), the data context told where the read starts (with the read mode)
+  // and ends.
+  bool RefillAppointments(int32_t readMode, CXError* error);
+  // The page fills its elements: a control with a fill mode whose source is not open
+  // yet is filled.
+  void FillFromBinding() override;
   void ReleaseBoundRow(IPlanningAppointment& appointment);
   // The source state back to closed, with the read-ahead word of the next fill.
   void ResetBoundSource(int32_t readAhead);
   // The appointment's record takes its attributes (nothing for an unbound appointment);
   // a failure is reported to the host. False when a write failed.
   bool WriteBackBoundRow(IPlanningAppointment& appointment);
+  // The appointment's record deleted from the bound source (nothing for an unbound
+  // appointment); a failure is reported to the host.
+  bool DeleteBoundRow(IPlanningAppointment& appointment);
   COrganizerRowSource* GetBoundSource() const { return m_pRowSource.get(); }
 
   uint32_t GetFlags() const { return m_nFlags; }

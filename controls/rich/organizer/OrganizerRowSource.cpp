@@ -5,6 +5,7 @@
 #include "controls/framework/binding/HostDataContext.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/HostServices.h"
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
@@ -71,7 +72,10 @@ class COrgRowsAppointment final : public IAppointment {
 
 COrganizerRowSource::COrganizerRowSource(COrganizerControl& organizer) : m_organizer(organizer) {}
 
-COrganizerRowSource::~COrganizerRowSource() { FreeRows(); }
+COrganizerRowSource::~COrganizerRowSource() {
+  EndElementBinding();
+  FreeRows();
+}
 
 bool COrganizerRowSource::IsBoundHere(IPlanningAppointment& appointment) const {
   const int32_t row = appointment.GetWord(kPlanningSourceRow);
@@ -86,7 +90,10 @@ void COrganizerRowSource::FreeRows() {
     IPlanningAppointment* appointment = m_organizer.GetAt(i);
     if (appointment && IsBoundHere(*appointment)) m_organizer.ReleaseBoundRow(*appointment);
   }
-  for (auto& row : m_rows) m_source.FreePosition(row->nPosition);
+  for (auto& row : m_rows) {
+    m_source.FreePosition(row->nPosition);
+    if (row->pElement) row->pElement->Release();
+  }
   m_rows.clear();
 }
 
@@ -95,12 +102,14 @@ void COrganizerRowSource::Reset(int32_t readAhead) {
   m_source.SetReadAheadHint(readAhead);
 }
 
-bool COrganizerRowSource::Fill(IHostDataContext* context, CXError* error) {
+bool COrganizerRowSource::Fill(IHostDataContext* context, int32_t readMode, CXError* error) {
   FreeRows();
   const char16_t* source = m_organizer.Attributes().m_sSource.GetText();
   m_sFile = source ? source : u"";
+  // "@:NAME" names the same variable as ":NAME".
+  if (m_sFile.size() > 1 && m_sFile[0] == u'@' && m_sFile[1] == u':') m_sFile.erase(0, 1);
   auto* records = dynamic_cast<IHostRecordContext*>(context);
-  if (!records) {
+  if (!records && !IsMemoryContent()) {
     if (error) error->SetError(errors::kErrNoDataContext);
     return false;
   }
@@ -108,7 +117,7 @@ bool COrganizerRowSource::Fill(IHostDataContext* context, CXError* error) {
   // default key.
   const char16_t* browse = m_organizer.Attributes().m_sSecondText.GetText();
   m_sBrowseItem = browse ? browse : u"";
-  if (m_sBrowseItem.empty()) {
+  if (m_sBrowseItem.empty() && records && !IsMemoryContent()) {
     if (IHostFileDescription* description = records->FileDescription(m_sFile.c_str())) {
       const char16_t* key = description->GetDefaultKey();
       m_sBrowseItem = key ? key : u"";
@@ -117,11 +126,21 @@ bool COrganizerRowSource::Fill(IHostDataContext* context, CXError* error) {
   }
   m_pData = context;
   CXError failure;
-  const int32_t opened = m_source.Open(this, 0, records, &failure);
+  const int32_t opened = m_source.Open(this, readMode, records, &failure);
   m_pData = nullptr;
   if (opened && failure.IsCleared()) return true;
   if (error) error->CopyFrom(failure);
   return false;
+}
+
+void COrganizerRowSource::PositionOn(IPlanningAppointment& appointment) {
+  if (!IsBoundHere(appointment) || !m_source.IsOpen()) return;
+  static_cast<void>(m_source.RestoreRowPosition(appointment.GetWord(kPlanningSourceRow)));
+}
+
+int32_t COrganizerRowSource::DeleteRowOf(IPlanningAppointment& appointment, CXError* error) {
+  if (!IsBoundHere(appointment) || !m_source.IsOpen()) return 1;
+  return m_source.DeleteRow(appointment.GetWord(kPlanningSourceRow), error);
 }
 
 int32_t COrganizerRowSource::WriteBack(IPlanningAppointment& appointment, CXError* error) {
@@ -246,6 +265,91 @@ void COrganizerRowSource::Report(int32_t /*level*/, int32_t error, std::initiali
   CXError recorded;
   recorded.SetErrorV(gModuleErrorSource, error, std::span<const CMessageInsert>(parameters.begin(), parameters.size()));
   if (IHostExecution* host = m_organizer.GetHostObject()) host->ReportWarning(recorded);
+}
+
+// ---- memory content ----------------------------------------------------------------------
+
+namespace {
+
+// The item an attribute entry names in the content's elements: the item of its path
+// (the text after the source), else its whole text.
+std::u16string OrgRowsContentItem(CAttributeBinding& entry) {
+  const COwnedString& item = entry.m_oBinding.Path().Level(0).m_sItem;
+  if (!item.IsEmpty()) return item.GetText();
+  const std::u16string text = entry.GetText();
+  const size_t dot = text.rfind(u'.');
+  return dot == std::u16string::npos ? text : text.substr(dot + 1);
+}
+
+}  // namespace
+
+IHostContentContext* COrganizerRowSource::GetExecutionContext() {
+  IHostExecution* host = m_organizer.GetContextHolder()->GetObject();
+  return host ? static_cast<IHostContentContext*>(host->GetHostService(kHostServiceContent)) : nullptr;
+}
+
+int32_t COrganizerRowSource::BeginElementBinding(IHostContentElement* /*content*/, CXError* error) {
+  EndElementBinding();
+  IHostContentContext* context = GetExecutionContext();
+  if (!context) return 0;
+  CAttributeItemList& attributes = m_organizer.Attributes();
+  const char16_t* content = m_source.GetContentName().c_str();
+  m_binders.assign(static_cast<size_t>(attributes.GetEntryCount()), nullptr);
+  for (int32_t i = 0; i < attributes.GetEntryCount(); ++i) {
+    CAttributeBinding& entry = attributes.GetEntry(i);
+    if (!entry.IsBound()) continue;
+    const std::u16string item = OrgRowsContentItem(entry);
+    m_binders[static_cast<size_t>(i)] = context->BindItem(content, item.c_str(), error);
+    if (!m_binders[static_cast<size_t>(i)]) return 0;
+  }
+  return 1;
+}
+
+void COrganizerRowSource::EndElementBinding() {
+  for (IHostItemBinder* binder : m_binders) {
+    if (binder) binder->Release();
+  }
+  m_binders.clear();
+}
+
+int32_t COrganizerRowSource::ReadElementValues(CValue* values, int32_t count, IHostContentElement* element,
+                                               CXError* /*error*/) {
+  // An element without an item leaves that value empty.
+  for (int32_t i = 0; i < count && static_cast<size_t>(i) < m_binders.size(); ++i) {
+    if (m_binders[static_cast<size_t>(i)] && !m_binders[static_cast<size_t>(i)]->Read(element, values[i])) {
+      values[i].ResetToType(kTypeWideText);
+    }
+  }
+  return 1;
+}
+
+int32_t COrganizerRowSource::AttachElement(int64_t row, IHostContentElement* element, CXError* /*error*/) {
+  if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || !element) return 1;
+  COrgBoundRow& bound = *m_rows[static_cast<size_t>(row)];
+  if (bound.pElement) bound.pElement->Release();
+  element->AddRef();
+  bound.pElement = element;
+  return 1;
+}
+
+int32_t COrganizerRowSource::WriteElementValues(int64_t row, IHostContentElement* element, CXError* /*error*/) {
+  IPlanningAppointment* appointment = FindAppointment(row);
+  if (!appointment) return 0;
+  COrgRowsAppointment fields(*appointment);
+  CAttributeItemList& attributes = m_organizer.Attributes();
+  for (int32_t i = 0; i < attributes.GetEntryCount() && static_cast<size_t>(i) < m_binders.size(); ++i) {
+    IHostItemBinder* binder = m_binders[static_cast<size_t>(i)];
+    CValue value;
+    if (!binder || !fields.GetAttribute(attributes.GetEntry(i).GetAttribute(), value)) continue;
+    if (!binder->Write(element, value)) return 0;
+  }
+  return 1;
+}
+
+int32_t COrganizerRowSource::GetRowElement(int64_t row, IHostContentElement** element) {
+  *element = row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)]->pElement : nullptr;
+  if (*element) (*element)->AddRef();
+  return *element ? 1 : 0;
 }
 
 }  // namespace qz

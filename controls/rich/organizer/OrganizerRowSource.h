@@ -15,14 +15,17 @@ namespace qz {
 
 class COrganizerControl;
 class IHostDataContext;
+class IHostItemBinder;
 class IPlanningAppointment;
 class IPlanningValue;
 
-// The record behind an appointment: its row number and the data context's saved
-// position of the record (-1 when none).
+// The record behind an appointment: its row number, the data context's saved
+// position of the record (-1 when none) and, for a memory content, its element (one
+// reference).
 struct COrgBoundRow {
   int64_t nRow = -1;
   int32_t nPosition = -1;
+  IHostContentElement* pElement = nullptr;
 };
 
 class COrganizerRowSource final : private IRowSourceClient {
@@ -32,9 +35,17 @@ class COrganizerRowSource final : private IRowSourceClient {
   COrganizerRowSource(const COrganizerRowSource&) = delete;
   COrganizerRowSource& operator=(const COrganizerRowSource&) = delete;
 
-  // Opens the source and reads every record into the planning object. False with the
-  // reason in the error object (the data context's, or a refused row's).
-  bool Fill(IHostDataContext* context, CXError* error);
+  // Opens the source and reads every record (or every element of a memory content:
+  // a source named ":NAME" or "@:NAME") into the planning object; the read mode goes
+  // to the source's open. False with the reason in the error object (the data
+  // context's, the content's, or a refused row's).
+  bool Fill(IHostDataContext* context, int32_t readMode, CXError* error);
+  // The data context's current record becomes the appointment's (nothing for an
+  // appointment not read from here, or a closed source).
+  void PositionOn(IPlanningAppointment& appointment);
+  // The appointment's record deleted from the source (a memory content keeps its
+  // element); 1 when done or when there was nothing to delete, 0 with the reason.
+  int32_t DeleteRowOf(IPlanningAppointment& appointment, CXError* error);
   // The appointment's record takes its attributes; 1 when written or when there was
   // nothing to write (no row, source closed), 0 with the reason in the error object.
   int32_t WriteBack(IPlanningAppointment& appointment, CXError* error);
@@ -53,7 +64,7 @@ class COrganizerRowSource final : private IRowSourceClient {
   int32_t WriteRecordValues(IHostRecordContext* context, int64_t row, CXError* error) override;
 
   int32_t GetWriteCapabilities() override { return kRowsModify | kRowsAdd | kRowsDelete; }
-  bool IsMemoryContent() override { return false; }
+  bool IsMemoryContent() override { return !m_sFile.empty() && m_sFile[0] == u':'; }
   int64_t GetMaxRows() override { return INT32_MAX; }
   int32_t GetValueCount() override;
   const char16_t* GetFileName() override;
@@ -67,22 +78,17 @@ class COrganizerRowSource final : private IRowSourceClient {
   int32_t DeleteRecord(IHostRecordContext* context, const char16_t* file) override;
   bool UsesKeyedContent() override { return false; }
   bool RequiresKeyedContent() override { return false; }
-  IHostContentContext* GetExecutionContext() override { return nullptr; }
+  IHostContentContext* GetExecutionContext() override;
   const char16_t* GetControlName() override;
-  int32_t BeginElementBinding(IHostContentElement* /*content*/, CXError* /*error*/) override { return 0; }
-  void EndElementBinding() override {}
-  int32_t ReadElementValues(CValue* /*values*/, int32_t /*count*/, IHostContentElement* /*element*/,
-                            CXError* /*error*/) override {
-    return 0;
-  }
-  int32_t AttachElement(int64_t /*row*/, IHostContentElement* /*element*/, CXError* /*error*/) override { return 0; }
-  int32_t WriteElementValues(int64_t /*row*/, IHostContentElement* /*element*/, CXError* /*error*/) override {
-    return 0;
-  }
-  int32_t GetRowElement(int64_t /*row*/, IHostContentElement** element) override {
-    *element = nullptr;
-    return 0;
-  }
+  // Memory content: each bound attribute's item of the
+  // content's elements is bound while the source reads or writes; an element's items
+  // become the row's values, and an accepted change goes back into the element.
+  int32_t BeginElementBinding(IHostContentElement* content, CXError* error) override;
+  void EndElementBinding() override;
+  int32_t ReadElementValues(CValue* values, int32_t count, IHostContentElement* element, CXError* error) override;
+  int32_t AttachElement(int64_t row, IHostContentElement* element, CXError* error) override;
+  int32_t WriteElementValues(int64_t row, IHostContentElement* element, CXError* error) override;
+  int32_t GetRowElement(int64_t row, IHostContentElement** element) override;
   ITreeLinkDescription* GetLinkDescription() override { return nullptr; }
   void Report(int32_t level, int32_t error, std::initializer_list<CMessageInsert> parameters) override;
   IHostCountedObject* GetSourceDescription() override { return nullptr; }
@@ -101,6 +107,9 @@ class COrganizerRowSource final : private IRowSourceClient {
   std::u16string m_sFile;
   std::u16string m_sBrowseItem;
   IHostDataContext* m_pData = nullptr;  // the organizer's, while it reads or writes
+  // The item binders of the attribute map's entries (by entry; null for an entry not
+  // bound), while a memory content is read or written.
+  std::vector<IHostItemBinder*> m_binders;
 };
 
 }  // namespace qz

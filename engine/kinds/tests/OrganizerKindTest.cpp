@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +29,8 @@
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostKitStub.h"
 #include "standins/host/StandInHost.h"
+#include "standins/host/HostServicesStub.h"
+#include "standins/host/StandinContent.h"
 #include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
@@ -770,6 +773,141 @@ TEST_F(OrganizerRowsTest, AFillWithoutTimesOrSourceIsRefused) {
   EXPECT_NE(message.find("ORG_Unknown"), std::string::npos) << message;
   EXPECT_NE(message.find("unknown file NOSUCHFILE"), std::string::npos) << message;
   EXPECT_EQ(unknown->GetCount(), 0);
+}
+
+// The browser's selection puts the source on the appointment's record before the page's
+// code hears of it (event 130), whether the code accepts it or not. A deletion the code
+// accepts (event 134) deletes the record; so does the planning object's removal that
+// says so (flag bit 0), while a plain removal keeps it.
+TEST_F(OrganizerRowsTest, TheSelectionFindsTheRecordAndADeletionRemovesIt) {
+  m_page->SetFlagsBits(0x5);
+  COrganizerKind* org = Bound();
+  org->ShowNow();
+  org->SetPropertyByNumber(67, Int(2), 0);
+  ASSERT_EQ(org->GetCount(), 3);
+  const auto current = [&] { return m_data.Buffer(u"AGENDA")[1].bytes; };
+  ASSERT_NE(Stored(3), "<none>");  // the file now stands on "Train"
+  const std::string dentist = ",," R"({"m_sID":"2"})";
+  exec.SetAnswer("EventResult", 0);
+  (void)Post(org, dentist, kAgendaEventDelete);
+  EXPECT_EQ(current(), "Dentist");
+  EXPECT_EQ(org->GetSelectedAppointment(), nullptr);
+  EXPECT_EQ(org->GetCount(), 3);
+
+  ASSERT_NE(Stored(1), "<none>");
+  exec.SetAnswer("EventResult", 1);
+  (void)Post(org, dentist, kAgendaEventDelete);
+  ASSERT_EQ(org->GetCount(), 2);
+  EXPECT_EQ(Stored(2), "<none>");
+  EXPECT_EQ(Stored(1), "2024030509000000-2024030510300000");
+  EXPECT_EQ(Stored(3), "2024030707150000-2024030708000000");
+
+  // The planning object removes "Review" with its record, then "Train" alone.
+  org->Refresh(0, 0);  // the control now hears the planning object
+  ASSERT_EQ(TitleOf(org->GetAt(0)), "Review");
+  kit.NotifyPlanning("Removed", 0, 1);
+  EXPECT_EQ(Stored(1), "<none>");
+  ASSERT_EQ(TitleOf(org->GetAt(0)), "Train");
+  kit.NotifyPlanning("Removed", 0, 0);
+  EXPECT_EQ(org->GetCount(), 0);
+  EXPECT_EQ(Stored(3), "2024030707150000-2024030708000000");
+}
+
+// A refill tells the data context where its read starts, in its read mode, and where it
+// ends: language function 261 reads in mode 9 (the source declared with its option
+// flag), the page's fill in mode 16, and only while the source is not open yet.
+TEST_F(OrganizerRowsTest, ARefillTellsTheDataContextWhereItsReadStartsAndEnds) {
+  COrganizerKind* org = Bound();
+  m_page->AddControl(org);  // in the page's list of controls, as a loaded page's are
+  const auto calls = [&](const char* prefix) {
+    std::vector<std::string> found;
+    for (const std::string& call : m_data.Calls()) {
+      if (call.rfind("Enter", 0) == 0 || call.rfind("Leave", 0) == 0 || call.rfind(prefix, 0) == 0) {
+        found.push_back(call);
+      }
+    }
+    m_data.ClearCalls();
+    return found;
+  };
+  // Without a fill mode nothing is read.
+  m_data.ClearCalls();
+  CXError error;
+  EXPECT_TRUE(org->RefillAppointments(kOrganizerRefillReadMode, &error));
+  EXPECT_TRUE(m_page->FillElementsFromBindings());
+  EXPECT_TRUE(calls("DeclareSource").empty());
+
+  org->Attributes().m_nFillMode = 2;
+  EXPECT_TRUE(m_page->FillElementsFromBindings());
+  EXPECT_EQ(org->GetCount(), 3);
+  EXPECT_EQ(calls("DeclareSource"),
+            (std::vector<std::string>{"Enter(,16)", "DeclareSource(AGENDA,ID,31,0,8192,128,0)", "Leave()"}));
+  EXPECT_TRUE(m_page->FillElementsFromBindings());  // open already: not read again
+  EXPECT_TRUE(calls("DeclareSource").empty());
+
+  EXPECT_TRUE(org->RefillAppointments(kOrganizerRefillReadMode, &error));
+  EXPECT_TRUE(error.IsCleared());
+  EXPECT_EQ(org->GetCount(), 3);
+  EXPECT_EQ(calls("DeclareSource"),
+            (std::vector<std::string>{"Enter(,9)", "DeclareSource(AGENDA,ID,31,1,8192,128,0)", "Leave()"}));
+
+  // A failed read is still closed, and reports its error.
+  org->SetPropertyByNumber(22, Text(u"NOSUCHFILE"), 0);
+  EXPECT_FALSE(org->RefillAppointments(kOrganizerRefillReadMode, &error));
+  EXPECT_FALSE(error.IsCleared());
+  const std::vector<std::string> failed = calls("DeclareSource");
+  ASSERT_FALSE(failed.empty());
+  EXPECT_EQ(failed.front(), "Enter(,9)");
+  EXPECT_EQ(failed.back(), "Leave()");
+}
+
+// An organizer over a variable of the host's code (a memory content) rather than a
+// file: each element becomes an appointment, an accepted move goes back into the
+// element, and deleting the appointment leaves the variable as it was.
+TEST_F(OrganizerRowsTest, AVariableFillsTheAppointmentsAndTakesTheirChanges) {
+  standin::HostServicesClient services{testing::StandInHost().Handle()};
+  ASSERT_TRUE(services.IsLoaded());
+  standin::CStandinContentContext variables;
+  auto* agenda = new standin::CStandinContent(4);
+  const std::map<std::u16string, std::u16string> review{
+      {u"TITLE", u"Review"}, {u"START", u"2024030509000000"}, {u"FINISH", u"2024030510300000"}};
+  const std::map<std::u16string, std::u16string> dentist{
+      {u"TITLE", u"Dentist"}, {u"START", u"2024030514000000"}, {u"FINISH", u"2024030515000000"}};
+  agenda->Add(&review);
+  agenda->Add(&dentist);
+  variables.Define(u"AGENDA", agenda);
+  agenda->Release();
+  services.SetContentContext(static_cast<IHostContentContext*>(&variables));
+
+  m_page->SetFlagsBits(0x5);
+  COrganizerKind* org = Bound(u"FINISH", u":AGENDA");
+  org->ShowNow();
+  org->SetPropertyByNumber(67, Int(2), 0);
+  ASSERT_EQ(org->GetCount(), 2);
+  EXPECT_EQ(TitleOf(org->GetAt(1)), "Dentist");
+  CDateTime start, end;
+  org->GetAt(1)->GetRange(&start, &end);
+  EXPECT_TRUE(start == At(5, 14));
+  EXPECT_TRUE(end == At(5, 15));
+
+  exec.SetAnswer("EventResult", 1);
+  (void)Post(org, ",," R"({"m_sID":"2","m_oDateDebut":")" + Ms(At(6, 11)) + "\"}", kAgendaEventMoved);
+  EXPECT_EQ(agenda->At(1)->Values()[u"START"], u"20240306110000000");
+  EXPECT_EQ(agenda->At(1)->Values()[u"FINISH"], u"20240306120000000");
+  EXPECT_EQ(agenda->At(0)->Values()[u"START"], u"2024030509000000");
+
+  (void)Post(org, ",," R"({"m_sID":"1"})", kAgendaEventDelete);
+  EXPECT_EQ(org->GetCount(), 1);
+  EXPECT_EQ(agenda->Size(), 2u);
+  EXPECT_EQ(variables.OpenBinders(), 0);
+
+  // An unknown variable: the control's error names it.
+  COrganizerKind* unknown = Bound(u"FINISH", u":NOSUCH", "ORG_Unknown");
+  CXError error;
+  CIfacePtr<CElementFacade> facade(unknown->GetFacade());
+  EXPECT_EQ(dynamic_cast<COrganizerFacade&>(*facade.Get()).Fill(&error), 0);
+  EXPECT_NE(Narrow(error.GetMessage()).find("NOSUCH"), std::string::npos) << Narrow(error.GetMessage());
+  EXPECT_EQ(unknown->GetCount(), 0);
+  services.SetContentContext(nullptr);
 }
 
 }  // namespace organizer_kind_test

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -421,6 +423,42 @@ TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
     EXPECT_EQ(shown.find("<script>x()"), std::string::npos) << static_cast<int>(look);
     EXPECT_EQ(shown.find("'>"), std::string::npos) << static_cast<int>(look);
   }
+}
+
+// The server variables of a request: the connection's, then each header's under its
+// name as a web server gives it; where two headers give one name, the first stays; a
+// NUL inside a value is dropped; a header whose name has other characters gives none.
+TEST(HttpHostVariablesTest, EachHeaderGivesOneVariableAndTheFirstOfANameStays) {
+  httplib::Request request;
+  request.method = "POST";
+  request.remote_addr = "127.0.0.1";
+  request.remote_port = 40123;
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                     {"Content_Type", "text/plain"},
+                     {"Content-Length", "12"},
+                     {"x-forwarded-for", "a"},
+                     {"X_Forwarded_For", "b"},
+                     {"X-Forwarded-For", "c"},
+                     {"User-Agent", std::string("wr\0k", 4)},
+                     {"Bad Name", "d"},
+                     {"X.Dotted", "e"}};
+  const std::string text = RequestServerVariables(request).Text();
+  std::vector<std::string> entries;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\0', at);
+    ASSERT_NE(end, std::string::npos);
+    entries.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(entries.begin(), entries.end());
+  const std::vector<std::string> expected = {"CONTENT_LENGTH=12",
+                                             "CONTENT_TYPE=application/x-www-form-urlencoded",
+                                             "HTTP_USER_AGENT=wrk",
+                                             "HTTP_X_FORWARDED_FOR=a",
+                                             "REMOTE_ADDR=127.0.0.1",
+                                             "REMOTE_PORT=40123",
+                                             "REQUEST_METHOD=POST"};
+  EXPECT_EQ(entries, expected);
 }
 
 }  // namespace
