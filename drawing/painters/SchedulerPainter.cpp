@@ -17,6 +17,8 @@ namespace {
 constexpr int32_t kSchNotifyResourceSize = 75;
 constexpr uint32_t kSchDefaultResourceColour = 0xFF000000u;
 constexpr uint32_t kSchNoColour = 0xFFFFFFFFu;
+// Captions of a greyed scheduler.
+constexpr uint32_t kSchGreyedText = 0x808080u;
 // The hour column of a vertical scheduler that shows no times.
 constexpr int32_t kSchPlainHourColumn = 144;
 constexpr int32_t kSchMsPerHour = 3600000;
@@ -326,6 +328,8 @@ void CSchedulerPainter::DrawBody(CDrawContext& target) {
 
 void CSchedulerPainter::DrawResourceHeaders(CDrawContext& target) {
   const RECT area = GetAreaRect();
+  const bool greyed = m_pScheduler->TestState4();
+  CElementStyle* shared = m_pScheduler->GetResourceHeaderStyle();
   for (int32_t i = 0; i < m_pScheduler->GetResourceCount(); ++i) {
     RECT cell = GetResourceRect(i);
     if (m_pScheduler->IsVertical()) {
@@ -335,9 +339,27 @@ void CSchedulerPainter::DrawResourceHeaders(CDrawContext& target) {
       cell.left = 0;
       cell.right = area.left;
     }
-    uint32_t colour = m_pScheduler->GetResourceColour(i);
-    if (colour == kSchDefaultResourceColour || colour == kSchNoColour) colour = m_pScheduler->GetHeaderColour();
-    SchFill(target, cell, colour);
+    if (SchIsEmpty(cell)) continue;
+    const uint32_t own = m_pScheduler->GetResourceColour(i);
+    const bool hasOwn = own != kSchDefaultResourceColour && own != kSchNoColour;
+    const std::u16string caption = m_pScheduler->GetResourceCaption(i);
+    // The frame first, with the resource's own colour behind it and its caption.
+    SchFill(target, cell, hasOwn ? own : m_pScheduler->GetHeaderColour());
+    CElementStyle style;
+    if (shared) {
+      style.CopyFrom(*shared);
+      if (hasOwn) style.SetBackColour(own);
+      style.SetHasCaption(0);
+      style.SetRect(cell);
+      (void)style.Draw(target, u"", greyed);
+    } else {
+      style.Caption().SetAlignment(1, 1);
+    }
+    if (caption.empty()) continue;
+    CTextStyle& text = style.Caption();
+    text.SetMultiLine(1);
+    const uint32_t colour = text.GetTextColour();
+    text.DrawTextPlain(target, caption.c_str(), &cell, greyed ? kSchGreyedText : (colour <= 0xFFFFFFu ? colour : 0u));
   }
 }
 
@@ -523,7 +545,15 @@ void CSchedulerPainter::DrawOverhang(CDrawContext& target) {
 void CSchedulerPainter::Paint(CDrawContext& target) {
   if (!m_pScheduler || !target.GetSurface()) return;
   DrawBody(target);
-  DrawBars(target);
+  // The control hears of the appointments' drawing before and after it.
+  {
+    m_pScheduler->BeforeDrawingAppointments();
+    struct CSchAfterBars {
+      ISchedulerPaintedControl* control;
+      ~CSchAfterBars() { control->AfterDrawingAppointments(); }
+    } after{m_pScheduler};
+    DrawBars(target);
+  }
   DrawResourceHeaders(target);
   DrawHeaders(target);
   DrawOverhang(target);

@@ -102,6 +102,12 @@ class ISchedulerPaintedControl : public IPaintedControl {
   virtual std::u16string FormatDayLabel(int32_t /*day*/, const std::u16string& /*mask*/) { return {}; }
   // The background of the control's style part 9 or 10 (0xFFFFFFFF: none).
   virtual uint32_t GetPartColour(int32_t /*part*/) { return 0xFFFFFFFFu; }
+  // A resource header's caption and style (S13; null: the painter's own, centred).
+  virtual std::u16string GetResourceCaption(int32_t /*index*/) { return {}; }
+  virtual CElementStyle* GetResourceHeaderStyle() { return nullptr; }
+  // Told just before the appointments are drawn and just after.
+  virtual void BeforeDrawingAppointments() {}
+  virtual void AfterDrawingAppointments() {}
 
  protected:
   ~ISchedulerPaintedControl() = default;

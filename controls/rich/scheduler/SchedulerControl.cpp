@@ -63,6 +63,9 @@ constexpr int32_t kSchStateRefreshed = 4096;
 // The mode in which the planning object is asked for the period holding a date.
 constexpr int32_t kSchShowPeriodOption = 0x40000002;
 
+// The style of the resource headers.
+constexpr int32_t kSchResourceHeaderStyle = 13;
+
 // The control's flag of the week-label rows.
 constexpr uint32_t kSchWeekLabelFlag = 0x1000;
 
@@ -121,10 +124,9 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
   uint32_t GetHeaderColour() override { return 0xE0E0E0u; }
   void ListBars(std::vector<CSchedulerBar>& out) override {
     out.clear();
-    CDateTime start;
-    CDateTime end;
-    m_scheduler.GetDisplayedRange(start, end);
-    std::vector<IPlanningAppointment*> list = m_scheduler.ListPeriod(start, end);
+    // One projection for every appointment of the drawing.
+    const CSchedulerProjection projection = m_scheduler.GetProjection();
+    std::vector<IPlanningAppointment*> list = m_scheduler.ListPeriod(projection.oStart, projection.oEnd);
     for (IPlanningAppointment* appointment : list) {
       CDateTime from;
       CDateTime to;
@@ -140,8 +142,8 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
       const char16_t* image = appointment->GetText(kPlanningImage);
       bar.bImage = image && *image;
       if (bar.nResource >= 0 &&
-          m_scheduler.GetTimePosition(&start, &end, from, 0, bar.nStartDay, bar.dStartFraction) &&
-          m_scheduler.GetTimePosition(&start, &end, to, 0, bar.nEndDay, bar.dEndFraction)) {
+          CSchedulerControl::ProjectTime(projection, from, 0, bar.nStartDay, bar.dStartFraction) &&
+          CSchedulerControl::ProjectTime(projection, to, 0, bar.nEndDay, bar.dEndFraction)) {
         out.push_back(bar);
       }
       appointment->Release();
@@ -186,6 +188,17 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
     const CRefString& text = date.GetDateText();
     return m_scheduler.FormatDate(std::u16string_view(text.GetText(), size_t(text.GetLength())), mask);
   }
+  std::u16string GetResourceCaption(int32_t index) override {
+    // The caption, else the name.
+    std::u16string caption = m_scheduler.GetResourceText(index, 1);
+    return caption.empty() ? m_scheduler.GetResourceText(index, 0) : caption;
+  }
+  CElementStyle* GetResourceHeaderStyle() override {
+    COrganizerStyleSet* styles = m_scheduler.GetOrganizerStyles();
+    return styles ? &styles->S(kSchResourceHeaderStyle) : nullptr;
+  }
+  void BeforeDrawingAppointments() override { m_scheduler.BeginAppointmentDrawing(); }
+  void AfterDrawingAppointments() override { m_scheduler.EndAppointmentDrawing(); }
   uint32_t GetPartColour(int32_t part) override {
     COrganizerStyleSet* styles = m_scheduler.GetOrganizerStyles();
     if (!styles) return 0xFFFFFFFFu;
@@ -379,37 +392,77 @@ CDateTime CSchedulerControl::GetFirstDisplayedDay() {
 
 bool CSchedulerControl::GetTimePosition(const CDateTime* rangeStart, const CDateTime* rangeEnd, const CDateTime& at,
                                         uint32_t flags, int32_t& day, double& fraction) {
-  CDateTime start;
-  CDateTime end;
-  if (rangeStart && rangeEnd) {
-    start = *rangeStart;
-    end = *rangeEnd;
-  } else {
-    GetDisplayedRange(start, end);
+  if (!rangeStart || !rangeEnd) return ProjectTime(GetProjection(), at, flags, day, fraction);
+  // A range of the caller's: the rest is read afresh.
+  CSchedulerProjection projection;
+  projection.oStart = *rangeStart;
+  projection.oEnd = *rangeEnd;
+  projection.dHours = GetDisplayedHours();
+  projection.dFirstHour = projection.dHours < 24.0 ? std::floor(SchHoursOf(rangeStart->m_nMilliseconds)) : 0.0;
+  IPlanning* planning = GetPlanning();
+  projection.bKeepsDayEnd = planning && planning->GetOption();
+  return ProjectTime(projection, at, flags, day, fraction);
+}
+
+const CSchedulerProjection& CSchedulerControl::GetProjection() {
+  if (!m_bProjectionCached) {
+    CSchedulerProjection projection;
+    GetDisplayedRange(projection.oStart, projection.oEnd);
+    projection.dHours = GetDisplayedHours();
+    // The range's first hour, truncated like the displayed hours, unless whole days show.
+    projection.dFirstHour =
+        projection.dHours < 24.0 ? std::floor(SchHoursOf(projection.oStart.m_nMilliseconds)) : 0.0;
+    IPlanning* planning = GetPlanning();
+    projection.bKeepsDayEnd = planning && planning->GetOption();
+    m_projection = projection;
+    m_bProjectionCached = 1;
+    m_bProjectionStale = 0;
   }
+  return m_projection;
+}
+
+bool CSchedulerControl::ProjectTime(const CSchedulerProjection& projection, const CDateTime& at, uint32_t flags,
+                                    int32_t& day, double& fraction) {
   // The scheduler's range always carries the day range's times: nothing replaces them.
   CDateTime time = at;
-  if (time.Compare(start) < 0) {
+  if (time.Compare(projection.oStart) < 0) {
     if (flags & kTimeBeforeRangeFails) return false;
-    time = start;
-  } else if (time.Compare(end) > 0) {
+    time = projection.oStart;
+  } else if (time.Compare(projection.oEnd) > 0) {
     if (flags != 0) return false;
-    time = end;
+    time = projection.oEnd;
   }
-  const double hours = GetDisplayedHours();
-  double offset = SchHoursOf(time.m_nMilliseconds);
-  // The range's first hour, truncated like the displayed hours, unless whole days show.
-  if (hours < 24.0) offset -= std::floor(SchHoursOf(start.m_nMilliseconds));
-  fraction = std::clamp(offset / hours, 0.0, 1.0);
-  const int32_t from = start.GetDayNumber();
-  const int32_t to = time.GetDayNumber();
-  day = to - from;
-  IPlanning* planning = GetPlanning();
-  if (fraction >= 0.99 && !(planning && planning->GetOption())) {
+  const double hours = projection.dHours > 0.0 ? projection.dHours : 1.0;
+  fraction = std::clamp((SchHoursOf(time.m_nMilliseconds) - projection.dFirstHour) / hours, 0.0, 1.0);
+  day = time.GetDayNumber() - projection.oStart.GetDayNumber();
+  if (fraction >= 0.99 && !projection.bKeepsDayEnd) {
     ++day;
     fraction = 0.0;
   }
   return true;
+}
+
+void CSchedulerControl::DropCachedRange() {
+  m_bRangeCached = 0;
+  // A drawing keeps the projection it started with until it ends.
+  if (m_nAppointmentDrawing > 0) {
+    m_bProjectionStale = 1;
+  } else {
+    m_bProjectionCached = 0;
+  }
+}
+
+void CSchedulerControl::BeginAppointmentDrawing() {
+  ++m_nAppointmentDrawing;
+  (void)GetProjection();
+}
+
+void CSchedulerControl::EndAppointmentDrawing() {
+  if (m_nAppointmentDrawing == 0 || --m_nAppointmentDrawing > 0) return;
+  if (m_bProjectionStale) {
+    m_bProjectionCached = 0;
+    m_bProjectionStale = 0;
+  }
 }
 
 void CSchedulerControl::SetDisplayedStart(const CDateTime& date, int32_t reason) {

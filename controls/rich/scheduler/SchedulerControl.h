@@ -36,6 +36,17 @@ inline constexpr uint32_t kSchedulerDayEnd = 86399000u;  // 23:59:59.000
 inline constexpr int32_t kPlanningFullDay = 2;
 inline constexpr int32_t kPlanningHalfDay = 3;
 
+// What placing a time in the displayed range needs of the planning object, read once:
+// the range, the hours a day shows, the first of them (whole days start at 0), and
+// whether a time close to a day's end stays in that day.
+struct CSchedulerProjection {
+  CDateTime oStart;
+  CDateTime oEnd;
+  double dHours = 24.0;
+  double dFirstHour = 0.0;
+  bool bKeepsDayEnd = false;
+};
+
 #define QZ_SCHEDULER_PROPERTIES(X) \
   X(74, Vertical, GetSet, 0) \
   X(75, ResourceList, Get, 0)
@@ -91,6 +102,19 @@ class CSchedulerControl : public COrganizerControl {
   // any flag.
   bool GetTimePosition(const CDateTime* rangeStart, const CDateTime* rangeEnd, const CDateTime& at, uint32_t flags,
                        int32_t& day, double& fraction);
+  // The projection of the displayed range, kept with the range: made on first use,
+  // dropped when the range is (the first day of the week changes, the control is
+  // redrawn, the displayed start is applied, the period changes). While appointments
+  // are drawn the projection the drawing started with stays; a change that came in
+  // meanwhile drops it when the drawing ends.
+  const CSchedulerProjection& GetProjection();
+  bool HasProjection() const { return m_bProjectionCached != 0; }
+  // Where a time lies by a projection (see GetTimePosition).
+  static bool ProjectTime(const CSchedulerProjection& projection, const CDateTime& at, uint32_t flags, int32_t& day,
+                          double& fraction);
+  // The painter's notices around the drawing of the appointments.
+  void BeginAppointmentDrawing();
+  void EndAppointmentDrawing();
   // The displayed start becomes the date (on a page with flag 3 the current range's
   // start); a negative reason leaves a refresh pending.
   void SetDisplayedStart(const CDateTime& date, int32_t reason);
@@ -155,7 +179,7 @@ class CSchedulerControl : public COrganizerControl {
   void OnAppointmentResource(IPlanningAppointment& appointment) override { AdoptResource(appointment); }
   void OnSelectedByProgram(IPlanningAppointment* appointment) override;
   bool IsRestrictedView() override;
-  void DropCachedRange() { m_bRangeCached = 0; }
+  void DropCachedRange();
   void Redraw() override;
   // The display mode is the listing mode (1 or 9).
   int32_t GetListingMode() override { return m_nDisplayMode == 1 ? 1 : 9; }
@@ -172,6 +196,10 @@ class CSchedulerControl : public COrganizerControl {
   CDateTime m_oCachedStart;
   CDateTime m_oCachedEnd;
   int32_t m_bRangeCached = 0;
+  CSchedulerProjection m_projection;
+  int32_t m_bProjectionCached = 0;
+  int32_t m_bProjectionStale = 0;
+  int32_t m_nAppointmentDrawing = 0;
   int32_t m_nMarkedResource = -1;
   int32_t m_nOptionC = 1;
   int32_t m_nDisplayMode = 9;

@@ -31,7 +31,7 @@ class CSchedulerDouble final : public ISchedulerPaintedControl {
  public:
   int32_t GetInnerWidth() override { return width; }
   int32_t GetInnerHeight() override { return height; }
-  bool TestState4() override { return false; }
+  bool TestState4() override { return greyed; }
   bool IsVertical() override { return vertical; }
   int32_t GetResourceCount() override { return count; }
   int32_t GetOwnResourceSize(int32_t index) override { return index == ownIndex ? ownSize : -1; }
@@ -49,7 +49,15 @@ class CSchedulerDouble final : public ISchedulerPaintedControl {
   uint32_t GetLineColour() override { return kLine; }
   uint32_t GetResourceColour(int32_t index) override { return index == 1 ? kOwn : 0xFF000000u; }
   uint32_t GetHeaderColour() override { return kHeader; }
-  void ListBars(std::vector<CSchedulerBar>& out) override { out = bars; }
+  void ListBars(std::vector<CSchedulerBar>& out) override {
+    calls.push_back("list");
+    out = bars;
+  }
+  std::u16string GetResourceCaption(int32_t index) override {
+    return size_t(index) < captions.size() ? captions[size_t(index)] : std::u16string();
+  }
+  void BeforeDrawingAppointments() override { calls.push_back("before"); }
+  void AfterDrawingAppointments() override { calls.push_back("after"); }
   bool IsWeekLabelFlag() override { return week; }
   std::u16string GetLabelMask() override { return labelMask; }
   bool IsHeaderLevel() override { return headerLevel; }
@@ -89,6 +97,9 @@ class CSchedulerDouble final : public ISchedulerPaintedControl {
   bool showsTimes = true;
   bool halfDay = false;
   int32_t unit = 3;
+  bool greyed = false;
+  std::vector<std::u16string> captions;
+  std::vector<std::string> calls;
 };
 
 // A bar of resource `resource` on day 0 of a 08:00-18:00 day, from `from` to `to` hours.
@@ -374,6 +385,54 @@ TEST_F(SchedulerPainterTest, OverlappingBarsBandRowsAndMilestonesArePainted) {
   for (const auto& e : expected) EXPECT_EQ(At(pixels, e.x, e.y), Argb(e.colour)) << e.what;
   EXPECT_NE(At(pixels, 430, 100), Argb(kPart10)) << "beside the control below the headers";
   EXPECT_NE(At(pixels, 100, 210), Argb(kPart9)) << "below the control past the time scale";
+}
+
+TEST_F(SchedulerPainterTest, ResourceCaptionsAreWrittenInTheirHeadersGreyedInState4) {
+  // Headers 60 wide (x 0..60), rows of 20 from y 10: resource 0 on the default grey,
+  // resource 1 on its own green; only resource 1 has a caption.
+  struct CInk {
+    int32_t inked = 0;  // pixels off the green
+    int32_t grey = 0;   // of them, pixels with red in them (grey ink; black has none)
+  };
+  const auto ink = [this](const std::vector<uint32_t>& pixels, int top) {
+    CInk found;
+    for (int y = top; y < top + 19; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        const uint32_t p = At(pixels, x, y);
+        if (p == Argb(kOwn)) continue;
+        ++found.inked;
+        if (((p >> 16) & 0xFF) > 0x40) ++found.grey;
+      }
+    }
+    return found;
+  };
+  for (const bool greyed : {false, true}) {
+    CSchedulerDouble control;
+    control.width = 200;
+    control.headerSize = 58;
+    control.greyed = greyed;
+    control.captions = {u"", u"Room"};
+    const std::vector<uint32_t> pixels = PaintPixels(control, 200, 80);
+    const CInk own = ink(pixels, 30);
+    EXPECT_GT(own.inked, 10) << "the caption is written, greyed " << greyed;
+    if (greyed) {
+      EXPECT_GT(own.grey, 0) << "greyed ink";
+    } else {
+      EXPECT_EQ(own.grey, 0) << "black ink";
+    }
+    int32_t stray = 0;
+    for (int y = 11; y < 29; ++y) {
+      for (int x = 0; x < 60; ++x) stray += At(pixels, x, y) != Argb(kHeader) ? 1 : 0;
+    }
+    EXPECT_EQ(stray, 0) << "resource 0 has no caption";
+  }
+}
+
+TEST_F(SchedulerPainterTest, TheControlIsToldBeforeAndAfterTheAppointmentsAreDrawn) {
+  CSchedulerDouble control;
+  control.bars = {CSchedulerBar{0, 0, 0.0, 0, 0.5, kBar}};
+  (void)PaintPixels(control, 120, 80);
+  EXPECT_EQ(control.calls, (std::vector<std::string>{"before", "list", "after"}));
 }
 
 TEST_F(SchedulerPainterTest, HourLabelsAreDrawnAtTheirStep) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +208,88 @@ TEST_F(SchedulerKindTest, ATimeIsPlacedByDayAndFractionOfTheDisplayedHours) {
     EXPECT_EQ(day, c.day);
     EXPECT_NEAR(fraction, c.fraction, 1e-9);
   }
+}
+
+TEST_F(SchedulerKindTest, TheProjectionIsKeptWithTheRangeAndPlacesTimesAsAFreshReadingDoes) {
+  CSchedulerKind* sch = Scheduler();
+  ASSERT_NE(sch, nullptr);
+  sch->Refresh(0, 0);  // the planning object's notices reach the control
+  kit.SetPlanningAnswer("Mode", 1);
+  kit.SetPlanningAnswer("Option", 0);
+  const auto dayRange = [&](int from, int to) {
+    const CDateTime a = Time(from);
+    const CDateTime b = Time(to);
+    sch->GetPlanning()->SetDayRange(&a, &b);
+  };
+  dayRange(8, 18);
+  sch->SetFirstDayOfWeek(1);
+  // Every time placed through the projection as through a range read afresh.
+  const CDateTime times[] = {At(4, 13), At(5, 17, 55), At(6, 8), At(3, 12), At(11, 9), At(10, 23)};
+  const auto placesAsFresh = [&](const char* when) {
+    SCOPED_TRACE(when);
+    CDateTime start, end;
+    sch->GetDisplayedRange(start, end);
+    for (const CDateTime& t : times) {
+      for (const uint32_t flags : {0u, kTimeBeforeRangeFails}) {
+        int32_t kept = -9, fresh = -9;
+        double keptFraction = -1.0, freshFraction = -1.0;
+        const bool placed = sch->GetTimePosition(nullptr, nullptr, t, flags, kept, keptFraction);
+        EXPECT_EQ(placed, sch->GetTimePosition(&start, &end, t, flags, fresh, freshFraction)) << Ms(t);
+        if (!placed) continue;
+        EXPECT_EQ(kept, fresh) << Ms(t);
+        EXPECT_DOUBLE_EQ(keptFraction, freshFraction) << Ms(t);
+      }
+    }
+    EXPECT_TRUE(sch->HasProjection());
+  };
+  const auto fractionOf = [&](const CDateTime& t) {
+    int32_t day = 0;
+    double fraction = -1.0;
+    EXPECT_TRUE(sch->GetTimePosition(nullptr, nullptr, t, 0, day, fraction));
+    return fraction;
+  };
+  placesAsFresh("08:00 to 18:00");
+  EXPECT_DOUBLE_EQ(fractionOf(At(4, 13)), 0.5);
+
+  // A new day range is not read while the projection is kept; the planning object's
+  // redraw drops it, and the next answer reads the new range.
+  dayRange(10, 18);
+  EXPECT_DOUBLE_EQ(fractionOf(At(4, 13)), 0.5);
+  kit.NotifyPlanning("Redraw");
+  EXPECT_FALSE(sch->HasProjection());
+  EXPECT_DOUBLE_EQ(fractionOf(At(4, 13)), 3.0 / 8.0);
+  placesAsFresh("10:00 to 18:00");
+
+  // The other changes that drop the range drop it too: the first day of the week, a
+  // displayed start applied, a period change of the planning object, full-day mode.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"first day of the week", [&] { sch->SetFirstDayOfWeek(1); }},
+      {"displayed start", [&] { sch->SetDisplayedStart(At(4, 8), 1); }},
+      {"period change", [&] { kit.NotifyPlanning("Period", 1, 0); }},
+  };
+  for (const auto& c : changes) {
+    (void)sch->GetProjection();
+    c.change();
+    EXPECT_FALSE(sch->HasProjection()) << c.what;
+  }
+  kit.SetPlanningAnswer("Mode", 2);
+  sch->SetFirstDayOfWeek(1);
+  EXPECT_NEAR(fractionOf(At(4, 13)), 13.0 / 24.0, 1e-12);
+  placesAsFresh("full day");
+
+  // While the appointments are drawn the projection the drawing began with stays; the
+  // change is taken when the drawing ends.
+  sch->BeginAppointmentDrawing();
+  kit.SetPlanningAnswer("Mode", 1);
+  kit.NotifyPlanning("Redraw");
+  EXPECT_TRUE(sch->HasProjection());
+  EXPECT_NEAR(fractionOf(At(4, 13)), 13.0 / 24.0, 1e-12);
+  sch->EndAppointmentDrawing();
+  EXPECT_FALSE(sch->HasProjection());
+  EXPECT_DOUBLE_EQ(fractionOf(At(4, 13)), 3.0 / 8.0);
 }
 
 // ---- resources ----------------------------------------------------------------------------
@@ -513,6 +596,14 @@ TEST_F(SchedulerKindTest, ThePainterPlacesTheSchedulersOwnAppointments) {
   EXPECT_NE(at(194, 60), second) << "above 09:00 before 09:30 nothing";
   EXPECT_EQ(at(222, 160), milestone) << "the milestone's square at 12:00 in Salle B";
   EXPECT_NE(at(262, 160), milestone) << "past the square";
+  // Each resource header carries its name.
+  for (const int top : {40, 120}) {
+    int32_t inked = 0;
+    for (int y = top + 2; y < top + 78; ++y) {
+      for (int x = 2; x < 80; ++x) inked += at(x, y) != at(2, top + 2) ? 1 : 0;
+    }
+    EXPECT_GT(inked, 10) << "the header from y " << top;
+  }
 }
 
 }  // namespace scheduler_kind_test
