@@ -6,7 +6,9 @@
 // with an image in place of each chart; both pages in each iteration, in a random order
 // (PairTiming.h). Counters: microseconds per control of each page and
 // "charts_vs_plain", the per-control cost of the page with charts over that of the page
-// without (goal: at most 1.5).
+// without (goal: at most 1.5). A page saved with the bytes of its last save answers
+// those again without coding them: BM_ChartPageStateChanged measures the pages with a
+// value changed before each save, so that the state is coded again each time.
 //
 // BM_ChartClientState: the settings part of the chart's client state (every member the
 // browser draws the chart from) built from the chart's blocks, against RapidJSON's
@@ -32,6 +34,7 @@
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/values/Value.h"
 
 namespace chart_bench {
 namespace {
@@ -149,6 +152,38 @@ void BM_ChartPageState(benchmark::State& state) {
   state.counters["charts_vs_plain"] = seconds[0] / seconds[1];
 }
 BENCHMARK(BM_ChartPageState)->Unit(benchmark::kMillisecond);
+
+// The same pages where, before each save, the caption of the first control (an edit)
+// changes, as a request's code changes it: the saved bytes differ from the last save's,
+// so the page's state is coded again (the unchanged controls still copy their bytes).
+// Same counters as above.
+void SaveChangedAndLoad(qz::CPage& page, int32_t& turn) {
+  if (qz::CElement* first = page.GetChild(0)) {
+    const std::u16string caption = u"Nom du client " + std::u16string(1, char16_t(u'0' + turn++ % 10));
+    qz::CValue value;
+    (void)value.SetText(caption.c_str());
+    first->SetPropertyByNumber(3, value, 1);
+  }
+  SaveAndLoad(page);
+}
+
+void BM_ChartPageStateChanged(benchmark::State& state) {
+  qz::CPage* withCharts = NewMixedPage(true);
+  qz::CPage* plain = NewMixedPage(false);
+  int32_t chartTurns = 0;
+  int32_t plainTurns = 0;
+  std::vector<qzbench::Contender> contenders = {
+      {"charts", [&] { SaveChangedAndLoad(*withCharts, chartTurns); }},
+      {"plain", [&] { SaveChangedAndLoad(*plain, plainTurns); }},
+  };
+  const std::vector<double> seconds = qzbench::RunInRandomOrder(state, contenders, kControls);
+  withCharts->Release();
+  plain->Release();
+  state.counters["us_per_control_charts"] = seconds[0] * 1e6 / kControls;
+  state.counters["us_per_control_plain"] = seconds[1] * 1e6 / kControls;
+  state.counters["charts_vs_plain"] = seconds[0] / seconds[1];
+}
+BENCHMARK(BM_ChartPageStateChanged)->Unit(benchmark::kMillisecond);
 
 void BM_ChartClientState(benchmark::State& state) {
   qz::CElement* made = nullptr;

@@ -459,10 +459,18 @@ void CPage::SaveToBuffer(CByteBuffer& output) {
     const CKeptStateSaveScope scope(kept);
     WriteHeader(stream, options);
   }
+  const uint32_t start = stream.GetCodedRegionStart();
+  // The same plain bytes as the last save, and the same head: the coder, which depends
+  // on nothing else, would write the bytes the page kept. They are answered again.
+  if (!previous.empty() && previous.size() == stream.GetLength() && start == m_nKeptCodedStart &&
+      std::memcmp(previous.data(), stream.GetData(), previous.size()) == 0) {
+    output.Assign(m_aKeptBytes.data(), int32_t(m_aKeptBytes.size()));
+    m_nKeptSave = kept.nId;
+    return;
+  }
   // The page's save stream is coded by compression alone: its coded bytes wait aside
   // and go to the output after the plain head. (A stream coded otherwise answers -1:
   // not one of ours.) The output's bytes are what the page keeps.
-  const uint32_t start = stream.GetCodedRegionStart();
   const int64_t coded = stream.EncodeAside();
   if (coded < 0) throw std::bad_alloc();
   const size_t answered = size_t(start) + size_t(coded);

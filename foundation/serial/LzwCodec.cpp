@@ -405,18 +405,23 @@ int64_t CLzwCodec::Compress() {
     // fails ends at the free slot where that pair goes next.
     uint32_t byte = kEndPadByte;
     for (;;) {
+      // The hints first, in a loop of their own: most bytes of a long match follow one.
+      {
+        const uint8_t* at = in + i;
+        const uint8_t* const end = in + n;
+        uint32_t hint;
+        while (at != end && uint16_t(hint = hints[code]) == uint16_t(0x100 | *at)) {
+          code = hint >> 16;
+          ++at;
+        }
+        i = size_t(at - in);
+      }
       if (i == n) {
         byte = kEndPadByte;
         findFree(code, byte);
         break;
       }
       byte = in[i];
-      const uint32_t hint = hints[code];
-      if ((hint & 0xFFFF) == (0x100 | byte)) {
-        code = hint >> 16;
-        ++i;
-        continue;
-      }
       const uint32_t first = FirstWord(code, byte);
       const uint32_t odd = uint32_t(lookup[first]) & 0xFFFFFF;
       if (odd == 0) {

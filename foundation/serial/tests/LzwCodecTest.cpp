@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,63 @@ TEST_F(LzwCodecTest, ReusedCodecGivesTheSameBytesAsAFreshOne) {
     SCOPED_TRACE(seed);
     const Bytes text = seed % 2 ? Words(100 + seed * 37, seed, 85) : Letters(100 + seed * 37, seed, 3);
     EXPECT_EQ(Compress(reused, text), LzwReferenceCompress(text));
+  }
+}
+
+// Many random inputs of every shape the coder meets (text, small alphabets, noise, page
+// states, series of numbers, a block repeated with a few bytes changed, and joins of
+// these) and of random lengths, through one reused codec: the coder's bytes are the
+// reference coder's, and they decode back.
+TEST_F(LzwCodecTest, RandomInputsGiveTheReferenceCodersBytes) {
+  std::mt19937 random(20261217);
+  auto pick = [&](uint32_t below) { return uint32_t(random() % below); };
+  auto numbers = [&](size_t n) {
+    Bytes out;
+    const double step = double(pick(1000)) / 8.0;
+    for (double v = double(pick(100)); out.size() < n; v += step * double(1 + pick(3))) {
+      uint8_t bytes[8];
+      std::memcpy(bytes, &v, 8);
+      out.insert(out.end(), bytes, bytes + 8);
+    }
+    out.resize(n);
+    return out;
+  };
+  auto shaped = [&](size_t n) -> Bytes {
+    const uint32_t seed = uint32_t(random());
+    switch (pick(7)) {
+      case 0: return Words(n, seed, 1 + int(pick(100)));
+      case 1: return Letters(n, seed, 1 + int(pick(6)));
+      case 2: return Noise(n, seed | 1u);
+      case 3: return PageLike(n);
+      case 4: return numbers(n);
+      case 5: {
+        Bytes block = Words(1 + pick(3000), seed, 90);
+        Bytes out;
+        while (out.size() < n) {
+          out.insert(out.end(), block.begin(), block.end());
+          block[pick(uint32_t(block.size()))] = uint8_t(random());
+        }
+        out.resize(n);
+        return out;
+      }
+      default: return Bytes(n, uint8_t(random()));
+    }
+  };
+  CStreamCompressor reused;
+  reused.SetUp(4);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const size_t n = pick(8) == 0 ? pick(40) : pick(4) == 0 ? 100000 + pick(300000) : pick(20000);
+    Bytes plain = shaped(n);
+    if (pick(3) == 0) {
+      const Bytes tail = shaped(pick(20000));
+      plain.insert(plain.end(), tail.begin(), tail.end());
+    }
+    const Bytes block = Compress(reused, plain);
+    ASSERT_EQ(block, LzwReferenceCompress(plain));
+    Bytes back;
+    ASSERT_EQ(Decompress(block, &back, plain.size()), int64_t(plain.size()));
+    ASSERT_EQ(back, plain);
   }
 }
 
