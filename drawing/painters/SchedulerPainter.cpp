@@ -358,8 +358,11 @@ void CSchedulerPainter::DrawResourceHeaders(CDrawContext& target) {
     if (caption.empty()) continue;
     CTextStyle& text = style.Caption();
     text.SetMultiLine(1);
+    if (hasOwn) text.SetBackColour(own);
     const uint32_t colour = text.GetTextColour();
+    const int32_t pushed = target.PushClip(cell);
     text.DrawTextPlain(target, caption.c_str(), &cell, greyed ? kSchGreyedText : (colour <= 0xFFFFFFu ? colour : 0u));
+    (void)target.PopClip(pushed);
   }
 }
 
