@@ -16,6 +16,7 @@
 #include "engine/PageEngine.h"
 #include "engine/PageEngineProxy.h"
 #include "foundation/core/HostAllocator.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -114,7 +115,7 @@ void BindHost(HostExecutionFn hostExecution) {
       case Keep::Runtime:
         m.pHostRuntime = AsObject<IHostRuntime>(answer);
         // Data bindings make their accessors through it.
-        SetBindingRuntime(m.pHostRuntime);
+        ModuleServices().framework.bindingRuntime.store(m.pHostRuntime);
         break;
       case Keep::StringService:
         m.pHostStringService = AsObject<IHostStringService>(answer);
@@ -132,7 +133,7 @@ void BindHost(HostExecutionFn hostExecution) {
       case Keep::MainObjectIfMissing: m.pHostMainObject = AsObject<IHostMainObject>(answer); break;
       case Keep::Flags:
         m.nHostFlags = static_cast<uint32_t>(answer);
-        SetHostFlag4((m.nHostFlags & kHostFlag4) != 0);
+        ModuleServices().framework.hostFlag4.store((m.nHostFlags & kHostFlag4) != 0);
         break;
     }
   }
@@ -166,7 +167,7 @@ void DestroyFrame() {
   if (!frame) return;
   frame->ReleaseManager();
   delete frame;
-  SetBindingRuntime(nullptr);
+  ModuleServices().framework.bindingRuntime.store(nullptr);
 }
 
 // ---- module protocol ------------------------------------------------------------------
@@ -306,7 +307,7 @@ int InitLibrary(platform::ModuleHandle module) {
   if (m.nLibraryInitCount <= 0) {
     m.hModule = module;
     m.nElementIdentifierBase = kElementIdentifierBase;
-    SetElementIdentifierBase(kElementIdentifierBase);
+    ModuleServices().framework.elementIdentifierBase.store(kElementIdentifierBase);
   }
   ++m.nLibraryInitCount;
   return 1;

@@ -15,6 +15,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 #include "standins/host/HostServicesStub.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace {
@@ -106,7 +107,7 @@ class BrowserProcedureTest : public EngineFixture {
     control = AddTestControl(&page, u"BTN", 4);
   }
   void TearDown() override {
-    SetHostFlag4(false);
+    ModuleServices().framework.hostFlag4.store(false);
     page.m_holder.Detach(false, false);
     m_services.Reset();
     EngineFixture::TearDown();
@@ -150,11 +151,11 @@ TEST_F(BrowserProcedureTest, AnswerContentTypeByValueKind) {
     m_web.Reset();
     void* request = m_web.NewRequest();
     m_web.SetThreadRequest(request);
-    SetHostFlag4(c.hostMode4);
+    ModuleServices().framework.hostFlag4.store(c.hostMode4);
     CProcedureCall call;
     c.make(call.result, bytes);
     control->AnswerBrowserProcedureCall(call);
-    SetHostFlag4(false);
+    ModuleServices().framework.hostFlag4.store(false);
     const auto answers = m_web.Answers(request);
     const auto headers = m_web.Headers(request);
     m_web.SetThreadRequest(m_request);

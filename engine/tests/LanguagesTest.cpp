@@ -10,6 +10,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/BrowserTokens.h"
 #include "foundation/values/Value.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace {
@@ -30,7 +31,7 @@ TEST(LanguageCodes, ByPageLanguageNumber) {
 class Languages : public EngineFixture {
  protected:
   void TearDown() override {
-    SetHostFlag4(false);
+    ModuleServices().framework.hostFlag4.store(false);
     EngineFixture::TearDown();
   }
   void CacheRequest(bool on) {
@@ -41,13 +42,13 @@ class Languages : public EngineFixture {
 TEST_F(Languages, LanguageCodeFromThePageOrTheRequest) {
   CEnginePage* page = AddPage(u"Page");
   CTestElement* control = AddTestChild(page, u"C");
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   page->m_nLanguage = 19;
   EXPECT_EQ(std::u16string(GetLanguageCode(control)), u"L201");
   page->m_nPageMode = 1;
   EXPECT_EQ(GetLanguageCode(control), nullptr);
 
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   m_web.SetText(m_request, "ElementLanguage", u"DE");
   EXPECT_EQ(GetLanguageCode(control), nullptr);  // no cached request
   CacheRequest(true);
@@ -77,7 +78,7 @@ TEST_F(Languages, ComposeUrl) {
       {false, false, 2, u"h", true, u"p", u"/p"},  // no request: no prefix
   };
   for (const Case& c : cases) {
-    SetHostFlag4(c.flag4);
+    ModuleServices().framework.hostFlag4.store(c.flag4);
     CacheRequest(c.request);
     CRefString url;
     ComposeUrl(c.mode, c.host, c.needSlash, c.path, url);

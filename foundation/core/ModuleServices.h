@@ -15,9 +15,27 @@
 // Tests change a field through a CScopedService, which puts the saved value back when
 // it ends; nothing else writes the fields but the module frame.
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 namespace qz {
+
+// ---- controls/framework: the services' types -----------------------------------------
+class CContainerElement;
+class CElement;
+class COwnedString;
+class IHostBindingRuntime;
+// The name of property P (foundation of messages naming a property).
+using PropertyNameLoaderFn = void (*)(COwnedString& out, int32_t property);
+// Makes an element of the type under the owner (creation flag 0), with the one
+// reference the caller drops; null when the type cannot be made.
+using SavedChildFactory = CElement* (*)(int32_t typeCode, CContainerElement* owner);
+// Builds an element of a kind with `parent` as owner, stores it (one reference) in
+// `out` and answers non-zero on success.
+using ControlCreatorFn = int32_t (*)(CElement** out, CElement* parent);
+// As ControlCreatorFn, for the kind of a type code.
+using KindCreatorFn = int32_t (*)(int32_t typeCode, CElement** out, CElement* parent);
+// ---- end of controls/framework's types ------------------------------------------------
 
 class CModuleServices {
  public:
@@ -35,6 +53,29 @@ class CModuleServices {
 
   // ---- controls/framework -------------------------------------------------------------
   struct CFramework {
+    // Host flag 4 (the module works without a host execution object): the host's
+    // flags at attach. Read inline: every property change and lookup by name asks it.
+    std::atomic<bool> hostFlag4{false};
+    // The base added to the time of new element identifiers:
+    // kElementIdentifierBaseInitialised once the library is initialised, 0 before.
+    std::atomic<uint32_t> elementIdentifierBase{0};
+    // The module-wide counter of element identifiers: its next value.
+    std::atomic<uint16_t> elementIdentifierCounter{0};
+    // The binding side of the host runtime, bound at attach; null: variable bindings
+    // bind nothing.
+    std::atomic<IHostBindingRuntime*> bindingRuntime{nullptr};
+    // The names of properties in messages (the host's descriptor-name service); null:
+    // empty names.
+    std::atomic<PropertyNameLoaderFn> propertyNameLoader{nullptr};
+    // What saved child lists make their children with; null: the control-type
+    // registry's creators.
+    std::atomic<SavedChildFactory> savedChildFactory{nullptr};
+    // The page kind's creator (row 1 of the control-type registry): the page is built
+    // above the controls; null: no page is made by type code.
+    std::atomic<ControlCreatorFn> pageKindCreator{nullptr};
+    // The creator of the kinds whose registry row names none yet (a kind built in
+    // another module, a test's stand-in kind); null: such kinds cannot be made.
+    std::atomic<KindCreatorFn> unbuiltKindCreator{nullptr};
   };
   CFramework framework;
   // ---- end of controls/framework ------------------------------------------------------

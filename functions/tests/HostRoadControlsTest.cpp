@@ -20,6 +20,7 @@
 #include "foundation/errors/XError.h"
 #include "functions/FunctionTable.h"
 #include "standins/host/HostVmCallStub.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace {
@@ -53,7 +54,7 @@ class HostRoadTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    SetSavedChildFactory(&MakeRoadControl);
+    ModuleServices().framework.savedChildFactory.store(&MakeRoadControl);
   }
   void TearDown() override {
     for (CElementFacade* facade : m_facades) facade->Release();
@@ -61,8 +62,8 @@ class HostRoadTest : public EngineFixture {
     if (m_page) m_page->Release();
     m_page = nullptr;
     ResetModule();
-    SetHostFlag4(false);
-    SetSavedChildFactory(nullptr);
+    ModuleServices().framework.hostFlag4.store(false);
+    ModuleServices().framework.savedChildFactory.store(nullptr);
     EngineFixture::TearDown();
   }
 
@@ -129,9 +130,9 @@ TEST_F(HostRoadTest, PropertyPermissionFollowsHostFlag4) {
   m_exec.SetAnswer("IsPropertyAllowed", 0);
   CElement* edit = &Control(page, "EDT1");
   EXPECT_THROW(CheckPropertyAllowed(edit, 18, 310184), CXError);
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   EXPECT_NO_THROW(CheckPropertyAllowed(edit, 18, 310184));
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   m_exec.SetAnswer("IsPropertyAllowed", 1);
   EXPECT_NO_THROW(CheckPropertyAllowed(edit, 18, 310184));
   page.GetContextHolder()->Detach(false, false);

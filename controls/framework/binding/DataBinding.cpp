@@ -8,6 +8,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/ElementObject.h"
@@ -16,7 +17,6 @@ namespace qz {
 
 namespace {
 
-std::atomic<IHostBindingRuntime*> gBindingRuntime{nullptr};
 
 bool EqualNoCaseN(const char16_t* a, const char16_t* b, int32_t n) {
   return n == 0 || CompareTextsN(a, b, n, kStrIgnoreCase | kStrIgnoreAccents) == 0;
@@ -30,8 +30,7 @@ void PrependBindingText(CXError* error, const char16_t* text) {
 
 }  // namespace
 
-void SetBindingRuntime(IHostBindingRuntime* runtime) { gBindingRuntime = runtime; }
-IHostBindingRuntime* GetBindingRuntime() { return gBindingRuntime.load(); }
+IHostBindingRuntime* GetBindingRuntime() { return ModuleServices().framework.bindingRuntime.load(); }
 IHostSourceResolver* GetSourceResolver(CElement* element) {
   IPageSite* page = element ? element->GetPage() : nullptr;
   return page ? page->GetSourceResolver() : nullptr;

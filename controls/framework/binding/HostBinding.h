@@ -60,7 +60,7 @@ class IHostBindingRuntime {
   ~IHostBindingRuntime() = default;
 };
 
-void SetBindingRuntime(IHostBindingRuntime* runtime);
+// The runtime the module frame bound at attach (the module services' field).
 IHostBindingRuntime* GetBindingRuntime();
 
 // A source found by the name resolver.

@@ -20,7 +20,6 @@ constexpr uint32_t kPageFlagWarnings = 0x1;
 constexpr int32_t kSeverityWarning3 = 0x10003;
 constexpr int32_t kSeverityWarning6 = 0x10006;
 
-std::atomic<PropertyNameLoaderFn> g_propertyNameLoader{nullptr};
 
 // A warning-flagged report stays a warning without a page or when the page says so.
 bool GoesToWarningSink(CElement* element, bool warning) {
@@ -41,11 +40,9 @@ void SendToHost(CElement* element, IHostExecution* host, const CXError& error, b
 
 }  // namespace
 
-void SetPropertyNameLoader(PropertyNameLoaderFn loader) { g_propertyNameLoader.store(loader); }
-
 void LoadPropertyName(COwnedString& out, int32_t property) {
   out.Set(nullptr);
-  PropertyNameLoaderFn loader = g_propertyNameLoader.load();
+  const PropertyNameLoaderFn loader = ModuleServices().framework.propertyNameLoader.load();
   if (loader && property >= 0 && property < kPropertyNumberCount) loader(out, property);
 }
 

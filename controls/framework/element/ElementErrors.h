@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "controls/framework/element/Element.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/MessageTemplate.h"
 
 namespace qz {
@@ -24,10 +25,9 @@ class IHostExecution;
 // An inner error that is not reported again when wrapped.
 inline constexpr int32_t kCodeNotReportedAgain = 70420;
 
-// The name of property P through the installed loader (the host's descriptor-name
-// service); the empty text when P is out of range or no loader is installed.
-using PropertyNameLoaderFn = void (*)(COwnedString& out, int32_t property);
-void SetPropertyNameLoader(PropertyNameLoaderFn loader);
+// The name of property P through the module services' loader (the host's
+// descriptor-name service); the empty text when P is out of range or there is no
+// loader.
 void LoadPropertyName(COwnedString& out, int32_t property);
 
 // The label of an element's type in messages.

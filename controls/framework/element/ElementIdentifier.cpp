@@ -2,13 +2,13 @@
 
 #include <atomic>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/time/Clock.h"
 
 namespace qz {
 namespace {
 
-std::atomic<uint32_t> g_identifierBase{0};
-std::atomic<uint16_t> g_identifierCounter{0};
+std::atomic<uint16_t>& Counter() { return ModuleServices().framework.elementIdentifierCounter; }
 
 // The clock's time in seconds since 1970 (UTC), as the runtime library counts it.
 uint64_t ClockSeconds() { return static_cast<uint64_t>(GetClock().GetUtcSeconds()); }
@@ -42,7 +42,7 @@ CElementIdentifierTimeScope::~CElementIdentifierTimeScope() {
   // thread alone sees the counter move one value per identifier, as without runs.
   if (held.nLeft != 0) {
     uint16_t end = uint16_t(held.nNext + held.nLeft);
-    g_identifierCounter.compare_exchange_strong(end, held.nNext, std::memory_order_relaxed);
+    Counter().compare_exchange_strong(end, held.nNext, std::memory_order_relaxed);
     held.nLeft = 0;
   }
 }
@@ -50,25 +50,25 @@ CElementIdentifierTimeScope::~CElementIdentifierTimeScope() {
 uint64_t NewElementIdentifier() {
   CIdentifierTime& held = tlsIdentifierTime;
   const uint32_t seconds = held.bHeld ? held.nSeconds : static_cast<uint32_t>(ClockSeconds());
-  const uint32_t high = (seconds & 0x0FFFFFFFu) + g_identifierBase.load(std::memory_order_relaxed);
+  const uint32_t high = (seconds & 0x0FFFFFFFu) + GetElementIdentifierBase();
   uint16_t counter;
   if (held.bHeld) {
     if (held.nLeft == 0) {
-      held.nNext = g_identifierCounter.fetch_add(kCounterRun, std::memory_order_relaxed);
+      held.nNext = Counter().fetch_add(kCounterRun, std::memory_order_relaxed);
       held.nLeft = kCounterRun;
     }
     counter = held.nNext++;
     --held.nLeft;
   } else {
-    counter = g_identifierCounter.fetch_add(1, std::memory_order_relaxed);
+    counter = Counter().fetch_add(1, std::memory_order_relaxed);
   }
   const uint32_t tick = held.bHeld ? held.nTick : GetClock().GetTickCount();
   const uint32_t low = (uint32_t{counter} << 16) | (tick & 0xFFFFu);
   return (uint64_t{high} << 32) | low;
 }
 
-void SetElementIdentifierBase(uint32_t base) { g_identifierBase.store(base, std::memory_order_relaxed); }
-uint32_t GetElementIdentifierBase() { return g_identifierBase.load(std::memory_order_relaxed); }
-void SetElementIdentifierCounterForTesting(uint16_t next) { g_identifierCounter.store(next); }
+uint32_t GetElementIdentifierBase() {
+  return ModuleServices().framework.elementIdentifierBase.load(std::memory_order_relaxed);
+}
 
 }  // namespace qz

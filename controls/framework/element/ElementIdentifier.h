@@ -2,7 +2,8 @@
 // Element identifiers: unsigned 64-bit, unique in the process. High 32 bits: the
 // clock's time in seconds since 1970 AND 0x0FFFFFFF, plus the identifier base
 // (0x20000000 once the library is initialised, 0 before). Low 32 bits: a module-wide
-// 16-bit counter (the value before its increment; it wraps at 65,536) shifted left by
+// 16-bit counter (the module services' field: the value before its increment; it
+// wraps at 65,536) shifted left by
 // 16, OR the low 16 bits of the tick count. The time and the tick count come from the
 // module's clock (GetClock), so that the same page made from the same inputs saves the
 // same bytes.
@@ -20,8 +21,7 @@ inline constexpr uint32_t kElementIdentifierBaseInitialised = 0x20000000;
 
 uint64_t NewElementIdentifier();
 
-// Set by the library initialisation.
-void SetElementIdentifierBase(uint32_t base);
+// The base in force (the module services' field, set by the library initialisation).
 uint32_t GetElementIdentifierBase();
 
 // While one lives on this thread, new identifiers take the clock's time and tick count
@@ -39,8 +39,5 @@ class CElementIdentifierTimeScope {
  private:
   bool m_bOuter;
 };
-
-// Tests: the counter's next value.
-void SetElementIdentifierCounterForTesting(uint16_t next);
 
 }  // namespace qz

@@ -12,9 +12,6 @@ constexpr int32_t kEmptyMode = 3;
 
 }  // namespace
 
-namespace host_flag_detail {
-constinit std::atomic<bool> g_hostFlag4{false};
-}  // namespace host_flag_detail
 
 CHostObjectHolder::~CHostObjectHolder() {
   if (IHostExecution* host = m_pHost.exchange(nullptr)) host->Release();
@@ -54,6 +51,5 @@ CHostObjectHolder& DefaultHostObjectHolder() {
   return holder;
 }
 
-void SetHostFlag4(bool on) { host_flag_detail::g_hostFlag4.store(on, std::memory_order_relaxed); }
 
 }  // namespace qz

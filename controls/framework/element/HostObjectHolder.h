@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/core/ModuleServices.h"
+
 namespace qz {
 
 class CElement;
@@ -42,12 +44,9 @@ class CHostObjectHolder {
 // The module-wide default holder.
 CHostObjectHolder& DefaultHostObjectHolder();
 
-// Host flag 4 (the module works without a host execution object): set at attach.
-// Read inline: every property change and every lookup by name asks it.
-namespace host_flag_detail {
-extern constinit std::atomic<bool> g_hostFlag4;
-}  // namespace host_flag_detail
-void SetHostFlag4(bool on);
-inline bool HasHostFlag4() { return host_flag_detail::g_hostFlag4.load(std::memory_order_relaxed); }
+// Host flag 4 (the module works without a host execution object): the module
+// services' field, set at attach.
+inline bool HasHostFlag4() { return ModuleServices().framework.hostFlag4.load(std::memory_order_relaxed); }
 
 }  // namespace qz
+

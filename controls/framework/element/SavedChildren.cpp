@@ -8,18 +8,11 @@
 namespace qz {
 namespace {
 
-SavedChildFactory& Factory() {
-  static SavedChildFactory factory = nullptr;
-  return factory;
-}
-
 }  // namespace
 
-void SetSavedChildFactory(SavedChildFactory factory) { Factory() = factory; }
-
 CElement* CreateSavedChild(int32_t typeCode, CContainerElement* owner) {
-  if (Factory()) {
-    CElement* child = Factory()(typeCode, owner);
+  if (const SavedChildFactory factory = ModuleServices().framework.savedChildFactory.load()) {
+    CElement* child = factory(typeCode, owner);
     if (!child) ThrowModuleError(errors::kErrUnknownControlType, int64_t(typeCode));
     return child;
   }

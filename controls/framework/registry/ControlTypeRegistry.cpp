@@ -13,9 +13,6 @@
 namespace qz {
 namespace {
 
-std::atomic<ControlCreatorFn> g_pageKindCreator{nullptr};
-// Creators installed for rows that name none (SetInstalledKindCreator).
-std::array<std::atomic<ControlCreatorFn>, kControlTypeCount> g_installedCreators{};
 
 constexpr CControlTypeDef kEmptyTypeRow{nullptr,
                                         kEmptyRowMessage,
@@ -140,10 +137,8 @@ int32_t NotBuilt(CElement** out, CElement* /*parent*/) {
   return 0;
 }
 
-void SetPageKindCreator(ControlCreatorFn creator) { g_pageKindCreator.store(creator); }
-
 int32_t CreatePageKind(CElement** out, CElement* parent) {
-  const ControlCreatorFn creator = g_pageKindCreator.load();
+  const ControlCreatorFn creator = ModuleServices().framework.pageKindCreator.load();
   return creator ? creator(out, parent) : 0;
 }
 
@@ -152,26 +147,22 @@ int32_t GetReportedTypeNumber(int32_t typeCode, int32_t pageGeneration) {
   return pageGeneration < kTypeNumberV18Generation ? row.m_nTypeNumber : row.m_nTypeNumberV18;
 }
 
-void SetInstalledKindCreator(int32_t typeCode, ControlCreatorFn creator) {
-  const auto index = static_cast<uint32_t>(typeCode);
-  if (index < static_cast<uint32_t>(kControlTypeCount)) g_installedCreators[index].store(creator);
-}
-
 int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElement* parent, bool creatingPart,
                              CElement*& out) {
   out = nullptr;
-  ControlCreatorFn create = row.m_pfnCreate;
-  if (!create && static_cast<uint32_t>(typeCode) < static_cast<uint32_t>(kControlTypeCount)) {
-    create = g_installedCreators[static_cast<uint32_t>(typeCode)].load();
-  }
-  if (!create) {
+  const ControlCreatorFn create = row.m_pfnCreate;
+  // A kind that is not built is made by the unbuilt kinds' creator, when there is one.
+  const KindCreatorFn createUnbuilt = create || !IsControlTypeInUse(typeCode)
+                                          ? nullptr
+                                          : ModuleServices().framework.unbuiltKindCreator.load();
+  if (!create && !createUnbuilt) {
     // A kind that is not built cannot be created; a row that names no kind answers 0.
     if (IsControlTypeInUse(typeCode)) ThrowModuleError(errors::kErrUnknownControlType, typeCode);
     return 0;
   }
   CCreatingPartScope scope(parent, creatingPart);
   CElement* created = nullptr;
-  const int32_t ok = create(&created, parent);
+  const int32_t ok = create ? create(&created, parent) : createUnbuilt(typeCode, &created, parent);
   if (!ok || !created) {
     if (created) created->Release();
     return 0;

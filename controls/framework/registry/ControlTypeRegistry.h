@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "controls/framework/registry/ControlTypeList.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz {
 
@@ -18,20 +19,16 @@ class CElement;
 class CElementFacade;
 class COwnedString;
 
-// Builds an element of the row's kind with `parent` as owner, stores it (one
-// reference) in `out` and answers non-zero on success.
-using ControlCreatorFn = int32_t (*)(CElement** out, CElement* parent);
+// A row's creator (ControlCreatorFn, foundation/core/ModuleServices.h) builds an
+// element of the row's kind with `parent` as owner.
 
-// The page kind is built above the control layer: its creator is installed when the
-// page engine is loaded, and row 1 calls it through CreatePageKind (0 while none is
-// installed).
-void SetPageKindCreator(ControlCreatorFn creator);
+// The page kind is built above the control layer: row 1 calls its creator, the module
+// services' pageKindCreator, through CreatePageKind (0 while there is none).
 int32_t CreatePageKind(CElement** out, CElement* parent);
 
-// A kind whose row names no creator yet can be given one while the process runs (a kind
-// built in another module, a test's stand-in kind): CreateControl then calls it. Null
-// takes it back. Codes outside the table are ignored.
-void SetInstalledKindCreator(int32_t typeCode, ControlCreatorFn creator);
+// A kind whose row names no creator yet is made by the module services'
+// unbuiltKindCreator when there is one (a kind built in another module, a test's
+// stand-in kind): CreateControl then calls it with the kind's code.
 
 struct CControlTypeDef {
   ControlCreatorFn m_pfnCreate;  // null for an empty row or a kind not built yet

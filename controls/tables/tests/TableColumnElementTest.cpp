@@ -17,6 +17,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/text/TextConversion.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace table_column_element_test {
@@ -296,7 +297,8 @@ inline int32_t UnbuiltKind() {
   return saved >= 0 ? saved : any;
 }
 const int32_t kStandInKind = UnbuiltKind();
-int32_t CreateBareEdit(CElement** out, CElement* parent) {
+int32_t CreateBareEdit(int32_t typeCode, CElement** out, CElement* parent) {
+  if (typeCode != kStandInKind) return 0;
   *out = new CEditControl(parent);
   return 1;
 }
@@ -358,10 +360,7 @@ Bytes LegacyColumn(int32_t version, uint32_t marker) {
 }
 
 TEST(TableColumnElementTest, CompiledDescriptionLayout) {
-  SetInstalledKindCreator(kStandInKind, CreateBareEdit);
-  struct CUninstall {
-    ~CUninstall() { SetInstalledKindCreator(kStandInKind, nullptr); }
-  } uninstall;
+  const CScopedService<KindCreatorFn> standIn(ModuleServices().framework.unbuiltKindCreator, &CreateBareEdit);
   ColumnPtr old = MakeColumn(kTypeStatic);
   ASSERT_EQ(ErrorOf([&] { LoadInto(*old, LegacyColumn(607, kColumnLegacyMarker), true); }), 0);
   EXPECT_EQ(old->GetCellKind(), kStandInKind);

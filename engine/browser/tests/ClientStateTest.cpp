@@ -7,6 +7,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/writers/JsObjectWriter.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace client_state_test {
@@ -203,9 +204,9 @@ TEST_P(ClientStateServicesTest, AjaxAnswerIsFixedAtConstruction) {
   CClientState b(&alone);
   GivenPageMode(enginePage, 1);
   CClientState c(&onPage);
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   CClientState d(&alone);
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   GivenAjaxRequest(false);
   CClientState e(&alone);
   EXPECT_TRUE(a.IsAjaxAnswer());

@@ -31,6 +31,7 @@
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TempDirectory.h"
 #include "standins/host/HostControlDrawingStub.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace image_kind {
@@ -291,9 +292,9 @@ TEST_F(ImageKindTest, TheRequestIsToldAboutTheImage) {
   EXPECT_EQ(told(), 1);
   ASSERT_NE(image->GetDrawing(0), nullptr);
   EXPECT_EQ(told(), 2);
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   image->SetPropertyByNumber(1, Text(u"autre.png"), 0);
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   EXPECT_EQ(told(), 2);
   Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 }

@@ -21,6 +21,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace pane_kinds_test {
@@ -34,11 +35,10 @@ CValue Int(int32_t n) {
 // Host flag 4 on for the scope.
 class CHostFlag4Scope {
  public:
-  explicit CHostFlag4Scope(bool on) : m_previous(HasHostFlag4()) { SetHostFlag4(on); }
-  ~CHostFlag4Scope() { SetHostFlag4(m_previous); }
+  explicit CHostFlag4Scope(bool on) : m_scope(ModuleServices().framework.hostFlag4, on) {}
 
  private:
-  bool m_previous;
+  CScopedService<bool> m_scope;
 };
 
 class PaneKindsTest : public AjaxFixture {

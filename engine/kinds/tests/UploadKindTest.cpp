@@ -32,6 +32,7 @@
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostUploadStore.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace upload_kind {
@@ -79,7 +80,7 @@ class CTempTree {
 class UploadKindTest : public AjaxFixture {
  protected:
   void TearDown() override {
-    SetHostFlag4(false);
+    ModuleServices().framework.hostFlag4.store(false);
     for (void* request : m_others) m_web.FreeRequest(request);
     AjaxFixture::TearDown();
   }

@@ -20,6 +20,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace kept_state_test {
@@ -131,9 +132,9 @@ TEST_F(KeptStateTest, OtherSavesAndLoadsNeitherUseNorSpoilTheCopies) {
   EXPECT_EQ(Saved(*m_page), first);
   EXPECT_EQ(control->saves, 2);
 
-  SetSavedChildFactory(&MakeCounting);
+  ModuleServices().framework.savedChildFactory.store(&MakeCounting);
   m_page->LoadFromBuffer(first.data(), first.size(), false, nullptr);
-  SetSavedChildFactory(nullptr);
+  ModuleServices().framework.savedChildFactory.store(nullptr);
   EXPECT_EQ(Saved(*m_page), first);
   EXPECT_EQ(SavedFresh(*m_page), first);
 }

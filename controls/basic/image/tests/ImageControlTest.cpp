@@ -18,6 +18,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "platform/TextCodec.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace image_control {
@@ -79,7 +80,7 @@ using ImagePtr = std::unique_ptr<CImageControl, void (*)(CImageControl*)>;
 class ImageControlTest : public ElementFixture {
  protected:
   void TearDown() override {
-    SetHostFlag4(false);
+    ModuleServices().framework.hostFlag4.store(false);
     ElementFixture::TearDown();
   }
   static ImagePtr Image(int32_t kind = kImageKindAuto) {
@@ -180,9 +181,9 @@ TEST_F(ImageControlTest, DisplayPropertiesNeedADrawnKindUnlessTheHostEvaluates) 
     ImagePtr image = Image(kind);
     EXPECT_EQ(SetError(*image, 73, Int(72)), drawn ? 0 : errors::kErrPropertyImageKindRefused);
     EXPECT_EQ(SetError(*image, 114, Int(2)), drawn ? 0 : errors::kErrPropertyImageKindRefused);
-    SetHostFlag4(true);
+    ModuleServices().framework.hostFlag4.store(true);
     EXPECT_EQ(SetError(*image, 73, Int(72)), 0);
-    SetHostFlag4(false);
+    ModuleServices().framework.hostFlag4.store(false);
   }
 }
 
@@ -343,9 +344,9 @@ TEST_F(ImageControlTest, TheBlockRoundTripsAndAVersion5BlockKeepsTheDefaults) {
   // Stored, not loaded: the controls' tests run without a painter service.
   ImagePtr image = Image(kImageKindStored);
   image->SetImagePart({1, 2, 30, 40});
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   ASSERT_EQ(SetError(*image, 73, Int(72)), 0);
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   image->SetImageOption(kImageOptionList, true);
   image->SetTemporisation(2500);
   image->SetPropertyByNumber(31, Int(1), 0);

@@ -8,6 +8,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace {
@@ -350,15 +351,8 @@ class CRecordingRuntime final : public IHostBindingRuntime {
 
 class VariableBindingTest : public BindingTest {
  protected:
-  void SetUp() override {
-    BindingTest::SetUp();
-    SetBindingRuntime(&runtime);
-  }
-  void TearDown() override {
-    SetBindingRuntime(nullptr);
-    BindingTest::TearDown();
-  }
   CRecordingRuntime runtime;
+  const CScopedService<IHostBindingRuntime*> m_runtime{ModuleServices().framework.bindingRuntime, &runtime};
 };
 
 TEST_F(VariableBindingTest, BindsOnceLoadsStoresAndUnbindsWithTheBinding) {
@@ -386,14 +380,14 @@ TEST_F(VariableBindingTest, BindsOnceLoadsStoresAndUnbindsWithTheBinding) {
 }
 
 TEST_F(VariableBindingTest, HostFlag4KeepsTheDesignedText) {
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   CControlBinding binding;
   binding.SetBindingText(element, u":gsName", nullptr);
   EXPECT_TRUE(runtime.log.empty());  // not bound in this mode
   EXPECT_TRUE(binding.m_sBindingSaved.Equals(u":gsName"));
   binding.m_sBinding.Set(nullptr);
   EXPECT_EQ(std::u16string(binding.GetBindingText()), u":gsName");  // the designed text stands in
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   EXPECT_EQ(std::u16string(binding.GetBindingText()), u"");
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/errors/XError.h"
 #include "platform/Sync.h"
 #include "standins/host/HostServicesStub.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace {
@@ -95,11 +96,11 @@ TEST_F(ControlBehaviourTest, CaptionStates) {
   m_services.SetAnswer("EvaluateText", 0);
   EXPECT_THROW(button->GetPropertyByNumber(3, out), CXError);
   // In host mode 4 an empty text leaves a caption whose state is not 0.
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   RequireRefOk(value.SetText(u""));
   button->SetPropertyByNumber(3, value, 0);
   EXPECT_EQ(button->GetCaptionState(), 1);
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
 }
 
 TEST_F(ControlBehaviourTest, HostQueries) {
@@ -194,9 +195,9 @@ TEST_F(ControlBehaviourTest, SitePathsMapIntoThePhysicalRoot) {
     EXPECT_EQ(c.mapped ? out : u"", c.result);
   }
   std::u16string out;
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   EXPECT_FALSE(MapSitePath(*image, u"C:\\Site\\a.png", out));
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   page.physicalRoot.clear();
   EXPECT_FALSE(MapSitePath(*image, u"C:\\Site\\a.png", out));
 }

@@ -13,6 +13,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace control_state_test {
@@ -76,10 +77,10 @@ class ControlStateTest : public ElementFixture {
  protected:
   void SetUp() override {
     ElementFixture::SetUp();
-    SetSavedChildFactory(&MakeStateControl);
+    ModuleServices().framework.savedChildFactory.store(&MakeStateControl);
   }
   void TearDown() override {
-    SetSavedChildFactory(nullptr);
+    ModuleServices().framework.savedChildFactory.store(nullptr);
     ElementFixture::TearDown();
   }
   static Bytes Saved(CElement& element, const CSerialOptions& options = {}) {

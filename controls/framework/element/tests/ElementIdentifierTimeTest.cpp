@@ -7,6 +7,7 @@
 
 #include "controls/framework/element/ElementIdentifier.h"
 #include "foundation/time/Clock.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::identifier_time_test {
 namespace {
@@ -41,7 +42,7 @@ uint32_t Tick(uint64_t id) { return uint32_t(id) & 0xFFFFu; }
 
 TEST(ElementIdentifierTime, AScopeReadsTheClockOnceAndKeepsIdentifiersDistinct) {
   CMovingClock clock;
-  SetElementIdentifierCounterForTesting(10);
+  ModuleServices().framework.elementIdentifierCounter.store(10);
   std::set<uint64_t> ids;
   uint64_t first = 0;
   {
@@ -80,7 +81,7 @@ TEST(ElementIdentifierTime, AScopesRunsOfCounterValuesKeepTheSequence) {
   CMovingClock clock;
   for (const uint16_t start : {uint16_t{0}, uint16_t{65500}}) {
     SCOPED_TRACE(start);
-    SetElementIdentifierCounterForTesting(start);
+    ModuleServices().framework.elementIdentifierCounter.store(start);
     uint16_t expected = start;
     {
       const CElementIdentifierTimeScope scope;
@@ -89,7 +90,7 @@ TEST(ElementIdentifierTime, AScopesRunsOfCounterValuesKeepTheSequence) {
     EXPECT_EQ(Counter(NewElementIdentifier()), expected++);
   }
 
-  SetElementIdentifierCounterForTesting(100);
+  ModuleServices().framework.elementIdentifierCounter.store(100);
   std::set<uint32_t> counters;
   {
     const CElementIdentifierTimeScope scope;

@@ -11,6 +11,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/testing/TestClock.h"
 #include "foundation/values/Value.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace {
@@ -22,9 +23,9 @@ TEST_F(ElementTest, IdentifiersComeFromTheClockTheCounterAndTheTickCount) {
   clock.utc = CSystemTime{2024, 2, 4, 29, 12, 45, 30, 250};
   constexpr uint32_t kSeconds = 1709210730;  // 2024-02-29 12:45:30 UTC
   clock.tick = 0xABCD1234u;
-  const uint32_t base = GetElementIdentifierBase();
-  SetElementIdentifierBase(kElementIdentifierBaseInitialised);
-  SetElementIdentifierCounterForTesting(0xFFFE);
+  const CScopedService<uint32_t> base(ModuleServices().framework.elementIdentifierBase,
+                                      kElementIdentifierBaseInitialised);
+  const CScopedService<uint16_t> counter(ModuleServices().framework.elementIdentifierCounter, 0xFFFE);
 
   const uint64_t expectedHigh = (kSeconds & 0x0FFFFFFFu) + 0x20000000u;
   const struct {
@@ -39,8 +40,6 @@ TEST_F(ElementTest, IdentifiersComeFromTheClockTheCounterAndTheTickCount) {
   CTestElement element(nullptr, u"E");
   element.SetUniqueId(0x11223344u, 0x55667788u);
   EXPECT_EQ(element.GetUniqueId(), 0x5566778811223344u);
-
-  SetElementIdentifierBase(base);
 }
 
 TEST_F(ElementTest, TwoThreadsBuildingTreesGetDistinctIdentifiers) {

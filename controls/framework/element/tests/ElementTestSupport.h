@@ -2,6 +2,8 @@
 // Small element kinds and a page for the framework's tests, over the stand-in host.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "foundation/values/ValueHooks.h"
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/StandInHost.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 
@@ -95,10 +98,10 @@ class ElementFixture : public ::testing::Test {
     m_previousAllocator = GetHostAllocator();
     SetHostAllocator(testing::StandInHostAllocator());
     ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
-    SetPropertyNameLoader(&TestPropertyNames);
+    m_propertyNames.emplace(ModuleServices().framework.propertyNameLoader, &TestPropertyNames);
   }
   void TearDown() override {
-    SetPropertyNameLoader(nullptr);
+    m_propertyNames.reset();
     DefaultHostObjectHolder().Detach(false, false);
     SetHostAllocator(m_previousAllocator);
   }
@@ -109,6 +112,7 @@ class ElementFixture : public ::testing::Test {
 
   standin::HostExecutionClient m_exec{testing::StandInHost().Handle()};
   IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<PropertyNameLoaderFn>> m_propertyNames;
 };
 
 }  // namespace qz::test

@@ -6,6 +6,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/values/Value.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace property_dispatch_test {
@@ -161,9 +162,9 @@ TEST_F(PropertyDispatchTest, ChangesAreRecordedOncePerNotifiedCallWhileThePageTr
   // Host flag 4 and the untracked kinds record nothing.
   page.changes.clear();
   page.m_runMode = 1;
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   control->SetPropertyByNumber(kPropState, Int(1), 1);
-  SetHostFlag4(false);
+  ModuleServices().framework.hostFlag4.store(false);
   control->m_type = 58;
   control->SetPropertyByNumber(kPropState, Int(1), 1);
   EXPECT_TRUE(page.changes.empty());

@@ -22,6 +22,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/values/Value.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace captcha_control {
@@ -54,7 +55,7 @@ class CScriptedRandom final : public IRandomSource {
 class CaptchaControlTest : public ElementFixture {
  protected:
   void TearDown() override {
-    SetHostFlag4(false);
+    ModuleServices().framework.hostFlag4.store(false);
     ElementFixture::TearDown();
   }
   static CaptchaPtr Captcha() {
@@ -133,7 +134,7 @@ TEST_F(CaptchaControlTest, EachClassDrawsItsCountedCharactersOnly) {
 // In the deterministic mode the shared generator draws the characters (v mod 10 for
 // digits) and every distortion draw is its mean; the sign steps still take place.
 TEST_F(CaptchaControlTest, TheDeterministicModeRepeatsAndDrawsMeans) {
-  SetHostFlag4(true);
+  ModuleServices().framework.hostFlag4.store(true);
   CaptchaPtr captcha = Captcha();
   captcha->SetClassEnabled(kCaptchaLowerCase, false);
   SeedSharedCaptchaGenerator(7);
