@@ -475,8 +475,18 @@ TEST_F(OrganizerKindTest, AnOldBlockLoadsItsFieldsAndBadBlocksAreRefused) {
 // word (outside 0 ... 1000) becomes 0, so that the control saved then loads back the
 // same.
 TEST_F(OrganizerKindTest, TheDayRowHeightOfA1521BlockSurvivesASaveAndALoad) {
-  const auto block1521 = [](int32_t height) {
-    return LevelBlock(1521, [height](CSerialStream& s) {
+  // The planning object's bytes as a new organizer's saves them.
+  std::vector<uint8_t> planning;
+  {
+    CPlanningBytes bytes;
+    CXError error;
+    IPlanning* own = Organizer("ORG_Planning")->GetPlanning();
+    ASSERT_TRUE(own->Save(&bytes, &error));
+    planning.assign(static_cast<const uint8_t*>(bytes.pData), static_cast<const uint8_t*>(bytes.pData) + bytes.nSize);
+    own->FreeData(bytes.pData);
+  }
+  const auto block1521 = [&planning](int32_t height) {
+    return LevelBlock(1521, [&planning, height](CSerialStream& s) {
       for (int32_t word : {1, 1, 1, 1}) s.WriteDword(word);  // first day, option word A, bits 0, 1
       s.WriteTaggedUtf8(u"PI_KelpraVueRDV", true);
       s.WriteDword(1);                                     // bit 2
@@ -486,7 +496,8 @@ TEST_F(OrganizerKindTest, TheDayRowHeightOfA1521BlockSurvivesASaveAndALoad) {
       s.WriteTaggedUtf8(u"", true);  // day-header format
       s.WriteDword(2);               // view kind
       s.WriteDword(0);               // bit 6
-      s.WriteDword(0);               // no planning bytes
+      s.WriteDword(int32_t(planning.size()));
+      s.Write(planning.data(), uint32_t(planning.size()));
       for (int32_t word : {0, 0, 0, 34}) s.WriteDword(word);  // 12 bytes, third period word
       s.WriteDword(height);
       for (int32_t word : {0, 1, 1, 1}) s.WriteDword(word);  // time-scale size, bits 7, 8, 9
