@@ -12,15 +12,8 @@ if(NOT BACK_EDGES)
   set(BACK_EDGES ${SOURCE_DIR}/cmake/LayerBackEdges.txt)
 endif()
 # The listed back edges: "<file> -> <included path>", one a line; '#' starts a comment.
-set(back_edges)
-if(EXISTS ${BACK_EDGES})
-  file(STRINGS ${BACK_EDGES} edge_lines)
-  foreach(edge_line IN LISTS edge_lines)
-    if(edge_line MATCHES "^[ \t]*([^ \t#]+)[ \t]+->[ \t]+([^ \t#]+)")
-      list(APPEND back_edges "${CMAKE_MATCH_1}->${CMAKE_MATCH_2}")
-    endif()
-  endforeach()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ReadListFile.cmake)
+qz_read_list_file(${BACK_EDGES} "->" "->" back_edges)
 set(back_edges_seen)
 
 # The sub-rank of a path inside a ranked folder (its subfolder's place in the folder's

@@ -9,15 +9,8 @@
 if(NOT SETTERS)
   set(SETTERS ${SOURCE_DIR}/cmake/ProcessSetters.txt)
 endif()
-set(listed)
-if(EXISTS ${SETTERS})
-  file(STRINGS ${SETTERS} setter_lines)
-  foreach(setter_line IN LISTS setter_lines)
-    if(setter_line MATCHES "^[ \t]*([^ \t#]+)[ \t]+([A-Za-z0-9_]+)")
-      list(APPEND listed "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
-    endif()
-  endforeach()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ReadListFile.cmake)
+qz_read_list_file(${SETTERS} "" ":" listed)
 
 file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/foundation/*.h ${SOURCE_DIR}/drawing/*.h ${SOURCE_DIR}/controls/*.h

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/organizer/AppointmentToken.h"
 #include "controls/rich/scheduler/CalendarFamilyFacade.h"
