@@ -43,6 +43,16 @@ CValue Text(const char16_t* text) {
   return value;
 }
 
+// A host object a control registers with its page.
+class CRoadHostObject final : public IRegisteredHostObject {
+ public:
+  void AddRef() override {}
+  void Release() override {}
+  int32_t GetObjectType() override { return 13; }
+  int32_t GetObjectKind() override { return 0; }
+  void Absorb(IRegisteredHostObject*) override {}
+};
+
 class InternalPageRoad : public LanguageContextFixture {
  protected:
   // The outer page: an edit field and an internal page that shows PAGE_H (with
@@ -233,6 +243,10 @@ TEST_F(InternalPageRoad, TwoInternalPagesShowingOnePageKeepTheirControlsApart) {
   // code: both copies bear it, and the alias tells them apart.
   EXPECT_EQ(inner1->GetUniqueId(), inner2->GetUniqueId());
   EXPECT_STRNE(inner1->GetAlias(), inner2->GetAlias());
+  // A host object each copy registers stays its own.
+  static CRoadHostObject object1, object2;  // the page may let go of them after the test
+  EXPECT_EQ(page.RegisterHostObject(&object1, inner1, 0), &object1);
+  EXPECT_EQ(page.RegisterHostObject(&object2, inner2, 0), &object2);
   // The first internal page's controls keep the aliases of the page they come from.
   EXPECT_STREQ(inner1->GetAlias(), "INNER_EDT");
   // Posted values, addressed by alias as the browser sends them, reach the right control.
