@@ -842,7 +842,7 @@ void COrganizerControl::SetProperty81(const CValue& value) {
 }
 void COrganizerControl::GetProperty81(CValue& result) {
   int32_t n = m_pPlanning ? m_pPlanning->GetParameter(1) : 0;
-  const int32_t mode = GetPlanningMode();
+  const int32_t mode = GetPlanningObjectMode();
   if (mode == 2) n = std::max(n, 1440);
   if (mode == 3) n = std::max(n, 720);
   result.SetInt(n);

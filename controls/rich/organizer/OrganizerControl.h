@@ -128,7 +128,10 @@ class COrganizerControl : public CCalendarControl {
   int32_t GetCount() const { return m_pPlanning ? m_pPlanning->GetCount() : 0; }
   IPlanningAppointment* GetAt(int32_t index) const { return m_pPlanning ? m_pPlanning->GetAt(index) : nullptr; }
   int32_t IndexOf(IPlanningAppointment* appointment) const;
-  int32_t GetPlanningMode() const { return m_pPlanning ? m_pPlanning->GetMode() : 1; }
+  // The planning object's own mode, and the control's planning mode (the organizer's is
+  // the planning object's: 2 the month).
+  int32_t GetPlanningObjectMode() const { return m_pPlanning ? m_pPlanning->GetMode() : 1; }
+  virtual int32_t GetPlanningMode() const { return GetPlanningObjectMode(); }
 
   // --- orders and colours ---
   int32_t CompareAppointments(uint32_t flags, IPlanningAppointment& a, IPlanningAppointment& b);

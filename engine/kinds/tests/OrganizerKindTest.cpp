@@ -702,6 +702,66 @@ TEST_F(OrganizerKindTest, TheStaticMembersCarryTheTitleSizesAndTheWeekOfTheMode)
       << state;
 }
 
+// The days carry the labels of the planning mode's masks; an appointment carries a
+// border colour and leaves its position out as the caller asks.
+TEST_F(OrganizerKindTest, TheDaysTakeTheirModesLabelsAndAppointmentsTheCallersOptions) {
+  COrganizerKind* org = Organizer();
+  org->ShowNow();  // the week of Monday 4 March
+  Add(org, u"Salon", At(5, 9), At(5, 10))->SetWord(kPlanningColour, 0x3366CC);
+  const auto label = [&](const char16_t* date, const char16_t* mask) {
+    return "\"m_sLibelle\":\"" + Narrow(org->FormatDate(date, mask)) + "|";
+  };
+  struct CCase {
+    const char* what;
+    intptr_t mode;
+    bool firstMonth;  // the control's option of the month on the first day
+    std::vector<std::string> present, absent;
+  };
+  const CCase cases[] = {
+      {"days of hours: the weekday and the day",
+       0,
+       false,
+       {"\"m_bAujourdhui\":true," + label(u"20240304", u"JJJJ J"), label(u"20240305", u"JJJJ J")},
+       {"\"m_sLibelle\":\"20240304", "m_bHorsPeriode"}},
+      {"the first day names its month when asked", 0, true, {label(u"20240304", u"JJJJ J (MMM)"), label(u"20240305", u"JJJJ J")}, {}},
+      {"days of a week: the day of the month", 1, false, {"\"m_sLibelle\":\"4|", "\"m_sLibelle\":\"5|"}, {"\"m_sLibelle\":\"04|"}},
+  };
+  const uint32_t flags = org->GetFlags();
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit.SetPlanningAnswer("Mode", c.mode);
+    org->SetFlags(c.firstMonth ? flags | 0x200 : flags & ~0x200u);
+    const std::string members = StaticMembers(org);
+    const size_t days = members.find("\"m_tabJours\":[");
+    ASSERT_NE(days, std::string::npos) << members;
+    const std::string array = members.substr(days, members.find("]", days) - days);
+    for (const std::string& text : c.present) EXPECT_NE(array.find(text), std::string::npos) << text << "\n" << array;
+    for (const std::string& text : c.absent) EXPECT_EQ(array.find(text), std::string::npos) << text << "\n" << array;
+  }
+  org->SetFlags(flags);
+  struct COptionCase {
+    const char* what;
+    uint32_t options;
+    bool border, index;
+  };
+  const COptionCase options[] = {
+      {"as it stands", 0, false, true},
+      {"with borders", CAgendaClientState::kAppointmentBorders, true, true},
+      {"without position", CAgendaClientState::kAppointmentNoIndex, false, false},
+  };
+  for (const COptionCase& c : options) {
+    SCOPED_TRACE(c.what);
+    org->GetClientState().SetAppointmentOptions(c.options);
+    org->GetClientState().NoteAllChanged();
+    const std::string state = StateMembers(org);
+    const size_t title = state.find("\"m_cFondTitre\":\"");
+    ASSERT_NE(title, std::string::npos) << state;
+    const std::string shade = state.substr(title + 16, 7);
+    EXPECT_EQ(state.find("\"m_cBord\":\"" + shade + "\",\"m_oDateDebut\"") != std::string::npos, c.border) << state;
+    EXPECT_EQ(state.find("\"m_nIndice\":0,\"m_bJourneeEntiere\"") != std::string::npos, c.index) << state;
+  }
+}
+
 // ---- the browser's changes -------------------------------------------------------------------
 
 TEST_F(OrganizerKindTest, AMovedAppointmentIsAcceptedOrRefusedByItsEvent) {
