@@ -555,7 +555,23 @@ void COrganizerControl::ShowNow() {
   SetFirstDate(date, 1);
 }
 
+std::u16string COrganizerControl::GetWeekdayNameFormat() {
+  return m_sDayHeaderFormat.find(u"JJj") != std::u16string::npos ? u"JJJj" : u"JJJJ";
+}
+
+std::u16string COrganizerControl::GetShortWeekdayNameFormat() {
+  return m_sDayHeaderFormat.find(u"JJj") != std::u16string::npos ? u"JJj" : u"JJJ";
+}
+
 int32_t COrganizerControl::GetWeekNumber(const CDateTime& date) {
+  // The host's code context counts the week by the ISO rule when it offers that;
+  // otherwise the week is counted from 1 January while the page asks for it.
+  if (IHostExecution* host = GetHostContext()) {
+    int32_t number = -1;
+    const int32_t answer = host->ComputeWeekNumber(date, u"<ISO8601>", &number);
+    if (answer == 1) return number;
+    if (answer == 0) return -1;
+  }
   IPageSite* page = GetPage();
   if (!page || !(page->GetFlagsWord() & kOrgPageClosing)) return -1;
   const int32_t day = date.GetDayNumber();

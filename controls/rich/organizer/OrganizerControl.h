@@ -110,6 +110,10 @@ class COrganizerControl : public CCalendarControl {
   void SetFirstDayOfWeek(int32_t n) override;
   CElementFacade* CreateFacade() override;
   bool IsSelectedDate(std::u16string_view /*date*/) override { return false; }
+  // A day-header format that writes weekday names in capitals ("JJj") has them in
+  // capitals in the weekday header too.
+  std::u16string GetWeekdayNameFormat() override;
+  std::u16string GetShortWeekdayNameFormat() override;
 
   QZ_KIND_ACCESSORS(QZ_ORGANIZER_PROPERTIES)
   void SetBackColour(uint32_t colour) override;
@@ -342,6 +346,7 @@ class COrganizerControl : public CCalendarControl {
       return Calendar().FormatDate(date, mask);
     }
     std::u16string GetFooterText() override { return Calendar().GetFooterText(); }
+    std::u16string GetWeekdayNameFormat(bool full) override { return Calendar().GetWeekdayNameFormat(full); }
     CCalendarStyleSet* GetCalendarStyles() override { return Calendar().GetCalendarStyles(); }
     uint32_t GetBackgroundColour() override { return Calendar().GetBackgroundColour(); }
 

@@ -14,6 +14,7 @@
 
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostLocale.h"
+#include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/organizer/AppointmentToken.h"
@@ -339,6 +340,8 @@ TEST_F(OrganizerKindTest, TheWeekLabelPutsTheNumberInPlaceOfPercentOne) {
   COrganizerKind* org = Organizer();
   CDateTime eighth;
   eighth.m_date = CDate(2024, 1, 8);
+  CHostObjectHolder* holder = m_page->GetContextHolder();
+  holder->Detach(true, false);
   EXPECT_EQ(org->GetWeekNumber(eighth), -1);  // no way to count it
   m_page->SetFlagsBits(0x8);
   EXPECT_EQ(org->GetWeekNumber(eighth), 2);
@@ -350,6 +353,80 @@ TEST_F(OrganizerKindTest, TheWeekLabelPutsTheNumberInPlaceOfPercentOne) {
   kit.SetPlanningAnswer("WeekFormat", 0);
   kit.SetPlanningAnswer("PlainWeekNumber", 1);
   EXPECT_EQ(Narrow(org->FormatWeekLabel(eighth)), "2");
+}
+
+// With the host's code context the week is the host's ISO week of the date; a host
+// that fails gives -1 and one that offers no such count leaves the count from
+// 1 January (page flag 3 set), as without a context.
+TEST_F(OrganizerKindTest, TheWeekNumberIsTheHostsIsoWeekWhenItHasACodeContext) {
+  COrganizerKind* org = Organizer();
+  m_page->SetFlagsBits(0x8);
+  struct Case {
+    bool context;
+    intptr_t hostAnswer;  // "ComputeWeekNumber": 1 computes, 0 fails, -1 not offered
+    CDate date;
+    int32_t week;
+  };
+  const Case cases[] = {
+      {false, 1, CDate(2021, 1, 8), 2},   // 7 days after 1 January
+      {true, 1, CDate(2021, 1, 8), 1},    // the week of the year's first Thursday
+      {true, 1, CDate(2021, 1, 3), 53},   // a Sunday still in the last week of 2020
+      {true, 1, CDate(2024, 12, 30), 1},  // a Monday already in the first week of 2025
+      {true, 1, CDate(2024, 1, 8), 2},
+      {true, 0, CDate(2021, 1, 8), -1},
+      {true, -1, CDate(2021, 1, 8), 2},
+  };
+  CHostObjectHolder* holder = m_page->GetContextHolder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.context << " " << c.hostAnswer << " " << c.date.m_nYear << "-"
+                                    << int(c.date.m_nMonth) << "-" << int(c.date.m_nDay));
+    holder->Detach(true, false);
+    if (c.context) holder->Attach(exec.Object(), m_page);
+    exec.SetAnswer("ComputeWeekNumber", c.hostAnswer);
+    CDateTime date;
+    date.m_date = c.date;
+    EXPECT_EQ(org->GetWeekNumber(date), c.week);
+  }
+  kit.SetPlanningAnswer("PlainWeekNumber", 1);
+  holder->Attach(exec.Object(), m_page);
+  exec.SetAnswer("ComputeWeekNumber", 1);
+  CDateTime third;
+  third.m_date = CDate(2021, 1, 3);
+  EXPECT_EQ(Narrow(org->FormatWeekLabel(third)), "53");
+  holder->Detach(true, false);
+}
+
+// The month sheet's weekday header names the days once its columns are wide enough
+// (3 and 10 times two thirds of the font height: 7 pixels here), in capitals when the
+// day-header format writes them so; narrower columns keep the weekday letters.
+TEST_F(OrganizerKindTest, TheWeekdayHeaderNamesDaysByTheDayHeaderFormat) {
+  COrganizerKind* org = Organizer();
+  org->SetFirstDayOfWeek(1);
+  std::unique_ptr<CPainter> made(org->CreatePainter(kHelperKindPainter));
+  auto* painter = dynamic_cast<CCalendarPainter*>(made.get());
+  ASSERT_NE(painter, nullptr);
+  CElementStyle& style = org->GetOrganizerStyles()->S(CCalendarStyleSet::kWeekdayHeader);
+  style.Caption().Font().KeptLogFont().lfHeight = -11;
+  struct Case {
+    const char16_t* dayHeader;
+    int32_t column, width;
+    const char16_t* date;  // the day named (1 December 2008 is a Monday)
+    const char16_t* mask;  // null: the weekday letter
+  };
+  const Case cases[] = {
+      {u"", 0, 20, u"20081201", nullptr}, {u"", 0, 21, u"20081201", u"JJJ"},
+      {u"", 6, 70, u"20081207", u"JJJ"},  {u"", 6, 71, u"20081207", u"JJJJ"},
+      {u"JJj J", 2, 40, u"20081203", u"JJj"}, {u"JJj J", 2, 90, u"20081203", u"JJJj"},
+      {u"JJJJ J", 2, 90, u"20081203", u"JJJJ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.dayHeader) + " " + std::to_string(c.column) + " " + std::to_string(c.width));
+    org->SetPropertyByNumber(79, Text(c.dayHeader), 0);
+    const std::u16string expected = c.mask ? org->FormatDate(c.date, c.mask) : org->GetWeekdayName(c.column);
+    EXPECT_EQ(Narrow(painter->WeekdayHeaderLabel(c.column, c.width, style)), Narrow(expected));
+  }
+  // The masks differ in the names' case.
+  EXPECT_NE(org->FormatDate(u"20081203", u"JJJj"), org->FormatDate(u"20081203", u"JJJJ"));
 }
 
 TEST_F(OrganizerKindTest, TheTimeScaleSizeFollowsTheTimeMask) {
