@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string>
 #include <utility>
 
@@ -340,6 +341,28 @@ int32_t COrganizerControl::IndexOfValue(IPlanningValue* value, CXError* error) {
   const int32_t index = m_pPlanning && m_pPlanning->GetLevel() > 15 ? m_pPlanning->IndexOf(appointment) : -1;
   if (index < 0 && error) error->SetError(errors::kErrAppointmentUnidentified, GetName());
   return index;
+}
+
+bool COrganizerControl::GetAppointmentItem(const CValue& key, CValue& out, CXError* error) {
+  IPlanningValue* value = nullptr;
+  CValue given = key;
+  IValueObject* object = nullptr;
+  if (given.GetElementRef(object) < kValueFirstError) {
+    const auto* held = dynamic_cast<const COrgAppointmentArgument*>(object);
+    const int32_t index = IndexOfValue(held ? held->GetValue() : nullptr, error);
+    if (index < 0) return false;
+    value = MakeValue(index, error);
+  } else {
+    int64_t n = 0;
+    if (key.GetInt64Widened(n) >= kValueFirstError) n = 0;
+    const int32_t number = n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+    value = GetAppointmentByNumber(number, error);
+  }
+  if (!value) return false;
+  auto* argument = new COrgAppointmentArgument(value);
+  const int32_t set = out.SetElementRef(argument);
+  argument->Release();
+  return set < kValueFirstError;
 }
 
 // ---- events of program code ------------------------------------------------------------

@@ -164,6 +164,12 @@ class COrganizerControl : public CCalendarControl {
   // The index of the appointment a language value wraps: -1 for a value that wraps
   // none (no error), and 310232 when the planning object cannot place it.
   int32_t IndexOfValue(IPlanningValue* value, CXError* error);
+  // Indexed access of the language: a number n names appointment n (310015 outside
+  // 1 .. count); an appointment value the language holds names the appointment it
+  // wraps, found again in the planning object (310232 when it cannot be placed;
+  // nothing, with no error, for a value that wraps none). `out` receives the
+  // appointment as a language value (an element reference); false when there is none.
+  bool GetAppointmentItem(const CValue& key, CValue& out, CXError* error);
 
   // --- changes of the browser and of program code ---
   bool IsAppointmentEditable(IPlanningAppointment* appointment);

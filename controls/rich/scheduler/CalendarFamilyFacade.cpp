@@ -446,4 +446,8 @@ IResourceList* CSchedulerFacade::GetPainterResources2() noexcept {
   return GuardedEntry([&] { return m_scheduler.GetResources(); });
 }
 
+int32_t COrganizerFacade::GetAppointmentItem(const CValue& key, CValue& out, CXError* error) {
+  return GuardedEntry<int32_t>(0, error, [&] { return m_organizer.GetAppointmentItem(key, out, error) ? 1 : 0; });
+}
+
 }  // namespace qz

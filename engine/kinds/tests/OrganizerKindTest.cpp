@@ -334,6 +334,45 @@ TEST_F(OrganizerKindTest, NumbersAndValuesOfAppointmentsAreChecked) {
   value->Release();
 }
 
+// The language's indexed access through the facade: a number or an appointment value
+// names an appointment, answered as a language value that names it again.
+TEST_F(OrganizerKindTest, IndexedAccessAnswersAppointmentValues) {
+  COrganizerKind* org = Organizer();
+  Add(org, u"one", At(5, 9), At(5, 10));
+  Add(org, u"two", At(6, 9), At(6, 10));
+  CIfacePtr<CElementFacade> held(org->GetFacade());
+  auto* facade = dynamic_cast<COrganizerFacade*>(held.Get());
+  ASSERT_NE(facade, nullptr);
+  struct Case {
+    CValue key;
+    int32_t answer, error;
+  };
+  const Case cases[] = {
+      {Int(0), 0, errors::kErrIndexOutOfRange},
+      {Int(3), 0, errors::kErrIndexOutOfRange},
+      {Int(2), 1, 0},
+  };
+  for (const Case& c : cases) {
+    CValue out;
+    CXError error;
+    EXPECT_EQ(facade->GetAppointmentItem(c.key, out, &error), c.answer);
+    EXPECT_EQ(error.GetId(), c.error);
+    EXPECT_EQ(out.GetTypeCode(), c.answer ? kTypeElementRef : 0);
+  }
+  CValue first, second;
+  CXError error;
+  ASSERT_EQ(facade->GetAppointmentItem(Int(1), first, &error), 1);
+  ASSERT_EQ(facade->GetAppointmentItem(Int(2), second, &error), 1);
+  // Once the first is gone, the second's value still names its appointment; the
+  // first's names one the planning object cannot place.
+  org->RemoveAppointment(0);
+  CValue again;
+  EXPECT_EQ(facade->GetAppointmentItem(second, again, &error), 1);
+  EXPECT_EQ(error.GetId(), 0);
+  EXPECT_EQ(facade->GetAppointmentItem(first, again, &error), 0);
+  EXPECT_EQ(error.GetId(), errors::kErrAppointmentUnidentified);
+}
+
 // ---- texts -------------------------------------------------------------------------------
 
 TEST_F(OrganizerKindTest, TheWeekLabelPutsTheNumberInPlaceOfPercentOne) {
