@@ -801,40 +801,28 @@ void CHttpHost::Route() {
   };
   server.Get("/page/([a-z0-9-]+)", page(false));
   server.Get("/run/([a-z0-9-]+)", page(true));
-  // The rows of a table of the visitor's open page as the module holds them now (the
-  // page's client shows them again after a tree's nodes were folded or unfolded).
-  server.Get("/rows/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
-    ECharset charset;
-    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-    const std::string alias = request.get_param_value("alias");
-    std::string token;
-    bool made = false;
-    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-    if (made) SetSessionCookie(response, token);
-    for (const CControlView& control : session->Controls()) {
-      if (control.sAlias == alias && control.eLook == ELook::kTable) {
-        return response.set_content(TableRows(control), kHtml);
+  // A part of a control of the visitor's open page as the module holds it now, found by
+  // its alias and look: the page's client shows it again after a post.
+  const auto controlPart = [this](ELook look, std::string (*write)(const CControlView&), const char* refusal) {
+    return [this, look, write, refusal](const httplib::Request& request, httplib::Response& response) {
+      ECharset charset;
+      if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
+      const std::string alias = request.get_param_value("alias");
+      std::string token;
+      bool made = false;
+      const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+      if (made) SetSessionCookie(response, token);
+      for (const CControlView& control : session->Controls()) {
+        if (control.sAlias == alias && control.eLook == look) return response.set_content(write(control), kHtml);
       }
-    }
-    Refuse(response, 404, "No table of the page is named " + alias + ".");
-  });
-  // A dashboard's widgets of the visitor's open page as the module holds them now (the
-  // page's client shows them again after each arrangement it posted).
-  server.Get("/widgets/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
-    ECharset charset;
-    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-    const std::string alias = request.get_param_value("alias");
-    std::string token;
-    bool made = false;
-    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-    if (made) SetSessionCookie(response, token);
-    for (const CControlView& control : session->Controls()) {
-      if (control.sAlias == alias && control.eLook == ELook::kDashboard) {
-        return response.set_content(DashboardWidgets(control), kHtml);
-      }
-    }
-    Refuse(response, 404, "No dashboard of the page is named " + alias + ".");
-  });
+      Refuse(response, 404, refusal + alias + ".");
+    };
+  };
+  // A table's rows (after a tree's nodes were folded or unfolded) and a dashboard's
+  // widgets (after each arrangement the page posted).
+  server.Get("/rows/([a-z0-9-]+)", controlPart(ELook::kTable, TableRows, "No table of the page is named "));
+  server.Get("/widgets/([a-z0-9-]+)",
+             controlPart(ELook::kDashboard, DashboardWidgets, "No dashboard of the page is named "));
   // The picture the module draws for a control of the visitor's open page.
   server.Get("/picture/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
     ECharset charset;
