@@ -1,8 +1,10 @@
 #include "engine/FeatureSwitches.h"
 
+#include "controls/framework/control/Control.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ExtraSwitches.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/PageEngine.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateBlock.h"
@@ -242,6 +244,18 @@ void CVmObjectListSet::Load(const CRefBuffer* buffer) {
   if (!ReadBuffer(buffer, words)) return;
   m_anWords[0] = words[0];
   m_anWords[1] = words[1];
+}
+
+bool IsSwitchInEffect(CControl& control, int32_t number) {
+  if (!InRange(number)) return false;
+  uint32_t global[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  if (CPageEngine* engine = GetPageEngine()) {
+    engine->GetSecondInterface()->LoadProjectValues();
+    global[0] = static_cast<uint32_t>(engine->GetProjectValues()[0]);
+    global[1] = static_cast<uint32_t>(engine->GetProjectValues()[1]);
+  }
+  const uint64_t bit = uint64_t{1} << number;
+  return TestBit(global, number) && control.GetEffectiveStateBits(bit) != 0;
 }
 
 }  // namespace qz

@@ -16,6 +16,7 @@
 
 namespace qz {
 
+class CControl;
 class CRefBuffer;
 class CXError;
 
@@ -127,6 +128,12 @@ class IVmSwitchSet {
  protected:
   ~IVmSwitchSet() = default;
 };
+
+// Whether switch n is in effect for the control: on in the project's global words (the
+// manager's, read from the current project when first needed; all on without a
+// manager), in the page's words, in the words of every enclosing control and in the
+// control's own. False for a number outside 0 .. 63.
+bool IsSwitchInEffect(CControl& control, int32_t number);
 
 // Reads a switch block: false (and `words` untouched) unless the whole block reads
 // (versions 15101 to 15199, block ends checked; a missing second word reads -1). The

@@ -1,14 +1,16 @@
-// What the browser posts to an organizer ("first date,second date,structure"), read by
-// the organizer's event helper and followed by one of its events, on a page of the
-// stand-in host with two appointments. In AJAX exchanges the structure names its
+// What the browser posts to an organizer or a scheduler ("first date,second date,
+// structure"), read by the control's event helper and followed by one of its events, on
+// a page of the stand-in host with two appointments (the scheduler's on two resources,
+// the structure naming a resource by its index). In AJAX exchanges the structure names its
 // appointment by a token, whose text is imported, decoded and matched here. Whatever
 // the bytes: no crash, no third appointment beyond one created, the appointment's
 // token still finds it, and the client state the answer carries keeps every text closed
 // on its line and cannot end a script (no "</").
 //
 // The first byte: bit 0 an AJAX exchange; bits 1 to 3 the event (10 to 15, or 16, one
-// the organizer refuses); bit 4 the text is instead a token text matched alone. The
-// rest is the posted text, cut at its first NUL as the browser's text would be.
+// the organizer refuses); bit 4 the text is instead a token text matched alone; bit 5 a
+// scheduler rather than an organizer. The rest is the posted text, cut at its first NUL
+// as the browser's text would be.
 //
 // The stand-in (libqzhostrt.so) is found in the build's library folder beside bin/.
 #include <cstddef>
@@ -25,6 +27,7 @@
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "engine/kinds/OrganizerKind.h"
+#include "engine/kinds/SchedulerKind.h"
 #include "engine/page/Page.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
@@ -117,11 +120,14 @@ extern "C" int QzFuzz_agenda_posted(const uint8_t* data, size_t size) {
   page->GetContextHolder()->Attach(host.execution, page);
   page->SetFlagsBits(0x5);  // events run, appointment events wanted
   if (ajax) page->SetPageMode(4);
+  const bool scheduling = (mode & 32) != 0;
   CElement* made = nullptr;
-  if (!CreateControl(kTypeOrganizer, page, false, made) || !made) std::abort();
-  auto* organizer = dynamic_cast<COrganizerKind*>(made);
-  if (!organizer || !organizer->GetPlanning()) std::abort();
-  organizer->SetName(u"ORG_Agenda");
+  if (!CreateControl(scheduling ? kTypeScheduler : kTypeOrganizer, page, false, made) || !made) std::abort();
+  auto* organizer = dynamic_cast<COrganizerControl*>(made);
+  auto* orgKind = dynamic_cast<COrganizerKind*>(made);
+  auto* schKind = dynamic_cast<CSchedulerKind*>(made);
+  if (!organizer || !organizer->GetPlanning() || (!orgKind && !schKind)) std::abort();
+  organizer->SetName(scheduling ? u"SCH_Agenda" : u"ORG_Agenda");
   page->AddChild(organizer, true);
   organizer->Release();
   organizer->ShowNow();
@@ -131,6 +137,14 @@ extern "C" int QzFuzz_agenda_posted(const uint8_t* data, size_t size) {
   if (!first || !second) std::abort();
   first->SetText(kPlanningTitle, u"Revue");
   second->SetText(kPlanningTitle, u"Salon");
+  if (schKind) {
+    schKind->AddResource(u"Salle A");
+    schKind->AddResource(u"Salle B");
+    first->SetText(kPlanningResource, u"Salle A");
+    second->SetText(kPlanningResource, u"Salle B");
+  }
+  CAgendaClientState& state = orgKind ? static_cast<CAgendaClientState&>(orgKind->GetClientState())
+                                      : static_cast<CAgendaClientState&>(schKind->GetClientState());
 
   CXError error;
   if (mode & 16) {
@@ -147,6 +161,10 @@ extern "C" int QzFuzz_agenda_posted(const uint8_t* data, size_t size) {
     handler->Release();
   }
   if (organizer->GetCount() > 3) std::abort();
+  // Every appointment stands on a resource the scheduler's list knows.
+  for (int32_t i = 0; schKind && i < organizer->GetCount(); ++i) {
+    if (schKind->FindResource(organizer->GetAt(i)->GetText(kPlanningResource)) < 0) std::abort();
+  }
   // A token made now still names its appointment.
   for (int32_t i = 0; i < organizer->GetCount(); ++i) {
     IPlanningAppointment* appointment = organizer->GetAt(i);
@@ -157,7 +175,6 @@ extern "C" int QzFuzz_agenda_posted(const uint8_t* data, size_t size) {
   for (int32_t kind : {kQueryStaticMembers, kQueryStateMembers}) {
     CJsObjectWriter writer;
     writer.AppendByte('{');
-    CAgendaClientState& state = organizer->GetClientState();
     if (kind == kQueryStaticMembers) {
       (void)state.WriteStaticMembers(true, writer);
     } else {

@@ -14,6 +14,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/values/Colour.h"
 #include "foundation/writers/JsObjectWriter.h"
 
 namespace qz {
@@ -289,13 +290,45 @@ int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& write
     }
     if (generation23) writer.WriteBoolean("m_bMargeFixes", false, (flags & 0x2000) != 0);
   }
+  int32_t minimumSide = 0;
+  int32_t topHeight = 0;
+  int32_t sideWidth = 0;
+  GetTitleSizes(minimumSide, topHeight, sideWidth);
+  writer.AddIntegerMember("m_nDimensionLateralePxConteneurMin", false, minimumSide);
   if (m_organizer.HasAllDayZone()) {
     writer.AddIntegerMember("m_nHauteurZoneJourneeComplete", false, AllDayZoneHeight(start, end));
+  }
+  writer.AddIntegerMember("m_nHauteurTitresHorizontal", false, topHeight);
+  writer.AddIntegerMember("m_nLargeurTitresVertical", false, sideWidth);
+  const int32_t planningMode = m_organizer.GetPlanningMode();
+  if (planningMode == 0 || planningMode == 1) {
+    writer.AddIntegerMember("m_nNbJoursSemaine", false, m_organizer.GetDisplayedDayCount());
+    writer.WriteBoolean("m_bLigneTitreSemaine", false, m_organizer.HasWeekTitleLine());
+  } else if (planningMode == 2) {
+    // The names of the weekdays from the first day of the week, taken from the week
+    // that starts on Monday 1 December 2008.
+    writer.AddMemberName("m_tabNomJoursSemaine");
+    writer.AppendByte('[');
+    const int32_t first = m_organizer.GetFirstDayOfWeek();  // 0 Sunday ... 6 Saturday
+    for (int32_t i = 0; i < 7; ++i) {
+      static constexpr const char16_t* kWeekOf20081201[] = {u"20081201", u"20081202", u"20081203", u"20081204",
+                                                            u"20081205", u"20081206", u"20081207"};
+      const std::u16string name = m_organizer.FormatDate(kWeekOf20081201[(first + i + 6) % 7], u"JJJJ");
+      writer.AddWideStringMember(nullptr, i == 6, kJsEscaped, name.c_str());
+    }
+    AgendaEndArray(writer, false);
   }
   writer.WriteBoolean("m_bAccesAuxHeuresNonAffichees", false, (flags & 0x100) != 0);
   writer.AddIntegerMember("m_eModeZoom", last, m_organizer.GetPlanningMode());
   m_pEditTitle = nullptr;
   return 1;
+}
+
+void CAgendaClientState::GetTitleSizes(int32_t& minimumSide, int32_t& topHeight, int32_t& sideWidth) {
+  // The organizer's day headers across the top and its hour scale down the side.
+  minimumSide = 0;
+  topHeight = m_organizer.GetHeaderRowHeight();
+  sideWidth = m_organizer.GetTimeScaleSize();
 }
 
 int32_t CAgendaClientState::AllDayZoneHeight(const CDateTime& start, const CDateTime& end) {
@@ -338,8 +371,11 @@ void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppo
   writer.AppendByte('{');
   if (kind == 2) writer.AddIntegerMember("m_nRessource", false, resource);
   writer.AddWideStringMember("m_sTitre", false, kJsEscaped, appointment.GetText(kPlanningTitle));
+  // The colour of the content, and a darker shade of it behind the title.
   const uint32_t colour = m_organizer.GetAppointmentColour(appointment, false);
   writer.AddColourMember("m_cFondContenu", false, 0, true, colour, 255);
+  writer.AddColourMember("m_cFondTitre", false, 0, true,
+                         COrganizerPainter::DarkenColour(SpecialColourToRgb(colour), 2), 255);
   CDateTime start;
   CDateTime end;
   appointment.GetRange(&start, &end);
@@ -354,6 +390,9 @@ void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppo
   writer.AddWideStringMember("m_sBulle", false, kJsEscaped, appointment.GetText(kPlanningTooltip));
   writer.AddIntegerMember("m_nIndice", false, KeyOf(m_organizer, &appointment) - 1);
   writer.WriteBoolean("m_bJourneeEntiere", false, appointment.GetWord(kPlanningAllDay) != 0);
+  // An appointment is shown over its own range: both of its ends may be stretched.
+  writer.WriteBoolean("m_bSansRedimDebut", false, false);
+  writer.WriteBoolean("m_bSansRedimFin", false, false);
   WriteIdentifier(writer, "m_sID", appointment, true);
   writer.AppendByte('}');
   if (!last) writer.AppendByte(',');

@@ -38,6 +38,9 @@ class CAgendaClientState : public CClientState {
   void SetEditTitle(IPlanningAppointment* appointment) { m_pEditTitle = appointment; }
   // The view's range: its first day at 00:00, its last at 23:59:59.000.
   virtual void GetViewRange(CDateTime& start, CDateTime& end);
+  // The sizes the browser lays the view out with: the smallest side of the container,
+  // the height of the titles across the top and the width of the titles down the side.
+  virtual void GetTitleSizes(int32_t& minimumSide, int32_t& topHeight, int32_t& sideWidth);
   // How an appointment is written: 3 skips it, 2 writes it with its resource index.
   virtual int32_t GetAppointmentKind(IPlanningAppointment& /*appointment*/, int32_t& /*resource*/) { return 1; }
   // The identifier the browser gets for an appointment (its place counted from 1).

@@ -48,6 +48,20 @@ void CSchedulerClientState::GetViewRange(CDateTime& start, CDateTime& end) {
   m_scheduler.GetDisplayedRange(start, end);
 }
 
+void CSchedulerClientState::GetTitleSizes(int32_t& minimumSide, int32_t& topHeight, int32_t& sideWidth) {
+  minimumSide = 0;
+  IPlanning* planning = m_scheduler.GetPlanning();
+  const int32_t mode = planning ? planning->GetMode() : 1;
+  const bool timeScale = mode != kPlanningFullDay && mode != kPlanningHalfDay;
+  if (IsVertical()) {
+    sideWidth = timeScale ? GetHourHeight() : 144;
+    topHeight = m_scheduler.GetSizeWord(1);
+  } else {
+    sideWidth = m_scheduler.GetSizeWord(1);
+    topHeight = 2 * m_scheduler.GetDayRowHeight();
+  }
+}
+
 int32_t CSchedulerClientState::GetAppointmentKind(IPlanningAppointment& appointment, int32_t& resource) {
   resource = m_scheduler.FindResource(appointment.GetText(kPlanningResource));
   return resource < 0 ? 3 : 2;

@@ -22,6 +22,10 @@ class CSchedulerClientState final : public CAgendaClientState {
   int32_t WriteStateMembers(bool last, CJsObjectWriter& writer) override;
   int32_t GetAppointmentKind(IPlanningAppointment& appointment, int32_t& resource) override;
   void GetViewRange(CDateTime& start, CDateTime& end) override;
+  // Vertical: the hour column's width down the side (144 pixels when the planning shows
+  // no hours) under the resource headers; otherwise the resource headers' width beside
+  // the header rows.
+  void GetTitleSizes(int32_t& minimumSide, int32_t& topHeight, int32_t& sideWidth) override;
 
   // Resources across, time downwards (a resource list of kind 1).
   bool IsVertical() const { return m_scheduler.GetResourceKind() == 1; }

@@ -12,6 +12,7 @@
 #include "controls/rich/scheduler/SchedulerControl.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
+#include "engine/kinds/OrganizerKind.h"
 #include "engine/kinds/SchedulerKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "functions/SchedulerFunctions.h"
@@ -129,6 +130,58 @@ TEST_F(SchedulerFunctionsTest, TheSchedulerDisplayModeIsOneOnlyForTheExactKeywor
   auto* tree = Tree();
   Call(239, 1, [&](CArgs& a) { a.Element(tree); });
   EXPECT_EQ(ErrorId(), 310130);
+}
+
+// Functions 259 and 260 select and deselect an appointment of an organizer or a
+// scheduler by its number: a number outside 1 ... count is 310015 and changes nothing,
+// deselecting another appointment than the selected one keeps the selection, and any
+// other kind is refused with the element error.
+TEST_F(SchedulerFunctionsTest, AppointmentsAreSelectedAndDeselectedByNumber) {
+  auto* org = AddKind<COrganizerKind>(m_page, kTypeOrganizer, "ORG");
+  auto* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCHA");
+  for (COrganizerControl* control : {static_cast<COrganizerControl*>(org), static_cast<COrganizerControl*>(sch)}) {
+    SCOPED_TRACE(control->GetTypeCode());
+    ASSERT_NE(control->GetPlanning(), nullptr);
+    CDateTime start(2024, 3, 5, 9 * 3600000u);
+    CDateTime end(2024, 3, 5, 10 * 3600000u);
+    for (int i = 0; i < 2; ++i) ASSERT_NE(control->GetPlanning()->Add(0, &start, &end, 0xFF000001u, 0, 0, 0, 0), nullptr);
+    struct CStep {
+      const char* what;
+      uint32_t number, form;
+      int32_t n;  // 0: omitted
+      int32_t error;
+      int32_t selected;  // the index after the call
+    };
+    const CStep steps[] = {
+        {"select 2", 259, 1, 2, 0, 1},
+        {"select 3 of 2", 259, 1, 3, 310015, 1},
+        {"select 0", 259, 1, 0, 310015, 1},
+        {"deselect 1: another", 260, 2, 1, 0, 1},
+        {"deselect 3 of 2", 260, 2, 3, 310015, 1},
+        {"deselect 2: the selected one", 260, 2, 2, 0, -1},
+        {"select 1", 259, 1, 1, 0, 0},
+        {"deselect the selected one", 260, 1, 0, 0, -1},
+        {"deselect without a selection", 260, 1, 0, 0, -1},
+    };
+    for (const CStep& step : steps) {
+      SCOPED_TRACE(step.what);
+      Call(step.number, step.form, [&](CArgs& a) {
+        a.Element(control);
+        if (step.form != 1 || step.number == 259) a.Int(step.n);
+      });
+      EXPECT_EQ(ErrorId(), step.error);
+      EXPECT_EQ(control->GetSelectedIndex(), step.selected);
+      EXPECT_EQ(control->GetSelectedAppointment() != nullptr, step.selected >= 0);
+    }
+  }
+  auto* tree = Tree();
+  for (uint32_t number : {259u, 260u}) {
+    Call(number, 1, [&](CArgs& a) {
+      a.Element(tree);
+      if (number == 259) a.Int(1);
+    });
+    EXPECT_EQ(ErrorId(), 310130) << number;
+  }
 }
 
 TEST_F(SchedulerFunctionsTest, NodesAreAddedInsertedQueriedAndWalked) {

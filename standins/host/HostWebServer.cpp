@@ -525,7 +525,15 @@ class StubRequest final : public IWebRequest {
   }
   // Each entry of the block in order, until `visit` answers false (under m_lock).
   template <typename Visit>
-  void ForEachBlockVariable(Visit visit) const {
+  void ForEachBlockVariable(Visit visit) {
+    if (m_variableSource) {
+      // The block is made on the first question.
+      const char* made = nullptr;
+      const size_t size = m_variableSource(m_variableSourceContext, &made);
+      m_variableBlock.assign(made ? made : "", made ? size : 0);
+      m_variableSource = nullptr;
+      m_variableSourceContext = nullptr;
+    }
     const std::string_view block = m_variableBlock;
     for (size_t at = 0; at < block.size();) {
       size_t end = block.find('\0', at);
@@ -643,6 +651,9 @@ class StubRequest final : public IWebRequest {
   void* m_pServedPage = nullptr;
   std::vector<std::pair<std::string, std::u16string>> m_variables;
   std::string m_variableBlock;  // UTF-8 entries "NAME=value", each ended by a NUL
+  // What makes the block when a variable is first asked for (none: the block is given).
+  size_t (*m_variableSource)(void*, const char**) = nullptr;
+  void* m_variableSourceContext = nullptr;
   bool m_bInfoRecord = false;
   CRequestInfoRecord m_info{};
   std::string m_sInfoText;
@@ -847,6 +858,8 @@ QZ_EXPORT void HostWeb_ResetRequest(void* request) {
   r->m_css.clear();
   r->m_variables.clear();
   r->m_variableBlock.clear();
+  r->m_variableSource = nullptr;
+  r->m_variableSourceContext = nullptr;
 }
 
 QZ_EXPORT void HostWeb_SetThreadRequest(void* request) { tCurrentRequest = static_cast<qz::IWebRequest*>(request); }
@@ -897,6 +910,16 @@ QZ_EXPORT void HostWeb_SetServerVariableBlock(void* request, const char* block, 
   StubRequest* r = AsRequest(request);
   std::lock_guard<std::mutex> guard(r->m_lock);
   r->m_variableBlock.assign(block ? block : "", block ? size : 0);
+  r->m_variableSource = nullptr;
+  r->m_variableSourceContext = nullptr;
+}
+
+QZ_EXPORT void HostWeb_SetServerVariableSource(void* request, size_t (*source)(void*, const char**), void* context) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  r->m_variableBlock.clear();
+  r->m_variableSource = source;
+  r->m_variableSourceContext = source ? context : nullptr;
 }
 
 QZ_EXPORT void HostWeb_SetInfoRecord(void* request, const int32_t* words, const char* text, size_t textSize) {

@@ -55,7 +55,12 @@
 //   void   HostWeb_SetServerVariable(void* request, const char* name, const char16_t* value);
 //   void   HostWeb_SetServerVariableBlock(void* request, const char* block, size_t size);
 //          a server variable of the request (GetServerVariable, GetServerVariableAt in the
-//          order set; null value: removed); HostWeb_SetAnswer(request,
+//          order set; null value: removed);
+//   void   HostWeb_SetServerVariableSource(void* request,
+//                           size_t (*source)(void* context, const char** block), void* context);
+//          the block made only when a variable is first asked for: `source` answers it
+//          (its size, and the bytes at *block, kept until the call returns) and is called
+//          at most once (null: none; a reset of the request forgets it); HostWeb_SetAnswer(request,
 //          "ServerVariableSource", 1) makes the request say that its variables are the
 //          process environment (a one-request-per-process host)
 //   void   HostWeb_SetInfoRecord(void* request, const int32_t* words, const char* text,
@@ -159,6 +164,7 @@ class HostWebClient : private CStubBinder {
     Bind(m_addParameterEntry, "HostWeb_AddParameterEntry");
     Bind(m_setServerVariable, "HostWeb_SetServerVariable");
     Bind(m_setServerVariableBlock, "HostWeb_SetServerVariableBlock");
+    Bind(m_setServerVariableSource, "HostWeb_SetServerVariableSource");
     Bind(m_setInfoRecord, "HostWeb_SetInfoRecord");
     Bind(m_clearTasks, "HostWeb_ClearTasks");
     Bind(m_getTaskCount, "HostWeb_GetTaskCount");
@@ -210,6 +216,11 @@ class HostWebClient : private CStubBinder {
   // by a NUL (`size` bytes in all), kept beside those set one by one (which come first).
   void SetServerVariableBlock(void* request, const char* block, size_t size) const {
     m_setServerVariableBlock(request, block, size);
+  }
+  // Or the block made by `source` when the module first asks for a server variable (the
+  // source and its context must stay valid until the request is reset).
+  void SetServerVariableSource(void* request, size_t (*source)(void*, const char**), void* context) const {
+    m_setServerVariableSource(request, source, context);
   }
   void SetInfoRecord(void* request, const int32_t* words, const std::string& text) const {
     m_setInfoRecord(request, words, text.data(), text.size());
@@ -278,6 +289,7 @@ class HostWebClient : private CStubBinder {
   void (*m_addParameterEntry)(void*, const char*, const char*, const char16_t*) = nullptr;
   void (*m_setServerVariable)(void*, const char*, const char16_t*) = nullptr;
   void (*m_setServerVariableBlock)(void*, const char*, size_t) = nullptr;
+  void (*m_setServerVariableSource)(void*, size_t (*)(void*, const char**), void*) = nullptr;
   void (*m_setInfoRecord)(void*, const int32_t*, const char*, size_t) = nullptr;
   void (*m_clearTasks)() = nullptr;
   size_t (*m_getTaskCount)() = nullptr;

@@ -168,35 +168,42 @@ bool DecodeFormText(std::string_view text, std::string& out) {
   return true;
 }
 
-// A form's fields in the order they came (a form has a few).
+// The fields a post takes, each decoded into its slot with the number of times it came;
+// any other field is read (it must be well encoded) and left.
+enum EPostField { kFieldAlias, kFieldValue, kFieldJson, kFieldWindow, kFieldSearch, kFieldSelect, kFieldEvent, kPostFields };
 struct CFields {
-  std::vector<std::pair<std::string, std::string>> tabFields;
-  std::string* emplace(std::string name, std::string value) {
-    tabFields.emplace_back(std::move(name), std::move(value));
-    return &tabFields.back().second;
-  }
-  std::string take(std::string_view name) {
-    for (auto& field : tabFields) {
-      if (field.first == name) return std::move(field.second);
+  static constexpr std::string_view kNames[kPostFields] = {"alias",  "value",  "json", "window",
+                                                            "search", "select", "event"};
+  std::array<std::string, kPostFields> values;
+  std::array<size_t, kPostFields> counts{};
+  std::string other;  // the value of a field the post does not take
+  // The slot of a field of that name (counted).
+  std::string* Slot(std::string_view name) {
+    for (size_t i = 0; i < kPostFields; ++i) {
+      if (name == kNames[i]) {
+        ++counts[i];
+        values[i].clear();
+        return &values[i];
+      }
     }
-    return {};
+    other.clear();
+    return &other;
   }
+  std::string Take(EPostField field) { return std::move(values[field]); }
 };
 
 // The fields of an URL-encoded form; false when a part is not well encoded.
 bool ParseForm(std::string_view body, CFields& fields) {
-  fields.tabFields.reserve(4);  // a post's usual fields
+  std::string name;
   while (!body.empty()) {
     const size_t end = std::min(body.find('&'), body.size());
     const std::string_view part = body.substr(0, end);
     body.remove_prefix(std::min(end + 1, body.size()));
     if (part.empty()) continue;
     const size_t equals = std::min(part.find('='), part.size());
-    std::string name;
-    std::string value;
     if (!DecodeFormText(part.substr(0, equals), name)) return false;
-    if (equals < part.size() && !DecodeFormText(part.substr(equals + 1), value)) return false;
-    fields.emplace(std::move(name), std::move(value));
+    std::string* value = fields.Slot(name);
+    if (equals < part.size() && !DecodeFormText(part.substr(equals + 1), *value)) return false;
   }
   return true;
 }
@@ -835,7 +842,7 @@ void CHttpHost::Route() {
               files.push_back({part.filename, {}});
               into = &files.back().sBytes;
             } else if (part.filename.empty()) {
-              into = fields.emplace(part.name, std::string());
+              into = fields.Slot(part.name);
             } else {
               wellFormed = false;
               into = &ignored;
@@ -848,13 +855,16 @@ void CHttpHost::Route() {
             return received <= kMaxBodyBytes;
           });
     } else {
-      std::string body;
+      // The thread's buffer, kept for its next post while it stays small.
+      thread_local std::string body;
+      body.clear();
       read = reader([&](const char* data, size_t size) {
         received += size;
         if (received <= kMaxBodyBytes) body.append(data, size);
         return received <= kMaxBodyBytes;
       });
       wellFormed = ParseForm(body, fields);
+      if (body.capacity() > 4096) std::string().swap(body);
     }
     // The server refuses a body announced over the limit before reading it (413).
     if (received > kMaxBodyBytes || response.status == 413) {
@@ -864,47 +874,38 @@ void CHttpHost::Route() {
     if (!wellFormed) return Refuse(response, 400, "Bad request: the form is not well encoded.");
     // One alias with its value (or its files, or a window of its rows), a JSON state, or
     // both; each field at most once.
-    // How many times each field a post takes came (the form's fields counted once).
-    enum { kAlias, kValue, kJson, kWindow, kSearch, kSelect, kEvent, kPostFields };
-    static constexpr std::string_view kNames[kPostFields] = {"alias",  "value",  "json", "window",
-                                                              "search", "select", "event"};
-    std::array<size_t, kPostFields> counts{};
-    for (const auto& [name, value] : fields.tabFields) {
-      const auto* known = std::find(std::begin(kNames), std::end(kNames), name);
-      if (known != std::end(kNames)) ++counts[size_t(known - kNames)];
-    }
+    const std::array<size_t, kPostFields>& counts = fields.counts;
     for (const size_t count : counts) {
       if (count > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
     }
-    const bool alias = counts[kAlias] == 1;
-    const int what = static_cast<int>(counts[kValue]) + static_cast<int>(!files.empty()) +
-                     static_cast<int>(counts[kWindow]);
-    if ((alias ? what != 1 : what != 0) || (!alias && counts[kJson] == 0) ||
-        (counts[kSearch] && !counts[kWindow]) || (counts[kSelect] && !counts[kValue]) ||
-        (counts[kEvent] && !counts[kValue])) {
+    const bool alias = counts[kFieldAlias] == 1;
+    const int what = static_cast<int>(counts[kFieldValue]) + static_cast<int>(!files.empty()) +
+                     static_cast<int>(counts[kFieldWindow]);
+    if ((alias ? what != 1 : what != 0) || (!alias && counts[kFieldJson] == 0) ||
+        (counts[kFieldSearch] && !counts[kFieldWindow]) || (counts[kFieldSelect] && !counts[kFieldValue]) ||
+        (counts[kFieldEvent] && !counts[kFieldValue])) {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     CPostedRequest& posted = served.oRequest;
-    auto field = [&](const char* name) { return fields.take(name); };
-    posted.sAlias = field("alias");
-    posted.sValue = field("value");
-    posted.sJson = field("json");
-    posted.sSelect = field("select");
-    if (counts[kEvent]) {
+    posted.sAlias = fields.Take(kFieldAlias);
+    posted.sValue = fields.Take(kFieldValue);
+    posted.sJson = fields.Take(kFieldJson);
+    posted.sSelect = fields.Take(kFieldSelect);
+    if (counts[kFieldEvent]) {
       // A browser event's number: one to four decimal digits.
-      const std::string event = field("event");
+      const std::string event = fields.Take(kFieldEvent);
       if (event.empty() || event.size() > 4 ||
           event.find_first_not_of("0123456789") != std::string::npos) {
         return Refuse(response, 400, "Bad request: an event is a number of one to four digits.");
       }
       posted.nEvent = std::stoi(event);
     }
-    if (counts[kWindow]) {
+    if (counts[kFieldWindow]) {
       posted.bWindow = true;
-      if (!ParseWindow(field("window"), posted.oWindow)) {
+      if (!ParseWindow(fields.Take(kFieldWindow), posted.oWindow)) {
         return Refuse(response, 400, "Bad request: a window is four numbers: start, count, column, operation.");
       }
-      posted.oWindow.sSearch = field("search");
+      posted.oWindow.sSearch = fields.Take(kFieldSearch);
     }
     for (const std::string* text :
          {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch, &posted.sSelect}) {
@@ -922,7 +923,10 @@ void CHttpHost::Route() {
     std::string token;
     bool made = false;
     const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-    posted.oServerVariables = RequestServerVariables(request);
+    // The server variables are made only for a page that asks for one.
+    posted.fnServerVariables = [&request](CServerVariableBlock& variables) {
+      variables = RequestServerVariables(request);
+    };
     posted.fnPageCode = m_pageCode;
     served.oResult = session->Post(posted);
     if (made) SetSessionCookie(response, token);
@@ -937,9 +941,14 @@ void CHttpHost::Route() {
       // The module's answer, byte for byte, with its content type.
       const CModuleAnswer& answer = result.tabAnswers.front();
       response.status = answer.nStatus > 0 ? answer.nStatus : 200;
-      // Copied when the observer is to see the answer too.
-      response.set_content(m_observer ? std::string(answer.sBody) : std::move(served.oResult.tabAnswers.front().sBody),
-                           answer.sContentType);
+      // Handed over whole (copied when the observer is to see the answer too); the
+      // response has no content type yet.
+      if (m_observer) {
+        response.body = answer.sBody;
+      } else {
+        response.body = std::move(served.oResult.tabAnswers.front().sBody);
+      }
+      response.set_header("Content-Type", answer.sContentType);
     }
     if (m_observer) m_observer(served);
   });
@@ -968,6 +977,66 @@ void CHttpHost::Stop() {
     std::unique_lock<std::shared_mutex> guard(m_sessionLock);
     sessions.swap(m_sessions);
   }
+}
+
+namespace {
+
+// A connection's bytes in memory: read from the given bytes (their end is the peer's
+// end), written into a text.
+class CMemoryStream final : public httplib::Stream {
+ public:
+  explicit CMemoryStream(std::string_view in) : m_in(in) {}
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* ptr, size_t size) override {
+    const size_t n = std::min(size, m_in.size());
+    std::memcpy(ptr, m_in.data(), n);
+    m_in.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    m_out.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 40000;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 80;
+  }
+  socket_t socket() const override { return INVALID_SOCKET; }
+  bool AtEnd() const { return m_in.empty(); }
+  std::string& Out() { return m_out; }
+
+ private:
+  std::string_view m_in;
+  std::string m_out;
+};
+
+// The server's own serving of one request from a stream (a member the library keeps for
+// its connections).
+struct CServerAccess : httplib::Server {
+  static bool ServeOne(httplib::Server& server, httplib::Stream& stream, bool& closed) {
+    return (server.*&CServerAccess::process_request)(stream, false, closed, nullptr);
+  }
+};
+
+}  // namespace
+
+std::string CHttpHost::ServeBytes(std::string_view bytes) {
+  CMemoryStream stream(bytes);
+  bool closed = false;
+  for (size_t served = 0; !stream.AtEnd() && !closed && served < kRequestsPerConnection; ++served) {
+    const size_t start = stream.Out().size();
+    if (!CServerAccess::ServeOne(*m_pServer, stream, closed)) break;
+    // An answer that closes the connection ends it (a refused request's rest is not read).
+    const std::string_view answer = std::string_view(stream.Out()).substr(start);
+    const std::string_view head = answer.substr(0, answer.find("\r\n\r\n"));
+    if (head.find("\r\nConnection: close\r\n") != std::string_view::npos || head.ends_with("\r\nConnection: close")) break;
+  }
+  return std::move(stream.Out());
 }
 
 void CHttpHost::SetRunPosts(std::vector<std::pair<std::string, std::string>> posts) {

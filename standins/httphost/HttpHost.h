@@ -42,6 +42,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -122,6 +123,11 @@ class CHttpHost {
   void SetPageCode(std::function<void()> code) { m_pageCode = std::move(code); }
   // The sessions open now.
   size_t SessionCount() const;
+  // Serves the requests the bytes hold as one connection would carry them, one after
+  // the other until the bytes end or an answer closes the connection, without a socket
+  // (the same routes and limits as a connection; the remote address is 127.0.0.1), and
+  // answers the bytes written back. The fuzz target's way in.
+  std::string ServeBytes(std::string_view bytes);
 
  private:
   struct CSessionEntry {

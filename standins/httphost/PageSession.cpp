@@ -727,6 +727,8 @@ struct CPageSession::CState {
   CPageModule::CShared& m;
   const ECharset charset;
   CPage* page = nullptr;
+  // The open page's read-back static (found once per page).
+  CElement* readBack = nullptr;
   // The session's request object, made at its first post and made new again after each
   // (what stays the same for the session is set once).
   void* request = nullptr;
@@ -763,6 +765,7 @@ struct CPageSession::CState {
     page->GetContextHolder()->Detach(false, false);
     page->Release();
     page = nullptr;
+    readBack = nullptr;
   }
 
   // The page loaded from the description, opened for requests.
@@ -780,6 +783,7 @@ struct CPageSession::CState {
     loaded->GetContextHolder()->Attach(m.execution.Object(), loaded);
     OpenPage(*loaded);
     page = loaded;
+    readBack = page->FindElementByName(kReadBackAlias, false);
     return page;
   }
 
@@ -925,7 +929,7 @@ struct CPageSession::CState {
   // The page's code after a post: the read-back static shows, as text, what the posted
   // control holds now (its shown property read back from the module).
   void ReadBack(CElement& posted, int32_t property) {
-    CElement* shown = page->FindElementByName(kReadBackAlias, false);
+    CElement* shown = readBack;
     if (!shown || shown == &posted) return;
     CIfacePtr<CElementFacade> facade(shown->GetFacade());
     if (!facade) return;
@@ -936,7 +940,7 @@ struct CPageSession::CState {
   // helper): the read-back static shows the caption of the option the path names.
   void MenuClick(CMenuControl& menu, const std::string& path) {
     auto* option = dynamic_cast<COptionElement*>(menu.FindOptionByBindingName(platform::Utf8ToUtf16(path).c_str()));
-    CElement* shown = page->FindElementByName(kReadBackAlias, false);
+    CElement* shown = readBack;
     CIfacePtr<CElementFacade> facade(shown ? shown->GetFacade() : nullptr);
     if (!option || !facade) return;
     COwnedString caption;
@@ -950,7 +954,7 @@ struct CPageSession::CState {
   // language's check function), shown as "right" or "wrong" by the read-back static.
   void CheckAnswer(CCaptchaControl& captcha, const std::string& answer) {
     const bool right = captcha.CheckAnswer(platform::Utf8ToUtf16(answer));
-    CElement* shown = page->FindElementByName(kReadBackAlias, false);
+    CElement* shown = readBack;
     CIfacePtr<CElementFacade> facade(shown ? shown->GetFacade() : nullptr);
     if (!facade) return;
     (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption,
@@ -1013,7 +1017,21 @@ struct CPageSession::CState {
     // The chart's browser options travel as the event's parameter.
     const CPostRoles* kind = element ? &RolesOf(*element, *design) : nullptr;
     if (value && kind->pChart) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
-    if (const std::string& block = posted.oServerVariables.Text(); !block.empty()) {
+    // The variables made when the module first asks for one (the request forgets the
+    // source when it is reset, before this frame ends).
+    struct CVariableSource {
+      const CPostedRequest& posted;
+      CServerVariableBlock made;
+      static size_t Make(void* context, const char** block) {
+        auto* source = static_cast<CVariableSource*>(context);
+        source->posted.fnServerVariables(source->made);
+        *block = source->made.Text().data();
+        return source->made.Text().size();
+      }
+    } source{posted, {}};
+    if (posted.fnServerVariables) {
+      m.web.SetServerVariableSource(request, &CVariableSource::Make, &source);
+    } else if (const std::string& block = posted.oServerVariables.Text(); !block.empty()) {
       m.web.SetServerVariableBlock(request, block.data(), block.size());
     }
     page->BeginRequestTracking();

@@ -151,6 +151,10 @@ struct CPostedRequest {
   // The request's server variables: the connection's address, its client certificate
   // when one was presented, and the headers as HTTP_ variables.
   CServerVariableBlock oServerVariables;
+  // Or, when set, what makes them: called on the post's thread when the module first
+  // asks for a server variable, at most once, while the post runs (a post whose page
+  // asks for none makes none).
+  std::function<void(CServerVariableBlock&)> fnServerVariables;
   // The page's code of this request (the host's; empty: none): run on the request's
   // thread while the request is current, after the posted value reached its control.
   std::function<void()> fnPageCode;

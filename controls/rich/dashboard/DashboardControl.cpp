@@ -11,6 +11,7 @@
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/dashboard/DashboardFacade.h"
 #include "controls/rich/dashboard/DashboardWidgetPage.h"
+#include "drawing/painters/DashboardPainter.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -64,6 +65,19 @@ const uint16_t kEventRows[23][3] = {
     {37, 0xFFFF, 1}, {39, 0xFFFF, 1}, {38, 0xFFFF, 1}, {268, 0xFFFF, 1}, {269, 0xFFFF, 1},
 };
 
+// The hit-test code of a zone of the painter.
+int32_t DashZoneCode(DashboardZone zone) {
+  switch (zone) {
+    case kZoneInside: return kDashboardHitInside;
+    case kZoneLeftEdge: return kDashboardHitLeft;
+    case kZoneRightEdge: return kDashboardHitRight;
+    case kZoneTopEdge: return kDashboardHitTop;
+    case kZoneBottomEdge: return kDashboardHitBottom;
+    case kZoneCorner: return kDashboardHitBottomRight;
+    default: return kDashboardHitOther;
+  }
+}
+
 void Refuse(CXError* error, int32_t event, CElement& control) {
   if (error) error->SetError(errors::kErrEventRefused, event, control.GetName());
 }
@@ -85,6 +99,46 @@ CElementFacade* CDashboardControl::CreateFacade() {
   auto* facade = new CDashboardFacade(*this);
   ReplaceFacade(facade);
   return facade;
+}
+
+CPainter* CDashboardControl::CreatePainter(int32_t mode) {
+  return mode == kHelperKindPainter ? new CDashboardPainter(&m_paintView) : nullptr;
+}
+
+CDashboardWidgetView CDashboardControl::CPaintView::GetWidget(int32_t index) {
+  CDashboardWidgetView view;
+  if (const CDashboardWidget* widget = m_dashboard.m_aWidgets.At(index)) {
+    view.bVisible = widget->IsVisible();
+    view.rect = widget->m_oPlacement.inner;
+  }
+  return view;
+}
+
+void CDashboardControl::CPaintView::GetCellSize(int32_t& columns, int32_t& cellHeight) {
+  int32_t cellWidth = 0;
+  m_dashboard.GetCellSize(cellWidth, cellHeight);
+  columns = m_dashboard.GetEffectiveColumns();
+}
+
+RECT CDashboardControl::CPaintView::GetCellRect(int32_t index) {
+  int32_t w, h;
+  m_dashboard.GetCellSize(w, h);
+  CDashboardPlacement cell;
+  return m_dashboard.Place(index, w, h, cell, 0) ? cell.inner : RECT{};
+}
+
+bool CDashboardControl::CPaintView::IsCellCovered(int32_t index) {
+  int32_t w, h;
+  m_dashboard.GetCellSize(w, h);
+  CDashboardPlacement cell;
+  return m_dashboard.Place(index, w, h, cell, 0) && m_dashboard.m_aWidgets.FirstMeeting(cell.outer, nullptr) >= 0;
+}
+
+const CKeyedValueTable::Row* CDashboardControl::FindColumnsPerLayout() const {
+  for (const CKeyedValueTable::Row& row : ContainerRareView().oKeyedValues.GetRows()) {
+    if (row.nKey == kPropColumns) return &row;
+  }
+  return nullptr;
 }
 
 const uint16_t* CDashboardControl::GetPropertyTable(int32_t& count, int32_t& stride) {
@@ -161,6 +215,23 @@ bool CDashboardControl::HitTest(int32_t x, int32_t y, int32_t& column, int32_t& 
   column = c;
   row = y / h;
   return true;
+}
+
+int32_t CDashboardControl::HitTestWidget(int32_t x, int32_t y, int32_t& column, int32_t& row, int32_t& zone) {
+  column = row = -1;
+  zone = kDashboardHitNothing;
+  const CDashboardHit hit = CDashboardPainter::HitTest(m_paintView, x, y);
+  int32_t c = -1, r = -1;
+  if (!HitTest(x, y, c, r)) return 0;
+  int32_t w, h;
+  GetCellSize(w, h);
+  CDashboardPlacement cell;
+  if (!Place(int64_t(c) + int64_t(r) * GetEffectiveColumns(), w, h, cell, 0)) return 0;
+  if (m_aWidgets.FirstMeeting(cell.outer, nullptr) < 0) return 0;
+  column = c;
+  row = r;
+  zone = DashZoneCode(hit.eZone);
+  return 1;
 }
 
 void CDashboardControl::GetUsedSize(int32_t& width, int32_t& height) {

@@ -18,6 +18,7 @@
 #include "controls/rich/dashboard/DashboardGrid.h"
 #include "controls/rich/dashboard/DashboardWidget.h"
 #include "controls/tables/cell/CellControl.h"
+#include "drawing/painters/PaintedControls.h"
 
 namespace qz {
 
@@ -62,6 +63,17 @@ inline constexpr int32_t kUserActionResized = 1;
 inline constexpr int32_t kUserActionShown = 2;
 inline constexpr int32_t kUserActionRemoved = 3;
 
+// The hit-test codes of HitTestWidget: no widget, and the zones of a widget (its inside,
+// its left, right, top and bottom edges, its bottom-right corner; -1 for none of them).
+inline constexpr int32_t kDashboardHitNothing = -2;
+inline constexpr int32_t kDashboardHitOther = -1;
+inline constexpr int32_t kDashboardHitInside = 1;
+inline constexpr int32_t kDashboardHitLeft = 10;
+inline constexpr int32_t kDashboardHitRight = 11;
+inline constexpr int32_t kDashboardHitTop = 12;
+inline constexpr int32_t kDashboardHitBottom = 15;
+inline constexpr int32_t kDashboardHitBottomRight = 17;
+
 // Mode of SetWidgetSpan, SetWidgetCell and Reflow: 0 pushes the widgets met aside.
 inline constexpr int32_t kReflowPushAside = 0;
 
@@ -98,6 +110,8 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
   void OnInnerSizeChanged(int32_t oldWidth, int32_t oldHeight, int32_t newWidth, int32_t newHeight,
                           int32_t reason) override;
   CElementFacade* CreateFacade() override;
+  // Mode 1: the dashboard's painter (the edit grid's empty cells, then the widgets).
+  CPainter* CreatePainter(int32_t mode) override;
   // The first preparation of the output (the page open and running) makes the widget
   // pages; every preparation runs the refreshes asked for (0 when one answered 0).
   int32_t OnOutputPass1(int32_t b) override;
@@ -123,6 +137,11 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
                                       const RECT* excluded);
   // The cell under a point; false (both -1) when none.
   bool HitTest(int32_t x, int32_t y, int32_t& column, int32_t& row);
+  // The widget under a point: the zone is the painter's (the first visible widget it
+  // finds there), the cell the grid's. 1 with the column, the row and the zone's
+  // hit-test code when the cell under the point holds a visible widget; otherwise 0
+  // with -1, -1 and kDashboardHitNothing.
+  int32_t HitTestWidget(int32_t x, int32_t y, int32_t& column, int32_t& row, int32_t& zone);
   void GetUsedSize(int32_t& width, int32_t& height);
   // Packs the visible widgets upward; true when one moved.
   bool Compact();
@@ -198,6 +217,11 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
   void Reflow(CDashboardWidget& widget, CDashboardPlacement placement, int32_t mode);
   // The child control named by the menu-button alias; null when none.
   CElement* GetMenuButtonControl();
+  // Where the menu button shows (the host word; 0: no menu button).
+  int32_t GetMenuButtonPosition() const { return m_nHostWord; }
+  // The numbers of columns per layout (the row of property 100 of the dashboard's
+  // per-layout values); null when the dashboard has none.
+  const CKeyedValueTable::Row* FindColumnsPerLayout() const;
 
   // --- Widget items (the facade's) ---
   // A new item for the record, kept until the dashboard goes; one reference for the
@@ -251,6 +275,28 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
   std::u16string m_sMenuButtonAlias;
 
  private:
+  // What the painter reads of the dashboard: the visible widgets' inner rectangles and
+  // the cells of the grid.
+  class CPaintView final : public IDashboardControl {
+   public:
+    explicit CPaintView(CDashboardControl& dashboard) : m_dashboard(dashboard) {}
+    int32_t GetInnerWidth() override { return m_dashboard.GetInnerWidth(); }
+    int32_t GetInnerHeight() override { return m_dashboard.GetInnerHeight(); }
+    bool TestState4() override { return m_dashboard.TestState4() != 0; }
+    bool IsEditMode() override { return m_dashboard.IsEditMode(); }
+    int32_t GetWidgetCount() override { return m_dashboard.m_aWidgets.GetCount(); }
+    CDashboardWidgetView GetWidget(int32_t index) override;
+    void GetCellSize(int32_t& columns, int32_t& cellHeight) override;
+    RECT GetCellRect(int32_t index) override;
+    bool IsCellCovered(int32_t index) override;
+    // The edit grid's empty cells are the browser's to draw.
+    IDashboardDrawer* GetEmptyCellDrawer() override { return nullptr; }
+
+   private:
+    CDashboardControl& m_dashboard;
+  };
+
+  CPaintView m_paintView{*this};
   CDashboardWidgetArray m_aWidgets;
   CDashboardWidgetArray m_aInitial;
   std::vector<CDashboardWidgetItem*> m_tabItems;  // counted

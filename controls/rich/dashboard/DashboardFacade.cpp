@@ -7,8 +7,6 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/rich/dashboard/DashboardControl.h"
-#include "drawing/painters/DashboardPainter.h"
-#include "drawing/painters/PaintedControls.h"
 #include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -16,56 +14,6 @@
 #include "foundation/values/Value.h"
 
 namespace qz {
-
-namespace {
-
-// The visible widgets' inner rectangles as the painter's hit test reads them.
-class CDashHitView final : public IDashboardControl {
- public:
-  explicit CDashHitView(CDashboardControl& dashboard) : m_dashboard(dashboard) {}
-  int32_t GetInnerWidth() override { return m_dashboard.GetInnerWidth(); }
-  int32_t GetInnerHeight() override { return 0; }
-  bool TestState4() override { return false; }
-  bool IsEditMode() override { return m_dashboard.IsEditMode(); }
-  int32_t GetWidgetCount() override { return m_dashboard.Widgets().GetCount(); }
-  CDashboardWidgetView GetWidget(int32_t index) override {
-    const CDashboardWidget* widget = m_dashboard.Widgets().At(index);
-    CDashboardWidgetView view;
-    if (widget) {
-      view.bVisible = widget->IsVisible();
-      view.rect = widget->m_oPlacement.inner;
-    }
-    return view;
-  }
-  void GetCellSize(int32_t& columns, int32_t& cellHeight) override {
-    int32_t w = 0;
-    m_dashboard.GetCellSize(w, cellHeight);
-    columns = m_dashboard.GetEffectiveColumns();
-  }
-  RECT GetCellRect(int32_t) override { return RECT{}; }
-  bool IsCellCovered(int32_t) override { return false; }
-  IDashboardDrawer* GetEmptyCellDrawer() override { return nullptr; }
-
- private:
-  CDashboardControl& m_dashboard;
-};
-
-// The hit-test codes of the zones: inside, left, right, top, bottom, bottom-right.
-int32_t DashZoneCode(DashboardZone zone) {
-  switch (zone) {
-    case kZoneInside: return 1;
-    case kZoneLeftEdge: return 10;
-    case kZoneRightEdge: return 11;
-    case kZoneTopEdge: return 12;
-    case kZoneBottomEdge: return 15;
-    case kZoneCorner: return 17;
-    default: return -1;
-  }
-}
-
-constexpr int32_t kDashNoZone = -2;
-
-}  // namespace
 
 // --- CDashboardWidgetItem ---
 
@@ -292,22 +240,8 @@ int32_t CDashboardFacade::HitTest(int32_t x, int32_t y, int32_t* column, int32_t
 int32_t CDashboardFacade::HitTestZone(int32_t x, int32_t y, int32_t* column, int32_t* row, int32_t* zone) noexcept {
   if (!column || !row || !zone) return 0;
   *column = *row = -1;
-  *zone = kDashNoZone;
-  return GuardedEntry([&] {
-    CDashHitView view(m_dashboard);
-    const CDashboardHit hit = CDashboardPainter::HitTest(view, x, y);
-    int32_t c = -1, r = -1;
-    if (!m_dashboard.HitTest(x, y, c, r)) return 0;
-    int32_t w, h;
-    m_dashboard.GetCellSize(w, h);
-    CDashboardPlacement cell;
-    if (!m_dashboard.Place(int64_t(c) + int64_t(r) * m_dashboard.GetEffectiveColumns(), w, h, cell, 0)) return 0;
-    if (m_dashboard.Widgets().FirstMeeting(cell.outer, nullptr) < 0) return 0;
-    *column = c;
-    *row = r;
-    *zone = DashZoneCode(hit.eZone);
-    return 1;
-  });
+  *zone = kDashboardHitNothing;
+  return GuardedEntry([&] { return m_dashboard.HitTestWidget(x, y, *column, *row, *zone); });
 }
 
 }  // namespace qz

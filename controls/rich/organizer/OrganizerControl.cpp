@@ -10,6 +10,7 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/ElementHold.h"
 #include "controls/framework/element/HostExecution.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -18,6 +19,7 @@
 #include "controls/rich/organizer/OrganizerCallbacks.h"
 #include "controls/rich/organizer/OrganizerRowSource.h"
 #include "drawing/styles/StyleSets.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/errors/XError.h"
@@ -475,10 +477,12 @@ IPlanningAppointment* COrganizerControl::CreateAppointment(bool allDay, const st
   m_bCreating = 0;
   index = IndexOf(made);  // the code may have changed the list
   if (index < 0) return nullptr;
-  if (!accepted || (!(m_nFlags & kOrganizerNoTitleEdit) && title.empty() && !RequestTitleEdit(made))) {
+  if (!accepted || (!(m_nFlags & kOrganizerNoTitleEdit) && !RequestTitleEdit(made))) {
     RemoveAppointment(index);
     return nullptr;
   }
+  // The bound source takes the new appointment as a record of its own.
+  (void)AddBoundRow(*made);
   ReportAllChanged();
   return made;
 }
@@ -492,7 +496,9 @@ bool COrganizerControl::RenameAppointment(IPlanningAppointment* appointment, con
   const int32_t index = IndexOf(appointment);
   ReportAppointmentChange(index);
   const bool accepted = RunAppointmentEvent(kEventAppointmentTitle, true, index) != 0;
-  if (!accepted) {
+  if (accepted) {
+    (void)WriteBackBoundRow(*appointment);
+  } else {
     copy.Restore();
     ReportAppointmentChange(index);
   }
@@ -603,14 +609,26 @@ int32_t COrganizerControl::GetTimeScaleSize() {
 }
 
 void COrganizerControl::RefreshTimeMask() {
-  // The locale's time format, when the host gives one, would take precedence; the
-  // control's own mask stands otherwise.
-  m_sLocaleTimeMask.clear();
+  // The locale's time format, when the host gives one, takes precedence over the
+  // control's own mask: hours without a leading zero, no seconds.
+  const CIfacePtr<IHostLocale> locale(GetLocale());
+  CLocaleTimeSettings settings{};
+  if (!locale || !locale->GetTimeSettings(settings) || !settings.pszTimeMask || !*settings.pszTimeMask) return;
+  std::u16string mask = settings.pszTimeMask;
+  for (size_t at = mask.find(u"HH"); at != std::u16string::npos; at = mask.find(u"HH", at + 1)) mask.erase(at, 1);
+  for (size_t at = mask.find(u":SS"); at != std::u16string::npos; at = mask.find(u":SS", at)) mask.erase(at, 3);
+  m_sLocaleTimeMask = std::move(mask);
 }
 
 int32_t COrganizerControl::GetDayRowHeight() {
   COrganizerStyleSet* styles = GetOrganizerStyles();
   const int32_t height = styles ? styles->GetW(4) : 0;
+  return height > 0 ? height : 20;
+}
+
+int32_t COrganizerControl::GetHeaderRowHeight() {
+  COrganizerStyleSet* styles = GetOrganizerStyles();
+  const int32_t height = styles ? styles->GetW(3) : 0;
   return height > 0 ? height : 20;
 }
 
@@ -699,6 +717,14 @@ bool COrganizerControl::WriteBackBoundRow(IPlanningAppointment& appointment) {
   if (!m_pRowSource) return true;
   CXError failure;
   if (m_pRowSource->WriteBack(appointment, &failure)) return true;
+  if (!failure.IsCleared()) ReportError(failure);
+  return false;
+}
+
+bool COrganizerControl::AddBoundRow(IPlanningAppointment& appointment) {
+  if (!m_pRowSource) return true;
+  CXError failure;
+  if (m_pRowSource->AddRowOf(appointment, &failure)) return true;
   if (!failure.IsCleared()) ReportError(failure);
   return false;
 }

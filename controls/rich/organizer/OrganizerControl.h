@@ -190,7 +190,8 @@ class COrganizerControl : public CCalendarControl {
   // --- navigation and texts ---
   void ShowPreviousPeriod();
   void ShowNextPeriod();
-  void ShowNow();
+  // The period holding the current time becomes the displayed one.
+  virtual void ShowNow();
   int32_t GetWeekNumber(const CDateTime& date);
   std::u16string FormatWeekLabel(const CDateTime& date);
   int32_t GetTimeScaleSize();
@@ -200,6 +201,11 @@ class COrganizerControl : public CCalendarControl {
   void SetLocaleTimeMask(std::u16string mask) { m_sLocaleTimeMask = std::move(mask); }
   void RefreshTimeMask();
   int32_t GetDayRowHeight();
+  // The height of a header row of the painter (the style set's word, else 20), the days
+  // the view shows, and whether a week row stands above the day headers.
+  int32_t GetHeaderRowHeight();
+  int32_t GetDisplayedDayCount() { return m_organizerPaintView.GetDisplayedDays(); }
+  bool HasWeekTitleLine() { return m_organizerPaintView.CheckPlanningLevel(); }
   bool HasAllDayZone();
   bool IsInMarkedRange(const CDateTime& dateTime, int32_t mode) const;
   void SetMarkedRange(const CDateTime& start, const CDateTime& end, int32_t mode);
@@ -225,6 +231,9 @@ class COrganizerControl : public CCalendarControl {
   // The appointment's record takes its attributes (nothing for an unbound appointment);
   // a failure is reported to the host. False when a write failed.
   bool WriteBackBoundRow(IPlanningAppointment& appointment);
+  // A record added to the bound source for an appointment made in the browser (nothing
+  // when the source is not open); a failure is reported to the host.
+  bool AddBoundRow(IPlanningAppointment& appointment);
   // The appointment's record deleted from the bound source (nothing for an unbound
   // appointment); a failure is reported to the host.
   bool DeleteBoundRow(IPlanningAppointment& appointment);
@@ -366,6 +375,9 @@ class COrganizerControl : public CCalendarControl {
    private:
     ICalendarPaintedControl& Calendar() { return m_organizer.PaintView(); }
     COrganizerControl& m_organizer;
+    // What the orders read of the appointments of the last listing (the painted
+    // appointments point at theirs).
+    std::vector<CAppointmentKeys> m_keys;
   };
   CPaintView m_organizerPaintView{*this};
 

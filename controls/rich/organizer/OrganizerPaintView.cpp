@@ -12,6 +12,21 @@ namespace qz {
 namespace {
 
 constexpr int64_t kOrgPaintCellDuration = 1800000;  // half-hour cells
+constexpr int32_t kOrgPaintMonthMode = 2;
+
+// The painter's orders (1: the layout's; 2 and 3: the layout's when all-day appointments
+// are mixed with the timed ones; 4: the drawing order) as flag sets of the general order.
+// The layout's order leaves resources aside (an organizer has none of its own); mixed,
+// the sort keys decide before the ends and all-day appointments get no precedence; the
+// drawing order puts the sort keys first.
+uint32_t OrgPaintOrderFlags(int32_t order) {
+  switch (order) {
+    case 2: return kOrderSets[3];  // 0x144
+    case 3: return kOrderSets[2];  // 0x344
+    case 4: return kOrderSets[4];  // 0x80
+    default: return kOrderSets[0];  // 0x1
+  }
+}
 
 int64_t OrgPaintTime(const CDateTime& time) {
   return int64_t(DayNumberOrZero(time.m_date)) * kOrganizerMsPerDay + int64_t(time.m_nMilliseconds);
@@ -34,7 +49,11 @@ int32_t OrgCompare(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); 
 
 }  // namespace
 
-int32_t COrganizerControl::CPaintView::GetViewMode() { return kOrganizerDaysView; }
+// The planning object's month mode is the painter's month view; every other mode shows
+// days with their hours.
+int32_t COrganizerControl::CPaintView::GetViewMode() {
+  return m_organizer.GetPlanningMode() == kOrgPaintMonthMode ? kOrganizerMonthView : kOrganizerDaysView;
+}
 
 void COrganizerControl::CPaintView::GetVisibleRange(int64_t& start, int64_t& end) {
   start = end = 0;
@@ -82,12 +101,17 @@ int64_t COrganizerControl::CPaintView::GetNow() {
 void COrganizerControl::CPaintView::ListAppointments(int64_t start, int64_t end, int32_t /*flags*/,
                                                      std::vector<CPaintedAppointment>& out) {
   out.clear();
+  m_keys.clear();
   std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(OrgDateTimeOf(start), OrgDateTimeOf(end));
   try {
     out.reserve(list.size());
+    m_keys.reserve(list.size());
     for (IPlanningAppointment* appointment : list) {
       if (!appointment) continue;
       CPaintedAppointment a;
+      m_keys.push_back(ReadAppointmentKeys(*appointment));
+      m_keys.back().pAppointment = nullptr;  // the listing's reference goes below
+      a.pKey = &m_keys.back();
       CDateTime from, to;
       appointment->GetRange(&from, &to);
       a.nStart = OrgPaintTime(from);
@@ -117,16 +141,11 @@ void COrganizerControl::CPaintView::ListAppointments(int64_t start, int64_t end,
 
 int32_t COrganizerControl::CPaintView::CompareAppointments(int32_t order, const CPaintedAppointment& a,
                                                            const CPaintedAppointment& b) {
-  // Resources first (except in the drawing order), then starts, all-day first, the
-  // longer first, titles.
-  if (order != 4) {
-    if (const int32_t c = a.sResource.compare(b.sResource)) return c < 0 ? -1 : 1;
-  }
-  if (const int32_t c = OrgCompare(a.nStart, b.nStart)) return c;
-  if (a.bAllDay != b.bAllDay) return a.bAllDay ? -1 : 1;
-  if (const int32_t c = OrgCompare(b.nEnd, a.nEnd)) return c;
-  const int32_t c = a.sTitle.compare(b.sTitle);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  const auto* x = static_cast<const CAppointmentKeys*>(a.pKey);
+  const auto* y = static_cast<const CAppointmentKeys*>(b.pKey);
+  if (x && y) return CompareAppointmentKeys(OrgPaintOrderFlags(order), *x, *y);
+  // Appointments not listed here: by their starts.
+  return OrgCompare(a.nStart, b.nStart);
 }
 
 uint32_t COrganizerControl::CPaintView::ResolveColour(uint32_t colour) { return SpecialColourToRgb(colour); }

@@ -153,6 +153,29 @@ int32_t COrganizerRowSource::WriteBack(IPlanningAppointment& appointment, CXErro
   return written;
 }
 
+int32_t COrganizerRowSource::AddRowOf(IPlanningAppointment& appointment, CXError* error) {
+  if (IsBoundHere(appointment) || !m_source.IsOpen()) return 1;
+  auto row = std::make_unique<COrgBoundRow>();
+  row->nRow = static_cast<int64_t>(m_rows.size());
+  Bind(appointment, *row);
+  m_rows.push_back(std::move(row));
+  const int64_t number = m_rows.back()->nRow;
+  m_pData = m_organizer.GetDataContext();
+  const int32_t added = m_source.InsertRow(number, error);
+  m_pData = nullptr;
+  if (added) return 1;
+  // No record: the appointment stays the planning object's alone.
+  if (static_cast<size_t>(number) + 1 == m_rows.size()) {
+    COrgBoundRow& bound = *m_rows.back();
+    if (bound.nPosition != -1) m_source.FreePosition(bound.nPosition);
+    if (bound.pElement) bound.pElement->Release();
+    m_rows.pop_back();
+  }
+  appointment.SetWord(kPlanningSourceRow, -1);
+  appointment.SetRowObject(nullptr);
+  return 0;
+}
+
 IPlanningAppointment* COrganizerRowSource::FindAppointment(int64_t row) const {
   if (row < 0) return nullptr;
   for (int32_t i = 0, count = m_organizer.GetCount(); i < count; ++i) {

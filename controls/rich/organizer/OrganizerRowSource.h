@@ -49,6 +49,11 @@ class COrganizerRowSource final : private IRowSourceClient {
   // The appointment's record takes its attributes; 1 when written or when there was
   // nothing to write (no row, source closed), 0 with the reason in the error object.
   int32_t WriteBack(IPlanningAppointment& appointment, CXError* error);
+  // A new record for an appointment not read from here (one made in the browser): the
+  // appointment takes the record's row; 1 when added or when there is nothing to add to
+  // (source closed, appointment bound already), 0 with the reason, the appointment left
+  // unbound.
+  int32_t AddRowOf(IPlanningAppointment& appointment, CXError* error);
   // The source state back to closed: row positions freed, the read-ahead word set.
   void Reset(int32_t readAhead);
   bool IsOpen() const { return m_source.IsOpen(); }

@@ -608,7 +608,9 @@ bool CSchedulerControl::MoveAppointmentTo(IPlanningAppointment* appointment, con
     ReportAppointmentChange(index);
   }
   if (accepted) accepted = RunAppointmentEvent(kEventAppointmentMoved, true, index) != 0;
-  if (!accepted) {
+  if (accepted) {
+    (void)WriteBackBoundRow(*appointment);
+  } else {
     copy.Restore();
     ReportAppointmentChange(index);
   }

@@ -131,7 +131,7 @@ class CSchedulerControl : public COrganizerControl {
                          const std::u16string* resource) override;
   // Adds an appointment from "YYYYMMDD..." texts completed to 17 digits, on a resource.
   IPlanningAppointment* AddAppointmentFromTexts(const char16_t* start, const char16_t* end, const char16_t* resource);
-  void ShowNow();
+  void ShowNow() override;
   // A resource's size across the resources as the painter lays them out.
   int32_t GetLayoutResourceSize();
 

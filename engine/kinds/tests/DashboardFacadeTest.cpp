@@ -53,6 +53,7 @@ TEST_F(DashboardFacadeTest, CellsAndHitTestsOfTheGrid) {
       {100, 5, 1, 0, 0, 12},     // A's top edge
       {100, 154, 1, 0, 0, 15},   // A's bottom edge
       {165, 155, 1, 0, 0, 17},   // A's bottom-right corner
+      {169, 80, 1, 0, 0, -1},    // the spacing beside A: A's cell, on none of A's zones
       {400, 500, 0, -1, -1, -2},  // a cell no widget covers
       {5, 100, 0, -1, -1, -2},   // left of the grid
   };

@@ -13,16 +13,22 @@
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/element/HostLocale.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/organizer/AppointmentToken.h"
 #include "controls/rich/scheduler/CalendarFamilyFacade.h"
+#include "drawing/painters/DrawContext.h"
+#include "drawing/painters/PaintService.h"
 #include "drawing/styles/StyleSets.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/OrganizerKind.h"
+#include "engine/kinds/SchedulerKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/testing/TestClock.h"
 #include "foundation/values/Colour.h"
 #include "platform/TextCodec.h"
@@ -30,6 +36,7 @@
 #include "standins/host/HostKitStub.h"
 #include "standins/host/StandInHost.h"
 #include "standins/host/HostServicesStub.h"
+#include "standins/host/HostStub.h"
 #include "standins/host/StandinContent.h"
 #include "standins/host/StandinDataContext.h"
 
@@ -352,6 +359,37 @@ TEST_F(OrganizerKindTest, TheTimeScaleSizeFollowsTheTimeMask) {
 
 // ---- saved state ---------------------------------------------------------------------------
 
+// Before output the locale's time format, when the host gives one, becomes the mask the
+// organizer shows its times with: hours without their leading zero, no seconds; its
+// morning marker makes the hour scale 60 pixels wide. Without a locale the control's own
+// mask stands.
+TEST_F(OrganizerKindTest, TheLocalesTimeFormatGivesTheTimeMask) {
+  struct CCase {
+    const char16_t* localeMask;  // null: no locale
+    const char* mask;
+    int32_t scale;
+  };
+  const CCase cases[] = {{nullptr, "H:MM", 48}, {u"HH:MM:SS", "H:MM", 48}, {u"HH:MM:SS AM", "H:MM AM", 60}};
+  int n = 0;
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.mask);
+    standin::HostServicesClient services{testing::StandInHost().Handle()};
+    void* locale = nullptr;
+    if (c.localeMask) {
+      locale = testing::StandInHost().NewLocale(0);
+      testing::StandInHost().SetLocaleText(locale, kLocaleTimeMask, c.localeMask);
+      services.SetLocale(locale);
+    }
+    const std::string alias = "ORG_Locale" + std::to_string(n++);
+    COrganizerKind* org = Organizer(alias.c_str());
+    org->PrepareOutput(0);
+    EXPECT_EQ(Narrow(org->GetTimeMask()), c.mask);
+    EXPECT_EQ(org->GetTimeScaleSize(), c.scale);
+    services.SetLocale(nullptr);
+    if (locale) static_cast<IHostLocale*>(locale)->Release();
+  }
+}
+
 TEST_F(OrganizerKindTest, ThePageSavesAndLoadsBackWithItsAppointments) {
   CPage* loaded = LoadedBackPage(u"PAGE_Agenda", [](CPage* page) {
     auto* org = AddKind<COrganizerKind>(page, kTypeOrganizer, "ORG_Agenda");
@@ -485,6 +523,51 @@ TEST_F(OrganizerKindTest, TheStaticMembersCarryThePeriodsTheStylesAndTheAllDayZo
     EXPECT_NE(members.find(c.text), std::string::npos) << members;
   }
   EXPECT_EQ(members.find("</script>"), std::string::npos) << members;
+}
+
+std::string StateMembers(COrganizerKind* org) {
+  COrgInfoQuery query(kQueryStateMembers);
+  CQueryAnswer answer;
+  EXPECT_EQ(org->QueryInfo(query, answer), 1);
+  return TextOf(answer.oResult);
+}
+
+// The sizes the browser lays the view out with and, by planning mode, the days of a week
+// (the time views) or the weekday names from the first day of the week (the month); an
+// appointment carries its title's darker colour and both of its ends may be stretched.
+TEST_F(OrganizerKindTest, TheStaticMembersCarryTheTitleSizesAndTheWeekOfTheMode) {
+  COrganizerKind* org = Organizer();
+  org->ShowNow();
+  Add(org, u"Salon", At(5, 9), At(5, 10))->SetWord(kPlanningColour, 0x3366CC);
+  org->SetFirstDayOfWeek(0);  // Sunday
+  const std::string sunday = Narrow(org->FormatDate(u"20081207", u"JJJJ"));
+  const std::string saturday = Narrow(org->FormatDate(u"20081206", u"JJJJ"));
+  ASSERT_FALSE(sunday.empty());
+  struct CCase {
+    intptr_t mode;
+    std::vector<std::string> present, absent;
+  };
+  const CCase cases[] = {
+      {1,
+       {"\"m_nDimensionLateralePxConteneurMin\":0,", "\"m_nHauteurTitresHorizontal\":20,\"m_nLargeurTitresVertical\":48,"
+        "\"m_nNbJoursSemaine\":7,\"m_bLigneTitreSemaine\":false,\"m_bAccesAuxHeuresNonAffichees\""},
+       {"m_tabNomJoursSemaine"}},
+      {2,
+       {"\"m_tabNomJoursSemaine\":[\"" + sunday + "\",", ",\"" + saturday + "\"],\r\n\"m_bAccesAuxHeuresNonAffichees\""},
+       {"m_nNbJoursSemaine", "m_bLigneTitreSemaine"}},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    kit.SetPlanningAnswer("Mode", c.mode);
+    const std::string members = StaticMembers(org);
+    for (const std::string& text : c.present) EXPECT_NE(members.find(text), std::string::npos) << text << "\n" << members;
+    for (const std::string& text : c.absent) EXPECT_EQ(members.find(text), std::string::npos) << text;
+  }
+  const std::string state = StateMembers(org);
+  EXPECT_NE(state.find("\"m_cFondContenu\":\"#CC6633\",\"m_cFondTitre\":\"#"), std::string::npos) << state;
+  EXPECT_NE(state.find("\"m_bJourneeEntiere\":false,\"m_bSansRedimDebut\":false,\"m_bSansRedimFin\":false,\"m_sID\""),
+            std::string::npos)
+      << state;
 }
 
 // ---- the browser's changes -------------------------------------------------------------------
@@ -648,6 +731,92 @@ TEST_F(OrganizerKindTest, BadPostsChangeNothing) {
   }
 }
 
+// The painter lays the organizer's appointments out in the control's own orders: two
+// appointments starting together share the day, the first of the order on the left.
+// With an all-day band the later end comes first; with all-day appointments mixed among
+// the timed ones the sort keys decide. In the planning object's month mode the day
+// sheet of the month replaces the hours: the appointment is a line in its day's cell.
+TEST_F(OrganizerKindTest, ThePainterPlacesAppointmentsInTheControlsOrders) {
+  struct CCase {
+    const char* what;
+    intptr_t mode, band;
+    int32_t shortKey, longKey;
+    bool shortLeft;
+  };
+  const CCase cases[] = {
+      {"band: the longer first", 1, 1, 1, 2, false},
+      {"mixed: the smaller sort key first", 1, 0, 1, 2, true},
+      {"mixed, keys the other way", 1, 0, 2, 1, false},
+      {"month: one line each", 2, 1, 1, 2, true},
+  };
+  // The module paints on the server in the designer's mode, where it lays texts out
+  // itself.
+  struct CHostFlags {
+    uint32_t saved = Module().nHostFlags;
+    ~CHostFlags() { Module().nHostFlags = saved; }
+  } restored;
+  Module().nHostFlags |= kHostFlag4;
+  int n = 0;
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit.SetPlanningAnswer("AllDayZone", c.band);
+    kit.SetPlanningAnswer("Mode", c.mode);
+    const std::string alias = "ORG_Painted" + std::to_string(n++);
+    COrganizerKind* org = Organizer(alias.c_str());
+    org->SetSize(500, 400);
+    org->ShowNow();
+    IPlanningAppointment* shorter = Add(org, u"short", At(5, 9), At(5, 10));
+    IPlanningAppointment* longer = Add(org, u"long", At(5, 9), At(5, 12));
+    shorter->SetWord(kPlanningColour, 0x0000FF);
+    longer->SetWord(kPlanningColour, 0x00FF00);
+    shorter->SetWord(kPlanningSortKey, c.shortKey);
+    longer->SetWord(kPlanningSortKey, c.longKey);
+    // Appointments filled with their colours.
+    CElementStyle& style = org->GetOrganizerStyles()->O(2);
+    style.SetKind(CFrameStyle::kKindFilled);
+    style.SetOptionBits(kStyleImposesBackColour | kStyleImposesFrame, true);
+    std::unique_ptr<CPainter> painter(org->CreatePainter(kHelperKindPainter));
+    ASSERT_NE(painter, nullptr);
+    IPaintSurface* surface = CreatePaintSurface(CPaintSize{500, 400}, 0, 0);
+    ASSERT_NE(surface, nullptr);
+    {
+      CDrawContext context;
+      context.SetSurface(surface);
+      painter->Paint(context);
+    }
+    std::vector<uint32_t> pixels(500u * 400u);
+    ASSERT_TRUE(surface->ReadPixels(0, 0, 500, 400, pixels.data()));
+    surface->Release();
+    // The leftmost and topmost place of a colour, and how many rows hold it.
+    const auto find = [&](uint32_t colour, int& left, int& rows) {
+      left = -1;
+      rows = 0;
+      for (int y = 0; y < 400; ++y) {
+        bool row = false;
+        for (int x = 0; x < 500; ++x) {
+          if ((pixels[size_t(y) * 500u + size_t(x)] & 0xFFFFFFu) != colour) continue;
+          row = true;
+          if (left < 0 || x < left) left = x;
+        }
+        rows += row ? 1 : 0;
+      }
+    };
+    int blue = 0, green = 0, blueRows = 0, greenRows = 0;
+    find(0x0000FFu, blue, blueRows);
+    find(0x00FF00u, green, greenRows);
+    ASSERT_GE(blue, 0);
+    ASSERT_GE(green, 0);
+    if (c.mode == 2) {
+      // Lines of the month's day cell, one above the other, as high as each other.
+      EXPECT_EQ(blueRows, greenRows);
+      EXPECT_LT(blueRows, 30);
+      continue;
+    }
+    EXPECT_EQ(blue < green, c.shortLeft) << blue << " " << green;
+    EXPECT_LT(blueRows, greenRows) << "an hour against three";
+  }
+}
+
 // ---- the bound source ------------------------------------------------------------------
 
 using standin::data::Field;
@@ -773,6 +942,69 @@ TEST_F(OrganizerRowsTest, AFillWithoutTimesOrSourceIsRefused) {
   EXPECT_NE(message.find("ORG_Unknown"), std::string::npos) << message;
   EXPECT_NE(message.find("unknown file NOSUCHFILE"), std::string::npos) << message;
   EXPECT_EQ(unknown->GetCount(), 0);
+}
+
+// A title the page's code accepts (event 137) goes into the appointment's record; an
+// appointment made in the browser and accepted (event 135) becomes a record of its own,
+// which its later moves then reach. Refused, the file stays as it was.
+TEST_F(OrganizerRowsTest, RenamesAndCreationsReachTheFile) {
+  m_page->SetFlagsBits(0x5);
+  COrganizerKind* org = Bound();
+  org->ShowNow();
+  org->SetPropertyByNumber(67, Int(2), 0);
+  ASSERT_EQ(org->GetCount(), 3);
+  const auto record = [&](int64_t number) {
+    if (!m_data.Read(u"AGENDA", number)) return std::string("<none>");
+    const std::vector<Field> fields = m_data.Buffer(u"AGENDA");
+    return fields[1].bytes + " " + fields[2].bytes + "-" + fields[3].bytes;
+  };
+  const std::string rename = ",," R"({"m_sID":"2","m_sTitre":"Dentiste"})";
+  exec.SetAnswer("EventResult", 0);
+  (void)Post(org, rename, kAgendaEventTitle);
+  EXPECT_EQ(record(1), "Dentist 2024030514000000-2024030515000000");
+  exec.SetAnswer("EventResult", 1);
+  (void)Post(org, rename, kAgendaEventTitle);
+  EXPECT_EQ(record(1), "Dentiste 20240305140000000-20240305150000000");
+  EXPECT_EQ(record(2), "Review 2024030509000000-2024030510300000");
+
+  const std::string create = ",," R"({"m_sTitre":"Lunch","m_oDateDebut":")" + Ms(At(6, 12)) +
+                             R"(","m_oDateFin":")" + Ms(At(6, 13)) + "\"}";
+  exec.SetAnswer("EventResult", 0);
+  (void)Post(org, create, kAgendaEventCreated);
+  EXPECT_EQ(org->GetCount(), 3);
+  EXPECT_EQ(record(4), "<none>");
+  exec.SetAnswer("EventResult", 1);
+  (void)Post(org, create, kAgendaEventCreated);
+  ASSERT_EQ(org->GetCount(), 4);
+  EXPECT_EQ(record(4), "Lunch 20240306120000000-20240306130000000");
+  IPlanningAppointment* lunch = org->GetSelectedAppointment();
+  ASSERT_NE(lunch, nullptr);
+  EXPECT_EQ(lunch->GetWord(kPlanningSourceRow), 3);
+  ASSERT_TRUE(org->MoveAppointment(lunch, At(6, 14)));
+  EXPECT_EQ(record(4), "Lunch 20240306140000000-20240306150000000");
+  EXPECT_EQ(record(5), "<none>");
+
+  // A scheduler over the same file writes its accepted moves back too, and leaves the
+  // record of a refused one.
+  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Agenda");
+  sch->SetPropertyByNumber(22, Text(u"AGENDA"), 0);
+  sch->SetPropertyByNumber(23, Text(u"ID"), 0);
+  CValue lines;
+  org->GetPropertyByNumber(24, lines);
+  sch->SetPropertyByNumber(24, lines, 0);
+  sch->SetPropertyByNumber(67, Int(2), 0);
+  ASSERT_EQ(sch->GetCount(), 4);
+  IPlanningAppointment* review = nullptr;
+  for (int32_t i = 0; i < sch->GetCount(); ++i) {
+    if (TitleOf(sch->GetAt(i)) == "Review") review = sch->GetAt(i);
+  }
+  ASSERT_NE(review, nullptr);
+  exec.SetAnswer("EventResult", 0);
+  EXPECT_FALSE(sch->MoveAppointmentTo(review, At(7, 9), nullptr));
+  EXPECT_EQ(record(2), "Review 2024030509000000-2024030510300000");
+  exec.SetAnswer("EventResult", 1);
+  EXPECT_TRUE(sch->MoveAppointmentTo(review, At(7, 9), nullptr));
+  EXPECT_EQ(record(2), "Review 20240307090000000-20240307103000000");
 }
 
 // The browser's selection puts the source on the appointment's record before the page's

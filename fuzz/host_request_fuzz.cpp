@@ -1,0 +1,70 @@
+// The stand-in HTTP host on arbitrary bytes of a connection: request lines, headers,
+// Content-Length, the session cookie, URL-encoded forms, multipart forms with files,
+// window requests, event numbers and JSON states, all read by the host as it reads a
+// socket, and the posts it takes handed to the module's demonstration page. Each "@S" of
+// the bytes becomes the token of a session opened beforehand (in both charsets), so
+// that posts reach an open page; other cookies open sessions of their own.
+// Nothing may crash, hang or read outside the data; every answer is an HTTP answer, and
+// no request makes the host fail (its exception answer).
+//
+// The stand-in (libqzhostrt.so) and the modules are found in the build's library folder
+// beside bin/.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/Module.h"
+#include "standins/httphost/HttpHost.h"
+#include "standins/httphost/PageSession.h"
+
+namespace host_request_fuzz {
+
+using namespace qz::httphost;
+
+struct CServed {
+  CPageModule* pModule = nullptr;
+  CHttpHost* pHost = nullptr;
+  std::string sToken;
+};
+
+// The session's token from the answer's Set-Cookie header.
+std::string TokenOf(const std::string& answer) {
+  constexpr std::string_view key = "Set-Cookie: qzsession=";
+  const size_t at = answer.find(key);
+  if (at == std::string::npos) return {};
+  const size_t start = at + key.size();
+  return answer.substr(start, answer.find(';', start) - start);
+}
+
+CServed& Served() {
+  static CServed* served = [] {
+    auto* made = new CServed();
+    made->pModule = new CPageModule(qz::platform::ModuleDirectoryOf(nullptr) + "/../lib");
+    if (!made->pModule->IsReady()) std::abort();
+    made->pHost = new CHttpHost(*made->pModule);
+    made->sToken = TokenOf(made->pHost->ServeBytes("GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n"));
+    if (made->sToken.empty()) std::abort();
+    const std::string other = made->pHost->ServeBytes("GET /page/iso-8859-1 HTTP/1.1\r\nHost: h\r\nCookie: qzsession=" +
+                                                      made->sToken + "\r\n\r\n");
+    if (other.rfind("HTTP/1.1 200 ", 0) != 0) std::abort();
+    return made;
+  }();
+  return *served;
+}
+
+}  // namespace host_request_fuzz
+
+extern "C" int QzFuzz_host_request(const uint8_t* data, size_t size) {
+  using namespace host_request_fuzz;
+  CServed& served = Served();
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (size_t at = 0; (at = bytes.find("@S", at)) != std::string::npos; at += served.sToken.size()) {
+    bytes.replace(at, 2, served.sToken);
+  }
+  const std::string answer = served.pHost->ServeBytes(bytes);
+  if (!answer.empty() && answer.rfind("HTTP/1.1 ", 0) != 0) std::abort();
+  if (answer.find("The host failed to serve the request.") != std::string::npos) std::abort();
+  return 0;
+}
