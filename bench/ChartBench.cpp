@@ -8,7 +8,9 @@
 // "charts_vs_plain", the per-control cost of the page with charts over that of the page
 // without (goal: at most 1.5). A page saved with the bytes of its last save answers
 // those again without coding them: BM_ChartPageStateChanged measures the pages with a
-// value changed before each save, so that the state is coded again each time.
+// value changed before each save, so that the state is coded again each time; there
+// "state_bytes_charts_vs_plain" is the size of the charts page's state before coding
+// over the plain page's, which the coding and decoding follow.
 //
 // BM_ChartClientState: the settings part of the chart's client state (every member the
 // browser draws the chart from) built from the chart's blocks, against RapidJSON's
@@ -32,6 +34,7 @@
 #include "controls/rich/chart/ChartControl.h"
 #include "engine/kinds/ChartKind.h"
 #include "engine/page/Page.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/values/Value.h"
@@ -127,6 +130,14 @@ qz::CPage* NewMixedPage(bool charts) {
   return page;
 }
 
+// The size of the page's state before coding: the coder and the decoder work in
+// proportion to it.
+double PlainStateBytes(qz::CPage& page) {
+  qz::CSerialStream stream(0, 65536);
+  page.WriteHeader(stream, qz::CSerialOptions{});
+  return double(stream.GetLength());
+}
+
 void SaveAndLoad(qz::CPage& page) {
   qz::CByteBuffer saved;
   page.SaveToBuffer(saved);
@@ -177,11 +188,13 @@ void BM_ChartPageStateChanged(benchmark::State& state) {
       {"plain", [&] { SaveChangedAndLoad(*plain, plainTurns); }},
   };
   const std::vector<double> seconds = qzbench::RunInRandomOrder(state, contenders, kControls);
+  const double bytesRatio = PlainStateBytes(*withCharts) / PlainStateBytes(*plain);
   withCharts->Release();
   plain->Release();
   state.counters["us_per_control_charts"] = seconds[0] * 1e6 / kControls;
   state.counters["us_per_control_plain"] = seconds[1] * 1e6 / kControls;
   state.counters["charts_vs_plain"] = seconds[0] / seconds[1];
+  state.counters["state_bytes_charts_vs_plain"] = bytesRatio;
 }
 BENCHMARK(BM_ChartPageStateChanged)->Unit(benchmark::kMillisecond);
 

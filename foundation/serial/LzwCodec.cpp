@@ -57,18 +57,6 @@ constexpr uint32_t kEvenShift = 24;
 inline uint32_t FirstWord(uint32_t p, uint32_t c) { return (c * 256 + p) & 0xFFFF; }
 inline uint32_t FollowingWord(uint32_t s, uint32_t k) { return (s + 1019 + k) & 0xFFFF; }
 
-// The coder's record of its walks: the code it stood at after each input position
-// (a ring of kPathRoom positions), and for each code the position at which a walk last
-// went on from it to a child. A code's hint is the child that walk took, and so are the
-// hints of the codes after it on that walk (every walk reaching them went through that
-// code, and none since): following the hints from a code is going through the bytes
-// after its last such position again while the input repeats them. The coder does that
-// with the bytes and the recorded codes, which it reads in order, instead of one hint at
-// a time, each read waiting for the one before; the codes it reaches are the hints'.
-// A recorded code of a single byte (1 to 256) starts a walk: the one before ended there.
-constexpr uint32_t kPathRoom = 1u << 19;
-constexpr uint32_t kPathMask = kPathRoom - 1;
-
 // A decoder entry. Every entry's string (a prefix string plus the first byte of
 // the string after it) already stands in the output where it was decoded, so the
 // decoder keeps its place and length there and copies it in one go instead of
@@ -114,23 +102,6 @@ struct LzwWorkArea {
   std::unique_ptr<uint32_t[]> hints;        // by code: a child entry, (code << 16) | 0x100 | byte, or 0
   uint32_t hintEnd = 0;                     // the next code of the dictionary the hints belong to
   std::unique_ptr<DecodeEntry[]> decoded;   // decoder entries by code
-  // The coder's walks (see kPathRoom). A position is kept as base + its place in the
-  // input: every coding takes bases above those of the codings before it, so that
-  // positions left from them are never taken for its own and need no clearing.
-  std::unique_ptr<uint32_t[]> lastTaken;    // by code: the position a walk last went on from it
-  std::unique_ptr<uint16_t[]> path;         // by position (ring): the code reached there
-  uint32_t nextBase = 1;
-
-  // The base of a coding of n bytes (n + 1 positions from it on are its own).
-  uint32_t TakeBase(uint64_t n) {
-    if (uint64_t(nextBase) + n + 2 > UINT32_MAX) {
-      std::fill_n(lastTaken.get(), kCodeCount, 0u);
-      nextBase = 1;
-    }
-    const uint32_t base = nextBase;
-    nextBase = uint32_t(base + n + 1);
-    return base;
-  }
 
   void PrepareCoder() {
     if (!lookup) {
@@ -138,13 +109,8 @@ struct LzwWorkArea {
       auto newLookup = std::make_unique<LookupWord[]>(kLookupWords);  // zero-filled
       auto newUsed = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
       auto newHints = std::make_unique<uint32_t[]>(kCodeCount);  // zero-filled
-      auto newTaken = std::make_unique<uint32_t[]>(kCodeCount);  // zero-filled
-      auto newPath = std::make_unique_for_overwrite<uint16_t[]>(kPathRoom);
       usedSlots = std::move(newUsed);
       hints = std::move(newHints);
-      lastTaken = std::move(newTaken);
-      path = std::move(newPath);
-      nextBase = 1;
       lookup = std::move(newLookup);
       usedCount = 0;
       hintEnd = 0;
@@ -320,12 +286,6 @@ int64_t CLzwCodec::Compress() {
   // in the first-level cache where the table's scattered slots do not. A hint is
   // a pair the dictionary holds, so following it finds what the table would.
   uint32_t* const hints = m_work->hints.get();
-  // The walks' record: positions from `base` on are this coding's, those from
-  // `validFrom` on belong to the dictionary in use.
-  uint32_t* const lastTaken = m_work->lastTaken.get();
-  uint16_t* const path = m_work->path.get();
-  const uint32_t base = m_work->TakeBase(n);
-  uint32_t validFrom = base + 1;
   // Codes gather in a 64-bit accumulator that goes out four bytes at a time; the
   // bytes written are those stored (pos) and the whole bytes still held.
   size_t pos = kLzwCodedHeaderSize;
@@ -413,7 +373,6 @@ int64_t CLzwCodec::Compress() {
       } else if (bestRatio > ratio + std::max(0.2, 1.0 - bestRatio)) {
         writeCode(kResetCode);
         resetDictionary();
-        validFrom = base + uint32_t(consumed) + 1;
       }
       return;
     }
@@ -423,7 +382,6 @@ int64_t CLzwCodec::Compress() {
       lookup[freeWord] |= half;
       usedSlots[usedCount++] = freeWord;
       hints[prefix] = (next << 16) | 0x100 | byte;
-      lastTaken[prefix] = base + uint32_t(consumed);
       ++next;
       if (width < kMaxWidth && next > threshold) {
         threshold *= 2;
@@ -436,7 +394,6 @@ int64_t CLzwCodec::Compress() {
     if (width < kMaxWidth && next == threshold) ++width;
     writeCode(kResetCode);
     resetDictionary();
-    validFrom = base + uint32_t(consumed) + 1;
   };
 
   const uint64_t limit = n + 3;  // coding never makes the region grow past a stored block
@@ -444,31 +401,20 @@ int64_t CLzwCodec::Compress() {
   while (i < n) {
     if (written() >= limit) break;
     uint32_t code = uint32_t(in[i++]) + 1;
-    path[i & kPathMask] = uint16_t(code);
     // Extend the match while the dictionary holds (code, next byte). A lookup that
     // fails ends at the free slot where that pair goes next.
     uint32_t byte = kEndPadByte;
     for (;;) {
-      // The last walk that went on from this code, again while the input repeats it
-      // (the hints' way, see kPathRoom). It ends where that walk ended, or at a byte
-      // other than the one it took, whose hint is then known to differ.
-      bool otherByte = false;
-      const uint32_t taken = lastTaken[code];
-      if (taken >= validFrom && base + uint32_t(i) - taken < kPathRoom) {
-        size_t q = taken - base;
-        while (i < n) {
-          const uint32_t child = path[(q + 1) & kPathMask];
-          if (child <= 256) break;
-          if (in[i] != in[q]) {
-            otherByte = true;
-            break;
-          }
-          lastTaken[code] = base + uint32_t(i);
-          code = child;
-          ++i;
-          ++q;
-          path[i & kPathMask] = uint16_t(code);
+      // The hints first, in a loop of their own: most bytes of a long match follow one.
+      {
+        const uint8_t* at = in + i;
+        const uint8_t* const end = in + n;
+        uint32_t hint;
+        while (at != end && uint16_t(hint = hints[code]) == uint16_t(0x100 | *at)) {
+          code = hint >> 16;
+          ++at;
         }
+        i = size_t(at - in);
       }
       if (i == n) {
         byte = kEndPadByte;
@@ -476,16 +422,6 @@ int64_t CLzwCodec::Compress() {
         break;
       }
       byte = in[i];
-      if (!otherByte) {
-        const uint32_t hint = hints[code];
-        if (uint16_t(hint) == uint16_t(0x100 | byte)) {
-          lastTaken[code] = base + uint32_t(i);
-          code = hint >> 16;
-          ++i;
-          path[i & kPathMask] = uint16_t(code);
-          continue;
-        }
-      }
       const uint32_t first = FirstWord(code, byte);
       const uint32_t odd = uint32_t(lookup[first]) & 0xFFFFFF;
       if (odd == 0) {
@@ -501,10 +437,8 @@ int64_t CLzwCodec::Compress() {
         if (found == 0) break;
       }
       hints[code] = (found << 16) | 0x100 | byte;
-      lastTaken[code] = base + uint32_t(i);
       code = found;
       ++i;
-      path[i & kPathMask] = uint16_t(code);
     }
     writeCode(code);
     addEntry(code, byte, i);

@@ -324,5 +324,19 @@ TEST_F(DashboardClientStateTest, AnEventWhoseFeatureIsOffIsRefused) {
   EXPECT_EQ(platform::Utf16ToUtf8(m_board->Widgets().BuildArrangementText().c_str()), "A,0,0,1,1,0,1.B,2,1,1,1,0,1");
 }
 
+// The host's value query (kind 0) runs the dashboard's events 3, 4 and 5 in that order.
+TEST_F(DashboardClientStateTest, TheValueQueryRunsTheDashboardsEvents) {
+  const size_t before = testing::StandInHost().CallsNamed("Exec.RunEventCode").size();
+  CInfoQuery query(kQueryDisplayedValue);
+  CQueryAnswer answer;
+  EXPECT_EQ(m_board->QueryInfo(query, answer), 1);
+  const std::vector<HostStubCall> calls = testing::StandInHost().CallsNamed("Exec.RunEventCode");
+  std::vector<intptr_t> ran;
+  for (size_t i = before; i < calls.size(); ++i) {
+    if (calls[i].anArgs[1] == intptr_t(m_board->GetUniqueId())) ran.push_back(calls[i].anArgs[2] & 0xFFFF);
+  }
+  EXPECT_EQ(ran, (std::vector<intptr_t>{3, 4, 5}));
+}
+
 }  // namespace dashboard_client_state_test
 }  // namespace qz::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/element/HostQuery.h"
 #include "controls/framework/element/PropertyAccessors.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/dashboard/DashboardWidgetPage.h"
@@ -43,6 +44,18 @@ CValue Text(const char16_t* text) {
 }
 
 std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text.c_str()); }
+
+// The host's information query of a kind.
+class CHostQueryOfKind final : public IHostQuery {
+ public:
+  explicit CHostQueryOfKind(int32_t kind) : m_nKind(kind) {}
+  int32_t GetKind() override { return m_nKind; }
+  int32_t GetSubKind() override { return 0; }
+  const char16_t* GetName() override { return u""; }
+
+ private:
+  int32_t m_nKind;
+};
 
 standin::HostKitClient& Kit() {
   static auto* kit = new standin::HostKitClient(QZ_LIB_DIR);
@@ -300,6 +313,36 @@ TEST_F(DashboardWidgetPageRoad, RefreshesRunWhenTheNextAnswerIsPrepared) {
   EXPECT_EQ(dynamic_cast<CPageFacade&>(*m_facade).PrepareOutputPasses(0, 0, 0), 1);
   EXPECT_EQ(EventsOf(*first), std::vector<intptr_t>{kDashboardEventWidgetRefresh});
   EXPECT_EQ(EventsOf(*second), std::vector<intptr_t>{kDashboardEventWidgetRefresh});
+  Close();
+}
+
+// Each widget page is named after its dashboard, its widget and the page it shows, and
+// registered in the page under an alias of its own; the dashboard's state gives the
+// browser that alias for each widget that shows a page.
+TEST_F(DashboardWidgetPageRoad, TheStateGivesTheAliasOfEachWidgetsPage) {
+  CDashboardKind* board = Open();
+  ASSERT_NE(board, nullptr);
+  std::vector<std::string> aliases;
+  for (int32_t i = 0; i < 2; ++i) {
+    CElement* page = board->Widgets()[i].GetPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Utf8(page->GetName()), "TDB_" + std::to_string(i) + "_PAGE_H");
+    ASSERT_NE(page->GetAlias(), nullptr);
+    aliases.emplace_back(page->GetAlias());
+    EXPECT_FALSE(aliases.back().empty());
+  }
+  EXPECT_NE(aliases[0], aliases[1]);
+  CHostQueryOfKind query(kQueryStateMembers);
+  CQueryAnswer answer;
+  ASSERT_EQ(board->QueryInfo(query, answer), 1);
+  const std::string state = TextOf(answer.oResult);
+  for (const std::string& alias : aliases) {
+    EXPECT_NE(state.find(R"("m_sAlias":")" + alias + R"(")"), std::string::npos) << state;
+  }
+  // A widget taken away by its code shows no page, and no alias.
+  board->Widgets()[1].GetPage()->SetPropertyByNumber(18, Text(u"0"), 0);
+  ASSERT_EQ(board->QueryInfo(query, answer), 1);
+  EXPECT_EQ(TextOf(answer.oResult).find(R"("m_sAlias":")" + aliases[1]), std::string::npos);
   Close();
 }
 
