@@ -115,12 +115,21 @@ CPageEngine::~CPageEngine() {
   std::vector<IEnginePage*> pages;
   pages.swap(m_tabPages);
   for (IEnginePage* page : pages) page->GetPageElement()->Release();
-  // The pages have let their host-side objects and data contexts go.
-  ForgetPageHostObject();
+  // The pages have let their host-side objects and data contexts go: the host object
+  // goes with the manager.
   ModuleServices().foundation.paletteColourResolver.store(nullptr);
   CPageEngine* self = this;
   g_pageEngine.compare_exchange_strong(self, nullptr);
   RemovePageEngineLink(this);
+}
+
+void CPageEngine::EnsurePageHostObject() {
+  if (m_bPageHostAsked.exchange(true) || GetPageHostObject()) return;
+  IHostMainObject* main = GetHostMainObject();
+  if (!main) return;
+  CXError error;
+  SetPageHostObject(static_cast<IPageHostObject*>(
+      main->GetService(kServicePageHost.nKind, kServicePageHost.nId, kServicePageHost.pszName, &error)));
 }
 
 IComUnknown* CPageEngine::GetImageObject(CXError* error) {

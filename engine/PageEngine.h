@@ -38,6 +38,7 @@ class CPageEngine;
 class CXError;
 class IHostExecution;
 class IHostProject;
+class IPageHostObject;
 class IHostDataContext;
 class IUrlRouteSink;
 class IBuiltInMessageComponent;
@@ -169,6 +170,14 @@ class CPageEngine final : public IPageEngineLink {
 
   // --- palettes ---
   CPaletteCache& Palettes() { return m_oPalettes; }
+  // The manager's host object, borrowed by the manager and its pages: null while the
+  // host has given none.
+  IPageHostObject* GetPageHostObject() const { return m_pPageHost.load(); }
+  // Asks the host's main object for it (the service kServicePageHost), once: nothing
+  // when the manager has one, the host has no main object or gives none.
+  void EnsurePageHostObject();
+  // Gives the manager a host object (a host that hands its own; tests); null: none.
+  void SetPageHostObject(IPageHostObject* host) { m_pPageHost.store(host); }
   // The palette colour: the given project's palette, else the current project's, else
   // the default palette; with none, the default colour.
   uint32_t ResolvePaletteColour(int64_t colourNumber, CElement* element, IHostProject* project,
@@ -399,6 +408,9 @@ class CPageEngine final : public IPageEngineLink {
   CEngineBrowserServices m_oBrowserServices{*this};
   // Installed as the state tokens' request holder while the manager exists.
   CRequestDigests m_oRequestDigests{m_oHolder};
+  // The host object of the pages, and whether the host's main object was asked for it.
+  std::atomic<IPageHostObject*> m_pPageHost{nullptr};
+  std::atomic<bool> m_bPageHostAsked{false};
 };
 
 // The process-wide manager, null when none exists.

@@ -50,8 +50,6 @@ IColourPalette* MakeDrawingPalette(const void* bytes, size_t size) {
   }
 }
 
-std::atomic<PaletteMakerFn> g_paletteMaker{&MakeDrawingPalette};
-
 char16_t UpperPaletteChar(char16_t c) {
   if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
   if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
@@ -69,7 +67,9 @@ class CPaletteBytes final : public IOutBytes {
 
 }  // namespace
 
-void SetPaletteMaker(PaletteMakerFn maker) { g_paletteMaker.store(maker ? maker : &MakeDrawingPalette); }
+CPaletteCache::CPaletteCache() : m_pfnMaker(&MakeDrawingPalette) {}
+
+void CPaletteCache::SetMaker(PaletteMakerFn maker) { m_pfnMaker = maker ? maker : &MakeDrawingPalette; }
 
 uint32_t PaletteNameHash(std::u16string_view name) {
   uint32_t hash = 5381;
@@ -89,11 +89,10 @@ IColourPalette* CPaletteCache::Find(const std::u16string& name, IHostProject* ow
   if (name.empty()) return nullptr;
   auto found = m_entries.find(name);
   if (found != m_entries.end()) return found->second;
-  PaletteMakerFn maker = g_paletteMaker.load();
-  if (!owner || !maker) return nullptr;
+  if (!owner) return nullptr;
   CPaletteBytes bytes;
   if (!owner->LoadFile(name.c_str(), &bytes)) return nullptr;
-  IColourPalette* palette = maker(bytes.m_bytes.data(), bytes.m_bytes.size());
+  IColourPalette* palette = m_pfnMaker(bytes.m_bytes.data(), bytes.m_bytes.size());
   if (!palette) return nullptr;
   try {
     m_entries.emplace(name, palette);  // the cache keeps the maker's reference

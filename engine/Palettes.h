@@ -32,18 +32,17 @@ class IColourPalette {
   ~IColourPalette() = default;
 };
 
-// Makes a palette from a palette file's bytes (one reference), or null. The cache makes
-// the drawing side's palettes (CColourPalette read from the file's XML description);
-// a test may set another maker, and null puts the drawing side's back.
+// Makes a palette from a palette file's bytes (one reference), or null. A cache makes
+// the drawing side's palettes (CColourPalette read from the file's XML description)
+// unless it is given another maker.
 using PaletteMakerFn = IColourPalette* (*)(const void* bytes, size_t size);
-void SetPaletteMaker(PaletteMakerFn maker);
 
 // djb2 of the upper-cased characters (start 5381, hash * 33 + character).
 uint32_t PaletteNameHash(std::u16string_view name);
 
 class CPaletteCache {
  public:
-  CPaletteCache() = default;
+  CPaletteCache();
   CPaletteCache(const CPaletteCache&) = delete;
   CPaletteCache& operator=(const CPaletteCache&) = delete;
   ~CPaletteCache() { Clear(); }
@@ -54,6 +53,9 @@ class CPaletteCache {
   IColourPalette* Find(const std::u16string& name, IHostProject* owner);
   // Releases every palette and the default palette.
   void Clear();
+
+  // The maker of the palettes loaded from now on; null puts the drawing side's back.
+  void SetMaker(PaletteMakerFn maker);
 
   // A palette different from the default replaces it and the use count grows; null
   // lowers the use count and drops the default palette when it reaches 0.
@@ -69,6 +71,7 @@ class CPaletteCache {
     bool operator()(const std::u16string& a, const std::u16string& b) const;
   };
   std::unordered_map<std::u16string, IColourPalette*, Hash, SameName> m_entries;
+  PaletteMakerFn m_pfnMaker;
   IColourPalette* m_pDefault = nullptr;
   int32_t m_nDefaultUses = 0;
 };

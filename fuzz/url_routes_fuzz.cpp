@@ -116,11 +116,6 @@ extern "C" int QzFuzz_url_routes(const uint8_t* data, size_t size) {
 namespace url_routes_fuzz {
 
 void RunOne(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    qz::SetRouteAddressLimit(48);
-    return true;
-  }();
-  (void)limited;
   const size_t n = std::min<size_t>(data[0] % 64, size - 1);
   // The host hands a zero-terminated address: it ends at its first zero.
   std::u16string address = qz::WideFromUtf8Text(std::string_view(reinterpret_cast<const char*>(data + 1), n));
@@ -132,7 +127,7 @@ void RunOne(const uint8_t* data, size_t size) {
   {
     CCheckingSink sink(utf8.size());
     qz::CXError error;
-    const bool matched = qz::MatchUrlRoute(file, fileSize, address.c_str(), &sink, &error);
+    const bool matched = qz::MatchUrlRoute(file, fileSize, address.c_str(), &sink, &error, 48);
     Check(sink.resets == 1);
     if (matched) {
       Check(error.IsCleared() && sink.names == 1 && sink.groups >= 0 && utf8.size() <= 48);

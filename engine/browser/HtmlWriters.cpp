@@ -27,8 +27,6 @@ namespace {
 constexpr uint64_t kDefaultDataUrlLimit = 1024 * 1024;
 constexpr char kDataUrlPrefix[] = "data:image/png;base64,";
 
-std::atomic<uint64_t> g_dataUrlLimit{0};
-
 void AppendOrThrow(CRefBuffer& buffer, const char* text) {
   if (buffer.AppendText(text) != 0) throw std::bad_alloc();
 }
@@ -188,22 +186,17 @@ void WriteArrayMember(CJsObjectWriter& writer, IArrayMemberDescriber& describer,
   if (!last) writer.AppendByte(',');
 }
 
-uint64_t GetDataUrlImageLimit() {
-  const uint64_t set = g_dataUrlLimit.load(std::memory_order_relaxed);
-  return set != 0 ? set : DataUrlLimitOfEnvironment();
-}
-
-void SetDataUrlImageLimit(uint64_t bytes) { g_dataUrlLimit.store(bytes, std::memory_order_relaxed); }
+uint64_t GetDataUrlImageLimit(uint64_t handed) { return handed != 0 ? handed : DataUrlLimitOfEnvironment(); }
 
 void WriteImageMember(CContainerElement* control, const char16_t* path, bool embed, const char* name,
-                      CJsObjectWriter& writer) {
+                      CJsObjectWriter& writer, uint64_t dataUrlLimit) {
   CRefString reduced;
   if (control && path && BrowserServices().ReduceResourcePath(*control, path, reduced)) {
     writer.AddRefStringMember(name, false, kJsEscaped, reduced);
     return;
   }
   std::vector<uint8_t> bytes;
-  if (embed && path && *path && ReadSiteFile(control, path, GetDataUrlImageLimit(), bytes)) {
+  if (embed && path && *path && ReadSiteFile(control, path, GetDataUrlImageLimit(dataUrlLimit), bytes)) {
     char* encoded = nullptr;
     size_t length = 0;
     Base64EncodeAlloc(bytes.data(), bytes.size(), &encoded, &length);

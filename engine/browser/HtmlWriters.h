@@ -55,16 +55,15 @@ void WriteArrayMember(CJsObjectWriter& writer, IArrayMemberDescriber& describer,
 // An image member (never the last): the site resource path of the file when the
 // control can reduce it; else, with embed, the file's bytes as a PNG data URL when its
 // real path lies under the site directory or the physical site root of the control's
-// page, it can be read whole and is no larger than the data-URL limit; else the path
-// (a file outside the site is never read).
+// page, it can be read whole and is no larger than the data-URL limit
+// (GetDataUrlImageLimit of dataUrlLimit); else the path (a file outside the site is
+// never read).
 void WriteImageMember(CContainerElement* control, const char16_t* path, bool embed, const char* name,
-                      CJsObjectWriter& writer);
-// The largest file (in bytes) that WriteImageMember embeds: the setting
-// QZ_DATA_URL_MAX_BYTES (a decimal number of bytes; default 1 MiB), or what
-// SetDataUrlImageLimit set.
-uint64_t GetDataUrlImageLimit();
-// Sets the limit (tests, the host's configuration); 0 puts the setting back.
-void SetDataUrlImageLimit(uint64_t bytes);
+                      CJsObjectWriter& writer, uint64_t dataUrlLimit = 0);
+// The largest file (in bytes) that WriteImageMember embeds for a limit handed in: that
+// limit when not 0, else the setting QZ_DATA_URL_MAX_BYTES (a decimal number of bytes;
+// default 1 MiB).
+uint64_t GetDataUrlImageLimit(uint64_t handed = 0);
 
 // A media URL for the browser: empty for an empty url; unchanged for an absolute
 // http(s) address, and for a url starting with '/' or any url on a page set to

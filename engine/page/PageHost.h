@@ -98,17 +98,14 @@ class IPageHostObject {
   ~IPageHostObject() = default;
 };
 
-// The manager's host object, null while the host has given none. The first page that
-// the host opens installs it (EnsurePageHostObject: the host main object's service
-// kServicePageHost, asked once); the manager removes it when it goes
-// (ForgetPageHostObject). The manager and the pages borrow it, never release it.
-void SetPageHostObject(IPageHostObject* host);
+// The manager's host object (CPageEngine::GetPageHostObject): null without a manager
+// and while the host has given none. The first page that the host opens makes the
+// manager ask for it (EnsurePageHostObject: the host main object's service
+// kServicePageHost, asked once); it goes with the manager. The manager and the pages
+// borrow it, never release it.
 IPageHostObject* GetPageHostObject();
-// Asks the host's main object for the manager's host object, once, and installs it
-// (nothing when one is installed, the host has no main object or gives none).
+// CPageEngine::EnsurePageHostObject of the manager (nothing without one).
 void EnsurePageHostObject();
-// Removes it; the next opening asks again.
-void ForgetPageHostObject();
 
 // What the page opening call hands to CPage::Open.
 struct CPageOpenContext {

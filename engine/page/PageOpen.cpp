@@ -24,10 +24,6 @@ constexpr int32_t kDerivedContextMode = 31;
 // A chain of rights pages deeper than this is a loop of pages naming each other.
 constexpr int32_t kMaxRightsDepth = 16;
 
-std::atomic<IPageHostObject*> g_pageHostObject{nullptr};
-// Whether the host's main object was asked for the manager's host object.
-std::atomic<bool> g_pageHostAsked{false};
-
 // Gives each control of the page whose binding name matches the entry's state.
 class CRightsApplier final : public IRightsEntryVisitor {
  public:
@@ -45,21 +41,13 @@ class CRightsApplier final : public IRightsEntryVisitor {
 
 }  // namespace
 
-void SetPageHostObject(IPageHostObject* host) { g_pageHostObject.store(host); }
-IPageHostObject* GetPageHostObject() { return g_pageHostObject.load(); }
-
-void EnsurePageHostObject() {
-  if (g_pageHostAsked.exchange(true) || GetPageHostObject()) return;
-  IHostMainObject* main = GetHostMainObject();
-  if (!main) return;
-  CXError error;
-  SetPageHostObject(static_cast<IPageHostObject*>(
-      main->GetService(kServicePageHost.nKind, kServicePageHost.nId, kServicePageHost.pszName, &error)));
+IPageHostObject* GetPageHostObject() {
+  const CPageEngine* manager = GetPageEngine();
+  return manager ? manager->GetPageHostObject() : nullptr;
 }
 
-void ForgetPageHostObject() {
-  SetPageHostObject(nullptr);
-  g_pageHostAsked.store(false);
+void EnsurePageHostObject() {
+  if (CPageEngine* manager = GetPageEngine()) manager->EnsurePageHostObject();
 }
 
 void CPage::Open(const CPageOpenContext* openContext) {

@@ -252,9 +252,6 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
   return expanded <= kRoutePatternAtoms && expanded <= atoms + kRouteRepeatCopies;
 }
 
-// The route address limit set by the host or a test (0: none set).
-std::atomic<int32_t> gRouteAddressLimit{0};
-
 int32_t EnvironmentRouteAddressLimit() {
   static const int32_t limit = [] {
     const char* text = std::getenv("QZ_ROUTE_ADDRESS_MAX");
@@ -272,12 +269,7 @@ int32_t EnvironmentRouteAddressLimit() {
 
 }  // namespace
 
-void SetRouteAddressLimit(int32_t bytes) { gRouteAddressLimit.store(bytes > 0 ? bytes : 0); }
-
-int32_t GetRouteAddressLimit() {
-  const int32_t set = gRouteAddressLimit.load();
-  return set > 0 ? set : EnvironmentRouteAddressLimit();
-}
+int32_t GetRouteAddressLimit(int32_t handed) { return handed > 0 ? handed : EnvironmentRouteAddressLimit(); }
 
 // ---- Segments ----
 
@@ -434,8 +426,9 @@ bool FindRoute(CSerialStream& stream, const char16_t* name, CUrlRoute& route) {
 
 // ---- Matching ----
 
-bool MatchRoute(CUrlRoute& route, std::string_view address, uint8_t separator, IUrlRouteSink& sink) {
-  if (address.size() > size_t(GetRouteAddressLimit())) return false;
+bool MatchRoute(CUrlRoute& route, std::string_view address, uint8_t separator, IUrlRouteSink& sink,
+                int32_t addressLimit) {
+  if (address.size() > size_t(GetRouteAddressLimit(addressLimit))) return false;
   CRegex& regex = route.m_regex;
   if (regex.m_bCompiled == 0) {
     const std::string pattern = Utf8FromWideText(std::u16string_view(route.m_sPattern.GetText()));
@@ -478,7 +471,7 @@ bool MatchRoute(CUrlRoute& route, std::string_view address, uint8_t separator, I
 }
 
 bool MatchUrlRoute(const uint8_t* bytes, uint32_t size, const char16_t* address, IUrlRouteSink* sink,
-                   CXError* error) noexcept {
+                   CXError* error, int32_t addressLimit) noexcept {
   try {
     if (sink != nullptr) sink->Reset();
     CUrlRouteSet set;
@@ -496,10 +489,11 @@ bool MatchUrlRoute(const uint8_t* bytes, uint32_t size, const char16_t* address,
     if (sink == nullptr || address == nullptr) return false;
     const std::u16string_view wide(address);
     // Every character takes at least one UTF-8 byte: a longer text is not converted.
-    if (wide.size() > size_t(GetRouteAddressLimit())) return false;
+    const int32_t limit = GetRouteAddressLimit(addressLimit);
+    if (wide.size() > size_t(limit)) return false;
     const std::string utf8 = Utf8FromWideText(wide);
     for (CUrlRoute* route : set.m_routes) {
-      if (MatchRoute(*route, utf8, set.m_bySeparator, *sink)) return true;
+      if (MatchRoute(*route, utf8, set.m_bySeparator, *sink, limit)) return true;
     }
     return false;
   } catch (const CXError& e) {

@@ -29,8 +29,9 @@
 // whole stack on such patterns.
 //
 // Addresses come from whoever sends the request: an address longer than the route
-// address limit (UTF-8 bytes; SetRouteAddressLimit, else the QZ_ROUTE_ADDRESS_MAX
-// environment setting, else 2048) matches no route and is never given to the engine.
+// address limit (UTF-8 bytes; the limit the caller hands in, else the
+// QZ_ROUTE_ADDRESS_MAX environment setting, else 2048) matches no route and is never
+// given to the engine.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,11 +52,9 @@ class CXError;
 // Default of the route address limit, in UTF-8 bytes.
 inline constexpr int32_t kDefaultRouteAddressLimit = 2048;
 
-// Sets the route address limit (UTF-8 bytes); 0 or less returns to the environment
-// setting or the default.
-void SetRouteAddressLimit(int32_t bytes);
-// The limit in force.
-int32_t GetRouteAddressLimit();
+// The route address limit in force (UTF-8 bytes) for a limit handed in: that limit
+// when above 0, else the environment setting or the default.
+int32_t GetRouteAddressLimit(int32_t handed = 0);
 
 // Segment kinds.
 inline constexpr int32_t kSegmentOptionList = 0;
@@ -170,14 +169,17 @@ class CUrlRouteSet {
 // MatchRoute: the route against a UTF-8 address; the match must cover the whole
 // address. On a match the sink receives the route name, the groups with their
 // parameter names, the option set and (separator '/') the number of '/'; answers
-// whether the route matched.
-bool MatchRoute(CUrlRoute& route, std::string_view address, uint8_t separator, IUrlRouteSink& sink);
+// whether the route matched. An address longer than the limit (GetRouteAddressLimit
+// of addressLimit) matches nothing.
+bool MatchRoute(CUrlRoute& route, std::string_view address, uint8_t separator, IUrlRouteSink& sink,
+                int32_t addressLimit = 0);
 
 // MatchUrlRoute: the route file's bytes read as a set, then its routes tried in
 // order against the address; the first that matches answers true. A file that
 // cannot be read reports 310142 into the error object and answers false. Nothing
-// escapes: a failure becomes the error object's content.
+// escapes: a failure becomes the error object's content. addressLimit as for
+// MatchRoute.
 bool MatchUrlRoute(const uint8_t* bytes, uint32_t size, const char16_t* address, IUrlRouteSink* sink,
-                   CXError* error) noexcept;
+                   CXError* error, int32_t addressLimit = 0) noexcept;
 
 }  // namespace qz

@@ -317,7 +317,7 @@ IColourPalette* MakeTestPalette(const void* bytes, size_t size) {
 }
 
 TEST_F(PageEngine, AutomaticColoursOfMode3ResolveThroughTheManagersPalette) {
-  SetPaletteMaker(&MakeTestPalette);
+  Manager().Palettes().SetMaker(&MakeTestPalette);
   CTestProject project(u"P");
   project.m_sPalette = u"Theme";
   project.m_files[u"Theme.xjd"] = "<palette/>";
@@ -342,7 +342,6 @@ TEST_F(PageEngine, AutomaticColoursOfMode3ResolveThroughTheManagersPalette) {
   // Without a manager, mode 3 answers the table entry (3n - 1) mod 11.
   EXPECT_EQ(GetAutoColour(0, 3, nullptr, nullptr), kAutoColoursA[10]);
   EXPECT_EQ(GetAutoColour(2, 3, nullptr, nullptr), kAutoColoursA[5]);
-  SetPaletteMaker(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
@@ -16,7 +17,6 @@ namespace qz {
 namespace {
 
 std::atomic<IHostBindingRuntime*> gBindingRuntime{nullptr};
-std::atomic<IHostSourceResolver*> gSourceResolver{nullptr};
 
 bool EqualNoCaseN(const char16_t* a, const char16_t* b, int32_t n) {
   return n == 0 || CompareTextsN(a, b, n, kStrIgnoreCase | kStrIgnoreAccents) == 0;
@@ -32,8 +32,10 @@ void PrependBindingText(CXError* error, const char16_t* text) {
 
 void SetBindingRuntime(IHostBindingRuntime* runtime) { gBindingRuntime = runtime; }
 IHostBindingRuntime* GetBindingRuntime() { return gBindingRuntime.load(); }
-void SetSourceResolver(IHostSourceResolver* resolver) { gSourceResolver = resolver; }
-IHostSourceResolver* GetSourceResolver(CElement* /*element*/) { return gSourceResolver.load(); }
+IHostSourceResolver* GetSourceResolver(CElement* element) {
+  IPageSite* page = element ? element->GetPage() : nullptr;
+  return page ? page->GetSourceResolver() : nullptr;
+}
 
 // --- Link ---
 

@@ -63,8 +63,6 @@ class IHostBindingRuntime {
 void SetBindingRuntime(IHostBindingRuntime* runtime);
 IHostBindingRuntime* GetBindingRuntime();
 
-// The name resolver of data sources of the elements' context (the project's
-// analysis); null when none is installed.
 // A source found by the name resolver.
 class IHostSource {
  public:
@@ -84,7 +82,8 @@ class IHostSourceResolver {
   ~IHostSourceResolver() = default;
 };
 
-void SetSourceResolver(IHostSourceResolver* resolver);
+// The resolver of the element's page (IPageSite::GetSourceResolver); null for an
+// element without a page or a page that has none.
 IHostSourceResolver* GetSourceResolver(CElement* element);
 
 }  // namespace qz

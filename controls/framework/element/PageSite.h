@@ -17,6 +17,7 @@ class CXError;
 class CRefBuffer;
 class IPageAnswerPart;
 class IHostJsonValue;
+class IHostSourceResolver;
 
 // A property change recorded for the browser: the property and five further words
 // (-1 when unused).
@@ -132,6 +133,10 @@ class IPageSite {
   // descending sort): the page keeps it as its own parameter value when its AJAX request
   // concerns that table. A page that keeps no parameter has nothing to keep.
   virtual void NoteTableSortItem(CElement* /*table*/, const CValue& /*value*/) {}
+  // The name resolver of data sources of the page's context (the project's analysis):
+  // binding texts name sources as the page designer wrote them. Null when the page
+  // has none.
+  virtual IHostSourceResolver* GetSourceResolver() { return nullptr; }
 
  protected:
   ~IPageSite() = default;

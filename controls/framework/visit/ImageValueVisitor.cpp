@@ -20,7 +20,6 @@ constexpr int32_t kFormatGif = 4;
 constexpr int32_t kFormatPng = 1;
 constexpr int32_t kAnswerKindPath = 20;
 
-std::atomic<CreatePaintImageFn> g_paintImageMaker{nullptr};
 
 // CSS image functions that are used as they stand (compared with case).
 constexpr const char16_t* kCssImageFunctions[] = {
@@ -41,13 +40,6 @@ CRefBuffer Utf8Buffer(std::u16string_view text) {
 }
 
 }  // namespace
-
-void SetPaintImageMaker(CreatePaintImageFn maker) { g_paintImageMaker.store(maker); }
-
-IPaintImage* MakePaintImage(IPaintImage* source, int32_t mode) {
-  CreatePaintImageFn maker = g_paintImageMaker.load();
-  return maker ? maker(source, mode) : nullptr;
-}
 
 bool EndsWithParenthesis(const char16_t* text) {
   if (!text || !*text) return false;
@@ -129,7 +121,8 @@ int32_t VisitFileReference(IImageFileReference* reference, CImageValueVisitor& v
     return VisitTextValue(text, visitor);
   }
   if (IPaintImage* image = reference->GetPaintImage()) return visitor.VisitImage(image);
-  IPaintImage* fresh = MakePaintImage(nullptr, 0);
+  const CreatePaintImageFn maker = visitor.GetImageMaker();
+  IPaintImage* fresh = maker ? maker(nullptr, 0) : nullptr;
   if (!fresh) return kVisitNothing;
   const int32_t loadOption = visitor.GetProject() ? visitor.GetProject()->GetImageLoadOption() : 0;
   int32_t answer = kVisitNothing;

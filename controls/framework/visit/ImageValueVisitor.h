@@ -23,11 +23,9 @@ inline constexpr int32_t kVisitNothing = 0;
 inline constexpr int32_t kVisitNotHandled = 2;
 inline constexpr int32_t kVisitNotSupported = 3;
 
-// Makes a fresh image object (the host painter service); installed by the drawing
-// layer. Without a maker no image object is made.
+// Makes a fresh image object (the host painter service), handed to a visitor by its
+// user. Without a maker no image object is made.
 using CreatePaintImageFn = IPaintImage* (*)(IPaintImage* source, int32_t mode);
-void SetPaintImageMaker(CreatePaintImageFn maker);
-IPaintImage* MakePaintImage(IPaintImage* source, int32_t mode);
 
 // The object of a type-108 value (and an element's facade) as an image source.
 class IImageObjectSource {
@@ -111,6 +109,10 @@ class CImageValueVisitor {
   // The code page of 8-bit texts (the element's page settings; 1252 when none).
   uint32_t GetCodePage() const { return m_nCodePage; }
   void SetCodePage(uint32_t codePage) { m_nCodePage = codePage; }
+  // The maker of fresh image objects (a file reference that holds neither content nor
+  // an image is loaded into one); none unless set.
+  CreatePaintImageFn GetImageMaker() const { return m_pfnMakeImage; }
+  void SetImageMaker(CreatePaintImageFn maker) { m_pfnMakeImage = maker; }
 
   // Shared bodies.
   int32_t VisitBinaryAsDataUrl(const void* bytes, int32_t count, const char* mimeType);
@@ -123,6 +125,7 @@ class CImageValueVisitor {
   CElement* m_pElement;
   IImageProject* m_pProject = nullptr;
   uint32_t m_nCodePage = 1252;
+  CreatePaintImageFn m_pfnMakeImage = nullptr;
 };
 
 int32_t DispatchValueToVisitor(const CValue& value, CImageValueVisitor& visitor);

@@ -153,19 +153,15 @@ class ImageMemberTest : public BrowserFixture {
     control = new CBrowserTestControl(&page, u"IMG", 4);
     page.AddChild(control, true);
     control->Release();  // the page keeps the only reference
-    SetDataUrlImageLimit(4);
-  }
-  void TearDown() override {
-    SetDataUrlImageLimit(0);
-    BrowserFixture::TearDown();
   }
   std::string Write(const std::u16string& path, bool embed) {
     CJsObjectWriter writer;
-    WriteImageMember(control, path.c_str(), embed, "m_sImage", writer);
+    WriteImageMember(control, path.c_str(), embed, "m_sImage", writer, kLimit);
     return std::string(writer.View());
   }
   bool Embeds(const std::u16string& path) { return Write(path, true).find("data:") != std::string::npos; }
 
+  static constexpr uint64_t kLimit = 4;  // the data-URL limit handed to the writer
   CTempDirectory dir;
   CEnginePage page{u"PAGE"};
   CBrowserTestControl* control = nullptr;
@@ -178,6 +174,9 @@ TEST_F(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
   EXPECT_EQ(Write(small, false), "\"m_sImage\":\"" + smallText + "\",");
   const std::u16string big = dir.Path("site/big.png");
   EXPECT_EQ(Write(big, true), "\"m_sImage\":\"" + std::string(big.begin(), big.end()) + "\",");
+  CJsObjectWriter unlimited;  // the default limit embeds it
+  WriteImageMember(control, big.c_str(), true, "m_sImage", unlimited);
+  EXPECT_NE(unlimited.View().find("data:"), std::string::npos);
   EXPECT_FALSE(Embeds(dir.Path("site/missing.png")));
   EXPECT_FALSE(Embeds(dir.Path("site")));  // a directory
   EXPECT_EQ(Write(u"", true), "\"m_sImage\":\"\",");
@@ -232,13 +231,10 @@ TEST_F(ImageMemberTest, OnlyFilesOfTheSiteAreEmbedded) {
 }
 
 TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyte) {
-  SetDataUrlImageLimit(0);
   if (std::getenv("QZ_DATA_URL_MAX_BYTES") == nullptr) {
     EXPECT_EQ(GetDataUrlImageLimit(), 1024u * 1024u);
   }
-  SetDataUrlImageLimit(10);
-  EXPECT_EQ(GetDataUrlImageLimit(), 10u);
-  SetDataUrlImageLimit(0);
+  EXPECT_EQ(GetDataUrlImageLimit(10), 10u);
 }
 
 class MediaUrlTest : public BrowserServicesFixture {};

@@ -160,7 +160,7 @@ class PageControlFixture : public EngineFixture {
     m_page->SetName(u"PAGE");
   }
   void TearDown() override {
-    SetPageHostObject(nullptr);
+    Manager().SetPageHostObject(nullptr);
     m_page->Release();
     EngineFixture::TearDown();
   }
@@ -482,7 +482,7 @@ TEST_F(PageControlFixture, OrderNumbering) {
 TEST_F(PageControlFixture, OpenOnTheHostSide) {
   CPageHostStub host;
   host.object = Host();
-  SetPageHostObject(&host);
+  Manager().SetPageHostObject(&host);
   Manager().AddPage(m_page);
   m_page->Settings().m_nLoadWord = 77;
   CPageOpenContext context{5, nullptr};
@@ -520,7 +520,7 @@ TEST_F(PageControlFixture, DataContextIsKeptOrDerived) {
     CPageHostStub host;
     host.derived = derived;
     host.withDataManager = c.withManager;
-    SetPageHostObject(&host);
+    Manager().SetPageHostObject(&host);
     auto* page = new CPage(nullptr, 1);
     page->SetDataContext(given);
     page->SetOption(2, c.ownContext);
@@ -531,7 +531,7 @@ TEST_F(PageControlFixture, DataContextIsKeptOrDerived) {
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(host.calls[0], "make 0 1 0");
     page->Release();
-    SetPageHostObject(nullptr);
+    Manager().SetPageHostObject(nullptr);
   }
 }
 
@@ -540,7 +540,7 @@ TEST_F(PageControlFixture, GroupwareRightsFollowTheRightsPages) {
   host.groupware = true;
   host.rights[u"PAGE"] = {{u"customer", 4}};
   host.rights[u"OTHER"] = {{u"CUSTOMER", 2}, {u"NAME", 1}};
-  SetPageHostObject(&host);
+  Manager().SetPageHostObject(&host);
   auto* other = new CPage(nullptr, 0);
   other->SetName(u"OTHER");
   other->Settings().m_sRightsPages = u"PAGE\r\n";  // a loop back: stopped by depth
@@ -583,7 +583,7 @@ class CCountedObject final : public IRegisteredHostObject {
 TEST_F(PageControlFixture, HostObjectsAreValidatedOnce) {
   CPageHostStub host;
   host.valid = false;
-  SetPageHostObject(&host);
+  Manager().SetPageHostObject(&host);
   CKindControl* edit = AddKind(m_page, 2, "EDT1");
   CCountedObject object;
   EXPECT_THROW(m_page->RegisterHostObject(&object, edit, 0), _CXErrorModule31);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,8 @@ struct CRouteMatch {
   CXError error;
 };
 
-void Match(CRouteMatch& out, const std::vector<uint8_t>& file, const char16_t* address) {
-  out.matched = MatchUrlRoute(file.data(), uint32_t(file.size()), address, &out.sink, &out.error);
+void Match(CRouteMatch& out, const std::vector<uint8_t>& file, const char16_t* address, int32_t addressLimit = 0) {
+  out.matched = MatchUrlRoute(file.data(), uint32_t(file.size()), address, &out.sink, &out.error, addressLimit);
 }
 
 RouteSegmentSpec Named(const char* name) { return {3, 0, name, {}}; }
@@ -406,19 +407,23 @@ TEST(UrlRouteFileTest, FindRouteReadsRoutesUntilOneOfThatName) {
 
 TEST(UrlRouteLimitTest, AddressesLongerThanTheLimitMatchNothing) {
   const std::vector<uint8_t> bytes = RouteFile('/', {{"all", {}, "/(.*)"}});
-  SetRouteAddressLimit(16);
   CRouteMatch at;
-  Match(at, bytes, u"/234567890123456");
+  Match(at, bytes, u"/234567890123456", 16);
   CRouteMatch over;
-  Match(over, bytes, u"/2345678901234567");
+  Match(over, bytes, u"/2345678901234567", 16);
   CRouteMatch wide;  // 9 characters, 17 UTF-8 bytes
-  Match(wide, bytes, u"/\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9");
-  SetRouteAddressLimit(0);
+  Match(wide, bytes, u"/\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9", 16);
+  CRouteMatch unlimited;  // the same address under the default limit
+  Match(unlimited, bytes, u"/2345678901234567");
   EXPECT_TRUE(at.matched);
   EXPECT_FALSE(over.matched);
   EXPECT_FALSE(wide.matched);
   EXPECT_TRUE(over.error.IsCleared());
-  EXPECT_EQ(GetRouteAddressLimit(), kDefaultRouteAddressLimit);
+  EXPECT_TRUE(unlimited.matched);
+  if (std::getenv("QZ_ROUTE_ADDRESS_MAX") == nullptr) {
+    EXPECT_EQ(GetRouteAddressLimit(), kDefaultRouteAddressLimit);
+  }
+  EXPECT_EQ(GetRouteAddressLimit(16), 16);
 }
 
 TEST(UrlRouteLimitTest, NullArgumentsAnswerFalse) {

@@ -7,6 +7,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
+#include "foundation/text/TextCompare.h"
 
 namespace qz::test {
 namespace {
@@ -239,6 +240,40 @@ TEST_F(BindingTest, RenameAppliesOnlyToBindingsOfTheOldSource) {
   // Without "=": a new binding text.
   static_cast<void>(binding.ApplyBindingText(element, u"CITY.NAME", nullptr));
   EXPECT_TRUE(binding.IsBoundToSource(u"CITY"));
+}
+
+// Source names resolve through the element's page; without a page they stay as written.
+TEST_F(BindingTest, SourcesResolveThroughThePagesResolver) {
+  struct CRenamed final : IHostSource {
+    const char16_t* GetName() override { return u"CUSTOMER"; }
+  } renamed;
+  struct CResolver final : IHostSourceResolver {
+    IHostSource* FindSource(const char16_t* name) override { return CompareTexts(name, u"CLIENT", 3) == 0 ? source : nullptr; }
+    IHostSource* source = nullptr;
+  } resolver;
+  resolver.source = &renamed;
+  CTestPage page(u"PAGE");
+  CTestElement* onPage = new CTestElement(&page, u"EDT");
+  page.AddChild(onPage, true);
+  onPage->Release();
+  CTestElement orphan(nullptr, u"ORPHAN");
+  EXPECT_EQ(GetSourceResolver(onPage), nullptr);  // the page has none yet
+  page.pSourceResolver = &resolver;
+  EXPECT_EQ(GetSourceResolver(onPage), &resolver);
+  EXPECT_EQ(GetSourceResolver(&orphan), nullptr);
+  EXPECT_EQ(GetSourceResolver(nullptr), nullptr);
+  const struct {
+    CElement* element;
+    const char16_t* source;
+    const char16_t* resolved;
+  } cases[] = {{onPage, u"client", u"CUSTOMER"}, {onPage, u"CITY", u"CITY"}, {&orphan, u"client", u"client"}};
+  for (const auto& c : cases) {
+    CBindingLevel level;
+    level.m_sSource.Set(c.source);
+    level.m_sItem.Set(u"NAME");
+    ASSERT_TRUE(level.Resolve(GetSourceResolver(c.element)));
+    EXPECT_TRUE(level.m_sResolved.Equals(c.resolved));
+  }
 }
 
 TEST_F(BindingTest, EmptyAndVariableBindingsWithoutHostDoNothing) {

@@ -68,8 +68,10 @@ class CTestPage final : public CTestElement, public IPageSite {
   int32_t GetCreatorVersion() override { return 22; }
   CHostObjectHolder* GetPageHolder() override { return &m_holder; }
   CElement* GetPageElement() override { return this; }
+  IHostSourceResolver* GetSourceResolver() override { return pSourceResolver; }
 
   uint32_t m_flags = 0;
+  IHostSourceResolver* pSourceResolver = nullptr;
   int32_t m_runMode = 0;
   CHostObjectHolder m_holder;
   std::vector<std::pair<CElement*, int32_t>> changes;

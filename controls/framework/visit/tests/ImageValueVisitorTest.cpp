@@ -160,6 +160,53 @@ TEST_F(ImageValueVisitorTest, FileReferencesAskTheProviderFirst) {
   EXPECT_EQ(VisitFileReference(nullptr, none), 3);
 }
 
+// A fresh image from the maker the visitor's user handed it, loaded from the reference.
+class CMadeImage final : public IPaintImage {
+ public:
+  static inline int s_made = 0;
+  static inline int s_live = 0;
+  static inline bool s_loads = true;
+  static IPaintImage* Make(IPaintImage* /*source*/, int32_t /*mode*/) {
+    ++s_made;
+    return new CMadeImage();
+  }
+  CMadeImage() { ++s_live; }
+  void AddRef() override { ++m_refs; }
+  void Release() override {
+    if (--m_refs == 0) {
+      --s_live;
+      delete this;
+    }
+  }
+  IPaintImage* RenderImage(int32_t, int32_t, int32_t) override { return nullptr; }
+  int32_t GetFormat(int32_t, int32_t) override { return 1; }
+  bool Encode(CRefBuffer&, int32_t, int32_t) override { return false; }
+  bool LoadFromFileReference(int32_t, CCountedHostObject*, int32_t) override { return s_loads; }
+  void GetSize(int32_t* width, int32_t* height) override { *width = *height = 0; }
+  bool ReadFromMemory(const uint8_t*, uint32_t) override { return false; }
+
+ private:
+  int m_refs = 1;
+};
+
+TEST_F(ImageValueVisitorTest, AnEmptyReferenceLoadsIntoTheVisitorsImageMaker) {
+  CTestElement element(nullptr, u"Img");
+  CTestFileReference file;
+  file.flags = 0;
+  CRecordingVisitor made(&element);
+  made.SetImageMaker(&CMadeImage::Make);
+  EXPECT_EQ(VisitFileReference(&file, made), 7);
+  EXPECT_EQ(made.calls, (std::vector<std::string>{"Image:"}));
+  CMadeImage::s_loads = false;  // an image that does not load shows nothing
+  CRecordingVisitor failed(&element);
+  failed.SetImageMaker(&CMadeImage::Make);
+  EXPECT_EQ(VisitFileReference(&file, failed), 0);
+  EXPECT_TRUE(failed.calls.empty());
+  CMadeImage::s_loads = true;
+  EXPECT_EQ(CMadeImage::s_made, 2);
+  EXPECT_EQ(CMadeImage::s_live, 0);
+}
+
 TEST_F(ImageValueVisitorTest, BinaryAsDataUrl) {
   CTestElement element(nullptr, u"Img");
   CRecordingVisitor visitor(&element);
