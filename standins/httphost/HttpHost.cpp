@@ -341,6 +341,31 @@ std::string TableRows(const CControlView& control) {
   return html;
 }
 
+// A dashboard's widgets on its grid, as the module holds them: each at its cell and
+// spans (numbers only reach the style), its caption and page as text, with the buttons
+// that post the arrangement with the widget one row lower (a move) or one column wider
+// (a resize). A hidden widget is there, hidden.
+std::string DashboardWidgets(const CControlView& control) {
+  std::string html;
+  for (size_t i = 0; i < control.tabWidgets.size(); ++i) {
+    const CControlView::CWidget& widget = control.tabWidgets[i];
+    html += "<li class=\"qz-widget\"" + Attribute("data-index", std::to_string(i)) + Attribute("data-page", widget.sPage) +
+            Attribute("data-column", std::to_string(widget.nColumn)) + Attribute("data-row", std::to_string(widget.nRow)) +
+            Attribute("data-columns", std::to_string(widget.nColumns)) +
+            Attribute("data-rows", std::to_string(widget.nRows)) + Attribute("data-visible", widget.bVisible ? "1" : "0");
+    if (widget.bVisible && widget.nColumn >= 0 && widget.nRow >= 0) {
+      html += Attribute("style", "grid-column:" + std::to_string(widget.nColumn + 1) + " / span " +
+                                     std::to_string(widget.nColumns) + ";grid-row:" + std::to_string(widget.nRow + 1) +
+                                     " / span " + std::to_string(widget.nRows));
+    }
+    html += std::string(widget.bVisible ? ">" : " hidden>") + "<b class=\"qz-caption\">" + HtmlEscape(widget.sCaption) +
+            "</b> <span class=\"qz-page\">" + HtmlEscape(widget.sPage) +
+            "</span> <button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
+            "class=\"qz-resize\">wider</button></li>";
+  }
+  return html;
+}
+
 // The control's own HTML element, from the module's state.
 std::string Element(const CControlView& control, const std::string& charset) {
   const std::string alias = HtmlEscape(control.sAlias);
@@ -433,6 +458,13 @@ std::string Element(const CControlView& control, const std::string& charset) {
       // lists the browser posts back: the expanded nodes and the selected one.
       return "<div class=\"qz-tree\"" + Attribute("data-expanded", control.sTreeExpanded) +
              Attribute("data-selected", control.sTreeSelected) + ">" + control.sShown + "</div>";
+    case ELook::kDashboard:
+      // The widgets, and what the module answered to the last arrangement posted.
+      return "<div class=\"qz-dashboard\"><ol class=\"qz-widgets\"" +
+             Attribute("style", "grid-template-columns:repeat(" + std::to_string(std::max(control.nGridColumns, 1)) +
+                                    ",1fr)") +
+             ">" + DashboardWidgets(control) + "</ol><p class=\"qz-dash-answer\"></p></div>" +
+             Slot("span", control.nShown, control.sShown, " hidden");
     case ELook::kHtml:
       // The module's fragment as markup (the module escaped every text in it); its
       // source as text in a hidden slot, as every answered value is shown.
@@ -456,7 +488,8 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       ".qz-takes{color:#555;font-size:.85em;margin:.2em 0 .5em}.qz-props{font-family:monospace;font-size:.85em;"
       "white-space:pre-wrap;color:#036}.qz-post{margin-top:.4em;font-size:.85em}"
       "table.qz-rows{border-collapse:collapse}table.qz-rows td,table.qz-rows th{border:1px solid #ccc;"
-      "padding:.1em .4em}#qz-status{position:sticky;bottom:0;background:#fffbe0;padding:.3em}</style></head>\n"
+      "padding:.1em .4em}ol.qz-widgets{display:grid;gap:.3em;list-style:none;padding:0}"
+      "li.qz-widget{border:1px solid #9ab;border-radius:3px;padding:.2em;font-size:.85em}#qz-status{position:sticky;bottom:0;background:#fffbe0;padding:.3em}</style></head>\n"
       "<body data-ajax=\"/ajax/" +
       name + "\" data-charset=\"" + name + "\">\n<h1>PAGE_Demonstration</h1>\n<p>One control of every built kind. " +
       "Use them: each post goes to the module, and the control shows what the module's AJAX answer carries. " +
@@ -783,6 +816,23 @@ void CHttpHost::Route() {
       }
     }
     Refuse(response, 404, "No table of the page is named " + alias + ".");
+  });
+  // A dashboard's widgets of the visitor's open page as the module holds them now (the
+  // page's client shows them again after each arrangement it posted).
+  server.Get("/widgets/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
+    ECharset charset;
+    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
+    const std::string alias = request.get_param_value("alias");
+    std::string token;
+    bool made = false;
+    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+    if (made) SetSessionCookie(response, token);
+    for (const CControlView& control : session->Controls()) {
+      if (control.sAlias == alias && control.eLook == ELook::kDashboard) {
+        return response.set_content(DashboardWidgets(control), kHtml);
+      }
+    }
+    Refuse(response, 404, "No dashboard of the page is named " + alias + ".");
   });
   // The picture the module draws for a control of the visitor's open page.
   server.Get("/picture/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {

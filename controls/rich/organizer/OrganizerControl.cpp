@@ -1010,11 +1010,15 @@ void COrganizerControl::LoadState(CSerialStream& stream, const CSerialOptions& o
     periodWords[2] = stream.ReadDwordValue();
     if (v < 1520 && GetCompatibilityWord() == 0) periodWords[2] = -1;
   }
-  int32_t dayRowHeight = -1;
+  bool hasDayRowHeight = false;
+  int32_t dayRowHeight = 0;
   int32_t timeScale = m_nTimeScaleSize;
   if (v >= 1521) {
     const int32_t height = stream.ReadDwordValue();
-    if (v < 1522) dayRowHeight = height;
+    if (v < 1522) {
+      hasDayRowHeight = true;
+      dayRowHeight = height;
+    }
     timeScale = stream.ReadDwordValue();
     readBit(7);
     readBit(8);
@@ -1089,8 +1093,11 @@ void COrganizerControl::LoadState(CSerialStream& stream, const CSerialOptions& o
   m_periodWords = periodWords;
   m_nTimeScaleSize = timeScale;
   m_views = std::move(views);
-  if (dayRowHeight >= 0) {
-    if (COrganizerStyleSet* styles = GetOrganizerStyles()) styles->SetW(4, dayRowHeight);
+  if (hasDayRowHeight) {
+    // Within the bounds the style set keeps when it loads its own word, so that the
+    // control saved now loads back the same.
+    const bool valid = dayRowHeight >= 0 && dayRowHeight <= COrganizerStyleSet::kMaxW4;
+    if (COrganizerStyleSet* styles = GetOrganizerStyles()) styles->SetW(4, valid ? dayRowHeight : 0);
   }
   if (HasHostFlag4()) RefreshTimeMask();
   ReportAllChanged();

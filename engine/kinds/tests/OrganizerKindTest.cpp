@@ -470,6 +470,61 @@ TEST_F(OrganizerKindTest, AnOldBlockLoadsItsFieldsAndBadBlocksAreRefused) {
   }
 }
 
+// A block of 1521 carries the day-row height into the style set (later blocks leave it
+// to the style set's own word); a height the style set would not keep when it loads its
+// word (outside 0 ... 1000) becomes 0, so that the control saved then loads back the
+// same.
+TEST_F(OrganizerKindTest, TheDayRowHeightOfA1521BlockSurvivesASaveAndALoad) {
+  // The planning object's bytes as a new organizer's saves them.
+  std::vector<uint8_t> planning;
+  {
+    CPlanningBytes bytes;
+    CXError error;
+    IPlanning* own = Organizer("ORG_Planning")->GetPlanning();
+    ASSERT_TRUE(own->Save(&bytes, &error));
+    planning.assign(static_cast<const uint8_t*>(bytes.pData), static_cast<const uint8_t*>(bytes.pData) + bytes.nSize);
+    own->FreeData(bytes.pData);
+  }
+  const auto block1521 = [&planning](int32_t height) {
+    return LevelBlock(1521, [&planning, height](CSerialStream& s) {
+      for (int32_t word : {1, 1, 1, 1}) s.WriteDword(word);  // first day, option word A, bits 0, 1
+      s.WriteTaggedUtf8(u"PI_KelpraVueRDV", true);
+      s.WriteDword(1);                                     // bit 2
+      for (int32_t word : {0, 0, 1, 0}) s.WriteDword(word);  // bit 3, ignored, bit 4, bit 5
+      CAttributeItemList attributes;
+      attributes.Save(s);
+      s.WriteTaggedUtf8(u"", true);  // day-header format
+      s.WriteDword(2);               // view kind
+      s.WriteDword(0);               // bit 6
+      s.WriteDword(int32_t(planning.size()));
+      s.Write(planning.data(), uint32_t(planning.size()));
+      for (int32_t word : {0, 0, 0, 34}) s.WriteDword(word);  // 12 bytes, third period word
+      s.WriteDword(height);
+      for (int32_t word : {0, 1, 1, 1}) s.WriteDword(word);  // time-scale size, bits 7, 8, 9
+    });
+  };
+  struct CCase {
+    int32_t height, kept;
+  };
+  int n = 0;
+  for (const CCase& c : {CCase{20, 20}, CCase{1000, 1000}, CCase{5120, 0}, CCase{-3, 0}}) {
+    SCOPED_TRACE(c.height);
+    const std::string alias = "ORG_Rows" + std::to_string(n++);
+    COrganizerKind* org = Organizer(alias.c_str());
+    ASSERT_EQ(LoadErrorOf(org, WithLastBlock(org, kOrganizerVersion, block1521(c.height))), 0);
+    EXPECT_EQ(org->GetOrganizerStyles()->GetW(4), c.kept);
+    CByteBuffer first;
+    org->SaveToBuffer(first);
+    COrganizerKind* again = Organizer((alias + "b").c_str());
+    ASSERT_EQ(LoadErrorOf(again, std::vector<uint8_t>(first.GetData(), first.GetData() + first.GetSize())), 0);
+    EXPECT_EQ(again->GetOrganizerStyles()->GetW(4), c.kept);
+    CByteBuffer second;
+    again->SaveToBuffer(second);
+    EXPECT_EQ(std::vector<uint8_t>(first.GetData(), first.GetData() + first.GetSize()),
+              std::vector<uint8_t>(second.GetData(), second.GetData() + second.GetSize()));
+  }
+}
+
 // The static members the browser's script starts from: the periods its buttons lead
 // to (the one shown left as it is), the styles, and the all-day zone's height.
 class COrgInfoQuery final : public IHostQuery {
