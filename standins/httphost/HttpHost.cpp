@@ -82,7 +82,8 @@ CHeader FindHeader(const httplib::Request& request, std::string_view name) {
 
 // The charset named by the address's last segment.
 bool CharsetOfPath(const httplib::Request& request, ECharset& charset) {
-  return request.matches.size() == 2 && CharsetFromName(request.matches[1].str(), charset);
+  return request.matches.size() == 2 &&
+         CharsetFromName(std::string_view(request.matches[1].first, request.matches[1].second), charset);
 }
 
 // The connections' threads: one per open connection, made when every thread is busy,
@@ -145,26 +146,26 @@ int HexDigit(char c) {
 }
 
 // A form part decoded ('+' a blank, %XX a byte); false for a '%' that starts no byte.
+// Decoded in place: the text is never shorter than what it decodes to.
 bool DecodeFormText(std::string_view text, std::string& out) {
-  out.clear();
-  size_t plain = 0;  // the start of the run of plain characters not yet copied
+  out.resize(text.size());
+  char* to = out.data();
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c != '+' && c != '%') continue;
-    out.append(text.data() + plain, i - plain);
     if (c == '+') {
-      out += ' ';
+      *to++ = ' ';
+    } else if (c != '%') {
+      *to++ = c;
     } else {
       if (i + 2 >= text.size()) return false;
       const int high = HexDigit(text[i + 1]);
       const int low = HexDigit(text[i + 2]);
       if (high < 0 || low < 0) return false;
-      out += static_cast<char>(high * 16 + low);
+      *to++ = static_cast<char>(high * 16 + low);
       i += 2;
     }
-    plain = i + 1;
   }
-  out.append(text.data() + plain, text.size() - plain);
+  out.resize(static_cast<size_t>(to - out.data()));
   return true;
 }
 

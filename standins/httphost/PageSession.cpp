@@ -652,7 +652,7 @@ void CollectKinds(CElement& element, std::vector<int32_t>& kinds) {
 
 const char* CharsetName(ECharset charset) { return charset == ECharset::kUtf8 ? "utf-8" : "iso-8859-1"; }
 
-bool CharsetFromName(const std::string& name, ECharset& charset) {
+bool CharsetFromName(std::string_view name, ECharset& charset) {
   if (name == "utf-8") {
     charset = ECharset::kUtf8;
   } else if (name == "iso-8859-1") {
@@ -1104,8 +1104,13 @@ struct CPageSession::CState {
       }
 
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
-      for (auto& answer : m.web.Answers(request)) {
-        result.tabAnswers.push_back({answer.nStatus, std::move(answer.sContentType), std::move(answer.sBody)});
+      // The answers handed over whole (a post has one, normally).
+      standin::HostWebClient::Answer answer;
+      for (size_t i = 0; m.web.TakeAnswer(request, i, answer); ++i) {
+        CModuleAnswer& taken = result.tabAnswers.emplace_back();
+        taken.nStatus = answer.nStatus;
+        taken.sContentType.swap(answer.sContentType);
+        taken.sBody.swap(answer.sBody);
       }
     } else {
       // The host shows the module's error in place of the answer.

@@ -29,7 +29,7 @@ enum class ECharset { kUtf8, kLatin1 };
 // The name of the charset in addresses ("utf-8", "iso-8859-1"), and back (false for
 // any other text).
 const char* CharsetName(ECharset charset);
-bool CharsetFromName(const std::string& name, ECharset& charset);
+bool CharsetFromName(std::string_view name, ECharset& charset);
 
 // An answer as the module sent it through the web-server service.
 struct CModuleAnswer {

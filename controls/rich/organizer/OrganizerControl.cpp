@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string>
 #include <utility>
 
@@ -342,6 +343,28 @@ int32_t COrganizerControl::IndexOfValue(IPlanningValue* value, CXError* error) {
   return index;
 }
 
+bool COrganizerControl::GetAppointmentItem(const CValue& key, CValue& out, CXError* error) {
+  IPlanningValue* value = nullptr;
+  CValue given = key;
+  IValueObject* object = nullptr;
+  if (given.GetElementRef(object) < kValueFirstError) {
+    const auto* held = dynamic_cast<const COrgAppointmentArgument*>(object);
+    const int32_t index = IndexOfValue(held ? held->GetValue() : nullptr, error);
+    if (index < 0) return false;
+    value = MakeValue(index, error);
+  } else {
+    int64_t n = 0;
+    if (key.GetInt64Widened(n) >= kValueFirstError) n = 0;
+    const int32_t number = n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+    value = GetAppointmentByNumber(number, error);
+  }
+  if (!value) return false;
+  auto* argument = new COrgAppointmentArgument(value);
+  const int32_t set = out.SetElementRef(argument);
+  argument->Release();
+  return set < kValueFirstError;
+}
+
 // ---- events of program code ------------------------------------------------------------
 
 int32_t COrganizerControl::RunAppointmentEvent(int32_t event, bool wantsResult, int32_t index) {
@@ -555,7 +578,23 @@ void COrganizerControl::ShowNow() {
   SetFirstDate(date, 1);
 }
 
+std::u16string COrganizerControl::GetWeekdayNameFormat() {
+  return m_sDayHeaderFormat.find(u"JJj") != std::u16string::npos ? u"JJJj" : u"JJJJ";
+}
+
+std::u16string COrganizerControl::GetShortWeekdayNameFormat() {
+  return m_sDayHeaderFormat.find(u"JJj") != std::u16string::npos ? u"JJj" : u"JJJ";
+}
+
 int32_t COrganizerControl::GetWeekNumber(const CDateTime& date) {
+  // The host's code context counts the week by the ISO rule when it offers that;
+  // otherwise the week is counted from 1 January while the page asks for it.
+  if (IHostExecution* host = GetHostContext()) {
+    int32_t number = -1;
+    const int32_t answer = host->ComputeWeekNumber(date, u"<ISO8601>", &number);
+    if (answer == 1) return number;
+    if (answer == 0) return -1;
+  }
   IPageSite* page = GetPage();
   if (!page || !(page->GetFlagsWord() & kOrgPageClosing)) return -1;
   const int32_t day = date.GetDayNumber();
@@ -826,7 +865,7 @@ void COrganizerControl::SetProperty81(const CValue& value) {
 }
 void COrganizerControl::GetProperty81(CValue& result) {
   int32_t n = m_pPlanning ? m_pPlanning->GetParameter(1) : 0;
-  const int32_t mode = GetPlanningMode();
+  const int32_t mode = GetPlanningObjectMode();
   if (mode == 2) n = std::max(n, 1440);
   if (mode == 3) n = std::max(n, 720);
   result.SetInt(n);
