@@ -2,6 +2,7 @@
 // Small element kinds and a page for the framework's tests, over the stand-in host.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/PropertyTable.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/values/ValueHooks.h"
 #include "standins/host/HostExecutionStub.h"
@@ -92,15 +94,14 @@ class ElementFixture : public ::testing::Test {
     ASSERT_TRUE(testing::StandInHost().IsLoaded());
     ASSERT_TRUE(m_exec.IsLoaded());
     testing::StandInHost().Reset();
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(testing::StandInHostAllocator());
+    m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
     SetPropertyNameLoader(&TestPropertyNames);
   }
   void TearDown() override {
     SetPropertyNameLoader(nullptr);
     DefaultHostObjectHolder().Detach(false, false);
-    SetHostAllocator(m_previousAllocator);
+    m_allocatorScope.reset();
   }
 
   // The recorded calls of one operation of the host.
@@ -108,7 +109,7 @@ class ElementFixture : public ::testing::Test {
   IHostExecution* Host() const { return m_exec.Object(); }
 
   standin::HostExecutionClient m_exec{testing::StandInHost().Handle()};
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
 };
 
 }  // namespace qz::test
