@@ -59,6 +59,9 @@ extern "C" int QzFuzz_host_request(const uint8_t* data, size_t size) {
   }
   const std::string answer = host.ServeBytes(bytes);
   if (!answer.empty() && answer.rfind("HTTP/1.1 ", 0) != 0) std::abort();
-  if (answer.find("The host failed to serve the request.") != std::string::npos) std::abort();
+  // The host's own failure answer; a refusal may quote the request, which may hold the
+  // same words.
+  constexpr std::string_view kFailed = "The host failed to serve the request.";
+  if (answer.find(kFailed) != std::string::npos && bytes.find(kFailed) == std::string::npos) std::abort();
   return 0;
 }
