@@ -6,6 +6,7 @@
 
 #include "engine/HostInterfaces.h"
 #include "foundation/core/HostAllocator.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/values/ValueHooks.h"
 #include "standins/host/HostConversionStub.h"
 #include "standins/host/HostStub.h"
@@ -18,7 +19,9 @@ inline bool BindRuntime() {
     if (!host->IsLoaded()) return false;
     host->SetRecording(false);
     qz::standin::HostConversionClient(host->Handle()).SetRecording(false);
-    qz::SetHostAllocator(reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
+    // The benchmarks stand in for the module frame: the host's allocator for good.
+    qz::ModuleServices().foundation.hostAllocator.store(
+        reinterpret_cast<qz::IHostAllocator*>(host->GetObject(qz::kHostAllocator)));
     return qz::bInitVKConvFromVM(host->Handle(), 2, 1) == 1;
   }();
   return bound;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/core/Allocation.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/serial/StateToken.h"
 #include "foundation/strings/RefBuffer.h"
@@ -38,11 +39,8 @@ struct AllocationMeter {
     total += bytes;
     return false;
   }
-  AllocationMeter() {
-    largest = total = 0;
-    qz::SetAllocationProbe(&Record);
-  }
-  ~AllocationMeter() { qz::SetAllocationProbe(nullptr); }
+  AllocationMeter() { largest = total = 0; }
+  qz::CScopedService<qz::AllocationProbe> scope{qz::ModuleServices().foundation.allocationProbe, &Record};
 };
 
 void Report(benchmark::State& state, size_t inBytes, size_t largest, size_t total) {

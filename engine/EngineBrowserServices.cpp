@@ -9,6 +9,8 @@
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/control/Control.h"
+#include "controls/framework/items/ItemVisibility.h"
 #include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/lists/list/ListControl.h"
 #include "engine/HostInterfaces.h"
@@ -21,6 +23,8 @@
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/values/Value.h"
+#include "foundation/writers/JsObjectWriter.h"
 
 namespace qz {
 
@@ -84,6 +88,43 @@ int64_t CEngineBrowserServices::GetCurrentRow(CElement& listControl) {
   if (auto* combo = dynamic_cast<CComboBoxControl*>(&listControl)) return combo->GetComboCurrentRow();
   if (auto* list = dynamic_cast<CListControl*>(&listControl)) return list->GetCurrentRow();
   return -1;
+}
+
+namespace {
+
+// The page engine's item state: none, so every item visibility takes the pair {-1, -1}.
+class CNoItemState final : public IItemStateSource {
+ public:
+  bool GetItemState(int64_t /*key*/, CItemState& /*out*/) override { return false; }
+  bool GetCurrentItemState(CItemState& /*out*/) override { return false; }
+};
+
+CItemVisibility* ItemVisibilityOf(CElement& element) {
+  auto* control = dynamic_cast<CControl*>(&element);
+  return control ? static_cast<CItemVisibility*>(control->GetFormatObject()) : nullptr;
+}
+
+}  // namespace
+
+bool CEngineBrowserServices::WriteItemVisibilityMembers(CElement& control, CJsObjectWriter& writer) {
+  CItemVisibility* visibility = ItemVisibilityOf(control);
+  if (!visibility) return false;
+  CNoItemState state;
+  CValue json;
+  (void)visibility->GetStateJson(state, json);
+  // The object's members, without its braces: the caller writes the object.
+  CRefBuffer text;
+  if (json.GetAsBuffer(text, nullptr) != 0) return false;
+  if (text.GetLength() > 2) writer.AppendBytes(text.GetText() + 1, text.GetLength() - 2);
+  return true;
+}
+
+int32_t CEngineBrowserServices::GetItemVisibilityMode(CElement& control) {
+  CItemVisibility* visibility = ItemVisibilityOf(control);
+  if (!visibility) return 0;
+  CNoItemState state;
+  CValue json;
+  return visibility->GetStateJson(state, json);
 }
 
 bool CEngineBrowserServices::ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) {

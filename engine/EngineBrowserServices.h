@@ -26,6 +26,11 @@ class CEngineBrowserServices final : public IBrowserServices {
   int32_t GetPageRunMode(CElement& element) override;
   // The current row of a list (and of the kinds built on it) or of a combo box.
   int64_t GetCurrentRow(CElement& listControl) override;
+  // The item visibility of a control whose format object is one (the chart), for the
+  // page engine's state: the engine keeps no item state, so the items take the state
+  // pair {-1, -1}.
+  bool WriteItemVisibilityMembers(CElement& control, CJsObjectWriter& writer) override;
+  int32_t GetItemVisibilityMode(CElement& control) override;
   // CElement::ReduceResourcePathString with the folders of the control's page (relative
   // to its language folder).
   bool ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) override;

@@ -119,12 +119,12 @@ void BindHost(HostExecutionFn hostExecution) {
         break;
       case Keep::StringService:
         m.pHostStringService = AsObject<IHostStringService>(answer);
-        SetHostStringService(m.pHostStringService);
+        ModuleServices().foundation.hostStringService.store(m.pHostStringService);
         break;
       case Keep::Allocator:
         // The string layer keeps it for the module's life; without an answer the
         // module goes on with its own heap allocator.
-        if (answer) SetHostAllocator(AsObject<IHostAllocator>(answer));
+        if (answer) ModuleServices().foundation.hostAllocator.store(AsObject<IHostAllocator>(answer));
         break;
       case Keep::DescriptorNames:
         // The functions' and the properties' names read them there.
@@ -197,7 +197,7 @@ int Detach(void*) {
 
 int ReplaceStringService(void* block) {
   Module().pHostStringService = static_cast<IHostStringService*>(block);
-  SetHostStringService(Module().pHostStringService);
+  ModuleServices().foundation.hostStringService.store(Module().pHostStringService);
   return 1;
 }
 

@@ -30,6 +30,7 @@
 #include "engine/proxy/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/values/Colour.h"
@@ -83,16 +84,17 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   for (int i = 0; i < 4; ++i) RequireRefOk(m_aoTexts[i].SetText(kStandardTexts[i]));
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
-  SetAutoColourPaletteResolver(&ResolveAutoColourThroughManager);
+  ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
   g_pageEngine.store(this);
   SetPageEngineLink(this);
   SetBrowserServices(&m_oBrowserServices);
-  SetRequestHolder(&m_oRequestDigests);
+  ModuleServices().foundation.requestHolder.store(&m_oRequestDigests);
 }
 
 CPageEngine::~CPageEngine() {
   RemoveBrowserServices(&m_oBrowserServices);
-  if (qz::GetRequestHolder() == static_cast<IRequestHolder*>(&m_oRequestDigests)) SetRequestHolder(nullptr);
+  IRequestHolder* holder = &m_oRequestDigests;
+  ModuleServices().foundation.requestHolder.compare_exchange_strong(holder, nullptr);
   if (m_pUnicodeService) m_pUnicodeService->Release();
   m_pUnicodeService = nullptr;
   // The user-interface thread first: it may still use qz240obj.
@@ -115,7 +117,7 @@ CPageEngine::~CPageEngine() {
   for (IEnginePage* page : pages) page->GetPageElement()->Release();
   // The pages have let their host-side objects and data contexts go: the host object
   // goes with the manager.
-  SetAutoColourPaletteResolver(nullptr);
+  ModuleServices().foundation.paletteColourResolver.store(nullptr);
   CPageEngine* self = this;
   g_pageEngine.compare_exchange_strong(self, nullptr);
   RemovePageEngineLink(this);

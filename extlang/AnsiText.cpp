@@ -115,21 +115,15 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 namespace ansi_detail {
 
-constinit std::atomic<uint32_t> g_codePage{0};
-
 uint32_t LoadCodePage() {
   uint32_t expected = 0;
   const uint32_t initial = InitialCodePage();
   // A setting made meanwhile stays.
-  if (g_codePage.compare_exchange_strong(expected, initial, std::memory_order_acq_rel)) return initial;
+  if (LeServices().ansiCodePage.compare_exchange_strong(expected, initial, std::memory_order_acq_rel)) return initial;
   return expected;
 }
 
 }  // namespace ansi_detail
-
-void SetAnsiCodePage(uint32_t codePage) {
-  ansi_detail::g_codePage.store(codePage ? codePage : kCodePage1252, std::memory_order_release);
-}
 
 const char16_t* ToWide(WideText& holder, const char* ansi) {
   holder.m_text.clear();

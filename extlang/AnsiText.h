@@ -14,26 +14,26 @@
 #include <string>
 #include <string_view>
 
+#include "extlang/LeServices.h"
+
 namespace qz::le {
 
 inline constexpr uint32_t kCodePage1252 = 1252;
 inline constexpr uint32_t kCodePageUtf8 = 65001;
 
-// The ANSI code page of the foreign programs. Its default is the environment variable
-// QZ_ANSI_CODEPAGE when it holds a number, else 1252.
-void SetAnsiCodePage(uint32_t codePage);
+// The ANSI code page of the foreign programs: the one in the module's services
+// (LeServices.h), whose default is the environment variable QZ_ANSI_CODEPAGE when it
+// holds a number, else 1252.
 inline uint32_t GetAnsiCodePage();
 
 namespace ansi_detail {
-// The code page in effect, 0 until first read or set (constant-initialised: no static
-// initialiser runs for it). The record functions ask it several times per call, inline.
-extern constinit std::atomic<uint32_t> g_codePage;
 // Reads the default once (the environment) and answers the code page in effect.
 uint32_t LoadCodePage();
 }  // namespace ansi_detail
 
+// The record functions ask it several times per call, inline.
 inline uint32_t GetAnsiCodePage() {
-  const uint32_t codePage = ansi_detail::g_codePage.load(std::memory_order_acquire);
+  const uint32_t codePage = LeServices().ansiCodePage.load(std::memory_order_acquire);
   return codePage != 0 ? codePage : ansi_detail::LoadCodePage();
 }
 

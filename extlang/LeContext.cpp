@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extlang/LeFunctions.h"
+#include "extlang/LeServices.h"
 
 namespace qz::le {
 namespace {
@@ -21,20 +22,16 @@ void FreeContext(LEContext* context) {
   std::free(context);
 }
 
-struct SelfTestSettings {
-  std::mutex lock;
-  std::string path;
-  std::string password;
-  SelfTestSettings() {
+// The environment's settings, read once.
+const CSelfTestAnalysis& EnvironmentSettings() {
+  static const CSelfTestAnalysis settings = [] {
+    CSelfTestAnalysis read;
     const char* p = std::getenv("QZ_LE_TEST_ANALYSIS");
-    path = p && *p ? p : kDefaultTestAnalysis;
+    read.path = p && *p ? p : kDefaultTestAnalysis;
     const char* w = std::getenv("QZ_LE_TEST_PASSWORD");
-    password = w ? w : "";
-  }
-};
-
-SelfTestSettings& Settings() {
-  static SelfTestSettings settings;
+    read.password = w ? w : "";
+    return read;
+  }();
   return settings;
 }
 
@@ -149,23 +146,14 @@ void LearnAllDimensions(void* context) {
   }
 }
 
-void SetSelfTestAnalysis(std::string path, std::string password) {
-  SelfTestSettings& s = Settings();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.path = std::move(path);
-  s.password = std::move(password);
-}
-
 std::string SelfTestAnalysisPath() {
-  SelfTestSettings& s = Settings();
-  std::lock_guard<std::mutex> guard(s.lock);
-  return s.path;
+  const std::shared_ptr<const CSelfTestAnalysis> set = LeServices().selfTestAnalysis.load();
+  return set ? set->path : EnvironmentSettings().path;
 }
 
 std::string SelfTestPassword() {
-  SelfTestSettings& s = Settings();
-  std::lock_guard<std::mutex> guard(s.lock);
-  return s.password;
+  const std::shared_ptr<const CSelfTestAnalysis> set = LeServices().selfTestAnalysis.load();
+  return set ? set->password : EnvironmentSettings().password;
 }
 
 int32_t RunSelfTest() {

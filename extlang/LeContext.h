@@ -48,11 +48,11 @@ int32_t DecompactAll(void* context);
 void LearnAllDimensions(void* context);
 int32_t RunSelfTest();
 
-// Settings of the self-test (LE_Test): the analysis path and its password. Defaults:
-// the environment variables QZ_LE_TEST_ANALYSIS and QZ_LE_TEST_PASSWORD, else
-// kDefaultTestAnalysis and the empty password.
+// Settings of the self-test (LE_Test): the analysis path and its password, from the
+// module's services (LeServices.h) when they hold them, else the environment variables
+// QZ_LE_TEST_ANALYSIS and QZ_LE_TEST_PASSWORD, else kDefaultTestAnalysis and the empty
+// password.
 inline constexpr const char* kDefaultTestAnalysis = "/usr/local/share/qz240/test/qz240le.ana";
-void SetSelfTestAnalysis(std::string path, std::string password);
 std::string SelfTestAnalysisPath();
 std::string SelfTestPassword();
 

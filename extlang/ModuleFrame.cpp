@@ -4,6 +4,8 @@
 #include <atomic>
 #include <new>
 
+#include "extlang/LeServices.h"
+
 namespace qz::le {
 namespace {
 
@@ -140,5 +142,11 @@ IHostStringService* GetHostStringService() { return gHostStringService.load(); }
 intptr_t GetHostVersion() { return gHostVersion.load(); }
 uint32_t GetAttachCount() { return gAttachCount; }
 CBaseExecutionDLL* GetModuleFrame() { return gFrame.load(); }
+
+namespace services_detail {
+
+constinit CLeServices gLeServices;
+
+}  // namespace services_detail
 
 }  // namespace qz::le

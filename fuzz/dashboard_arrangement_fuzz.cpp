@@ -2,8 +2,9 @@
 // from arbitrary bytes, one character per byte. A text that reads holds only numbers
 // within the ranges, and the text written from it reads back to itself; applied to a
 // dashboard of three widgets (checked against their pages' names, reconciled or
-// refused), it leaves a grid whose free place and packing end. (A widget the
-// reconciliation places may land below row 1000, beyond what the text reader takes.)
+// refused), it leaves widgets within the same ranges (a widget the reconciliation
+// cannot place at a row a widget can name is kept hidden) and a grid whose free place
+// and packing end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,10 +54,13 @@ extern "C" int QzFuzz_dashboard_arrangement(const uint8_t* data, size_t size) {
   for (const char16_t* name : {u"A", u"B", u"C"}) (void)board->AddWidget(name, name);
   CXError applied;
   if (fuzz::Loads([&] { (void)board->SetArrangementText(text, &applied); })) {
+    if (!InRanges(board->Widgets())) std::abort();
     int32_t w = 0, h = 0;
     board->GetCellSize(w, h);
-    (void)board->FindFreePlace(w, int64_t(h) * 3);
+    const CDashboardPlacement place = board->FindFreePlace(w, int64_t(h) * 3);
+    if (place.HasCell() && place.nRow > kWidgetMaxCell) std::abort();
     (void)board->Compact();
+    if (!InRanges(board->Widgets())) std::abort();
   }
   owner->Release();
   return 0;

@@ -41,11 +41,12 @@ extern "C" int QzFuzz_dashboard_block(const uint8_t* data, size_t size) {
     CByteBuffer second;
     again->SaveToBuffer(second);
     if (!fuzz::SameBytes(first, second)) std::abort();
-    // Every loaded placement is within the ranges: the grid's questions end.
+    // Every loaded placement is within the ranges: the grid's questions end, and a free
+    // place (none when every row a widget can name is taken) lies within them too.
     int32_t w = 0, h = 0;
     loaded->GetCellSize(w, h);
     const CDashboardPlacement place = loaded->FindFreePlace(int64_t(w) * 2, h);
-    if (place.nColumn < 0 || place.nRow < 0) std::abort();
+    if (place.nRow > kWidgetMaxCell) std::abort();
     (void)loaded->Compact();
   }
   owner->Release();

@@ -15,6 +15,7 @@
 #include "controls/basic/masks/DurationMask.h"
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/masks/RelativeDurationMask.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/SystemVersion.h"
 #include "foundation/time/Clock.h"
 #include "foundation/time/Duration.h"
@@ -86,7 +87,7 @@ const int32_t kCodePages[] = {1252, 936, 1256, 950};
 extern "C" int QzFuzz_masks(const uint8_t* data, size_t size) {
   using namespace masks_fuzz;
   static CFuzzClock clock;
-  SetClockForTesting(&clock);
+  CScopedService<IClock*> clockScope(ModuleServices().foundation.clock, &clock);
   if (size < 1) return 0;
   const uint8_t selector = data[0];
   size_t split = 1;
@@ -95,7 +96,8 @@ extern "C" int QzFuzz_masks(const uint8_t* data, size_t size) {
   const std::u16string posted = split < size ? Widen(data + split + 1, size - split - 1) : std::u16string();
   const char16_t* storage = kStorage[selector & 3];
   const int32_t codePage = kCodePages[(selector >> 3) & 3];
-  SetReportedWindowsVersion((selector & 0x20) ? 5 : 10, (selector & 0x20) ? 1 : 0);
+  CScopedService<uint32_t> version(ModuleServices().foundation.windowsVersion,
+                                   (selector & 0x20) ? PackWindowsVersion(5, 1) : PackWindowsVersion(10, 0));
   CFuzzLocale locale;
   locale.mask = maskText;
   locale.posted = posted;

@@ -1,6 +1,7 @@
 #include "drawing/painters/CalendarPainter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "drawing/painters/DrawContext.h"
@@ -297,6 +298,16 @@ void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles
   title->Release();
 }
 
+std::u16string CCalendarPainter::WeekdayHeaderLabel(int32_t column, int32_t width, CElementStyle& style) {
+  const int32_t unit = std::abs(style.Caption().Font().KeptLogFont().lfHeight) * 2 / 3;
+  if (!NamesWeekdaysByMask() || width < 3 * unit) return m_pCalendar->GetWeekdayName(column);
+  // 1 December 2008 is a Monday: day w of that month (7 for Sunday) is weekday w.
+  const int32_t weekday = (column + m_pCalendar->GetFirstDayOfWeek()) % 7;
+  std::u16string date = u"2008120";
+  date += static_cast<char16_t>(u'0' + (weekday == 0 ? 7 : weekday));
+  return m_pCalendar->FormatDate(date, m_pCalendar->GetWeekdayNameFormat(width > 10 * unit));
+}
+
 void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet& styles) {
   const RECT header = GetWeekdayHeaderRect();
   for (int32_t c = 0; c < kCalendarColumns; ++c) {
@@ -304,7 +315,7 @@ void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet
     const RECT rect{cell.left, header.top, cell.right, header.bottom};
     CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
     CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kWeekdayHeader));
-    DrawPart(target, styles, style, rect, m_pCalendar->GetWeekdayName(c));
+    DrawPart(target, styles, style, rect, WeekdayHeaderLabel(c, rect.right - rect.left, *style));
     style->Release();
     if (HasGridLines()) DrawCellBorder(target, rect, c == kCalendarColumns - 1, true, styles.GetGridColour());
   }

@@ -64,6 +64,8 @@ class ICalendarPaintedControl : public IPaintedControl {
   virtual void GetDayInfo(CCalendarDay& day, std::u16string_view date) = 0;
   virtual std::u16string GetWeekdayName(int32_t column) = 0;
   virtual std::u16string FormatDate(std::u16string_view date, std::u16string_view mask) = 0;
+  // The mask of the long (full) or short weekday names.
+  virtual std::u16string GetWeekdayNameFormat(bool full) = 0;
   virtual std::u16string GetFooterText() = 0;
   virtual CCalendarStyleSet* GetCalendarStyles() = 0;
   // 0xFF000000 or -1 when none.
@@ -104,6 +106,8 @@ class CCalendarPainter : public CPainter {
   // The date of a cell's day index (1 - lead + 7 row + column).
   void GetCellDate(int32_t index, char16_t (&out)[kDateTextChars]);
   bool HasGridLines();
+  // The label of a weekday header column that many pixels wide, drawn with that style.
+  std::u16string WeekdayHeaderLabel(int32_t column, int32_t width, CElementStyle& style);
 
   // The button images are loaded again on the next paint.
   void Reset() override { m_bButtonsLoaded = false; }
@@ -115,6 +119,9 @@ class CCalendarPainter : public CPainter {
   // The day-label source: whether day numbers stay plain, and a hook on a day's style
   // before the merge.
   virtual bool KeepsDayNumbersPlain() { return true; }
+  // Whether a wide enough weekday header names the days by the control's weekday-name
+  // masks in place of its weekday letters (the calendar keeps its letters).
+  virtual bool NamesWeekdaysByMask() { return false; }
   virtual void AdjustDayStyle(CElementStyle& /*style*/) {}
   void DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet& styles);
   void DrawDays(CDrawContext& target, CCalendarStyleSet& styles);

@@ -185,6 +185,13 @@ RECT CSchedulerPainter::GetBandCell(int32_t day, int32_t resource) {
   return RECT{day0, row.top + 1, day0 + GetDaySize(), row.bottom};
 }
 
+int32_t ISchedulerPaintedControl::CompareBars(int32_t /*order*/, const CSchedulerBar& a, const CSchedulerBar& b) {
+  if (a.nResource != b.nResource) return a.nResource < b.nResource ? -1 : 1;
+  if (a.nStart != b.nStart) return a.nStart < b.nStart ? -1 : 1;
+  if (a.nEnd != b.nEnd) return a.nEnd > b.nEnd ? -1 : 1;
+  return 0;
+}
+
 void CSchedulerPainter::LayoutBars(std::vector<CSchedulerBar>& bars, bool band) {
   std::vector<CPaintedAppointment> painted(bars.size());
   std::vector<CPaintedAppointment*> list;
@@ -201,15 +208,11 @@ void CSchedulerPainter::LayoutBars(std::vector<CSchedulerBar>& bars, bool band) 
   CAppointmentLayoutMode mode;
   mode.bBand = band;
   mode.bMixed = !band;
-  // A resource's appointments together, by start, the longer first.
-  const CAppointmentCompare compare = [](int32_t /*order*/, const CPaintedAppointment& a,
-                                         const CPaintedAppointment& b) -> int32_t {
-    const int32_t ra = static_cast<const CSchedulerBar*>(a.pKey)->nResource;
-    const int32_t rb = static_cast<const CSchedulerBar*>(b.pKey)->nResource;
-    if (ra != rb) return ra < rb ? -1 : 1;
-    if (a.nStart != b.nStart) return a.nStart < b.nStart ? -1 : 1;
-    if (a.nEnd != b.nEnd) return a.nEnd > b.nEnd ? -1 : 1;
-    return 0;
+  ISchedulerPaintedControl* control = m_pScheduler;
+  const CAppointmentCompare compare = [control](int32_t order, const CPaintedAppointment& a,
+                                                const CPaintedAppointment& b) {
+    return control->CompareBars(order, *static_cast<const CSchedulerBar*>(a.pKey),
+                                *static_cast<const CSchedulerBar*>(b.pKey));
   };
   LayoutAppointments(list, mode, compare);
   for (size_t i = 0; i < bars.size(); ++i) {

@@ -40,6 +40,8 @@ struct CSchedulerBar {
   int32_t nColumn = 0;
   int32_t nLastColumn = 0;
   int32_t nSpan = 1;
+  // The control's own record of the appointment, for its orders (not held).
+  const void* pKey = nullptr;
 };
 
 // What the painter asks of the scheduler.
@@ -70,6 +72,10 @@ class ISchedulerPaintedControl : public IPaintedControl {
   virtual uint32_t GetResourceColour(int32_t index) = 0;
   virtual uint32_t GetHeaderColour() = 0;
   virtual void ListBars(std::vector<CSchedulerBar>& out) = 0;
+  // The control's order of two appointments for the layout (order 1, or the mixed
+  // layout's 2 or 3; -1, 0, 1). By default a resource's appointments together, by
+  // start, the longer first.
+  virtual int32_t CompareBars(int32_t order, const CSchedulerBar& a, const CSchedulerBar& b);
 
   // The header rows: the week-label flag, the label mask of the day headers ("|"
   // separates its lines), the header level test and the source's upper-row answer, the
@@ -139,8 +145,9 @@ class CSchedulerPainter final : public CPainter {
   int32_t GetTimeScaleWidth();
   // The size of a label of the widest time, across the time axis' direction.
   int32_t GetHourLabelSize(CDrawContext* target);
-  // Gives every bar its overlap column (the organizer's layout, one resource at a time).
-  static void LayoutBars(std::vector<CSchedulerBar>& bars, bool band);
+  // Gives every bar its overlap column (the organizer's layout in the control's orders,
+  // one resource at a time).
+  void LayoutBars(std::vector<CSchedulerBar>& bars, bool band);
   // The visible resources of an extent at an offset, each `size` long.
   static CResourceRange VisibleResources(int32_t count, int32_t size, int32_t offset, int32_t extent);
 

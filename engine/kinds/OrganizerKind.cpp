@@ -57,11 +57,16 @@ std::u16string AgendaHourLabel(const std::u16string& mask, int32_t hour) {
   return out;
 }
 
-std::u16string AgendaDayLabel(const CDateTime& day) {
+std::u16string AgendaDayDigits(const CDateTime& day) {
   char16_t digits[kDateTimeDigitsChars] = {};
   day.FormatDigits(digits);
   return std::u16string(digits, 8);
 }
+
+// The mask of the days' labels.
+constexpr std::u16string_view kAgendaDayMask = u"JJJJ J";
+// The organizer's option of the month named on the first day's label.
+constexpr uint32_t kAgendaFirstDayMonth = 0x200;
 
 // Collects the members of a posted structure as texts.
 class CAgendaPostedMembers final : public IPostedJsonVisitor {
@@ -258,7 +263,14 @@ int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& write
         }()) {
       writer.WriteBoolean("m_bAujourdhui", false, true);
     }
-    std::u16string label = AgendaDayLabel(day);
+    CCalendarDay info;
+    const std::u16string digits = AgendaDayDigits(day);
+    m_organizer.GetDayInfo(info, digits);
+    if (info.nFlags & kDayHoliday) writer.WriteBoolean("m_bFerie", false, true);
+    if (m_organizer.GetPlanningMode() == 2 && (info.nFlags & kDayOtherMonth)) {
+      writer.WriteBoolean("m_bHorsPeriode", false, true);
+    }
+    std::u16string label = FormatDayLabel(day, n == 0);
     label += u"|";
     label += m_organizer.FormatWeekLabel(day);
     writer.AddWideStringMember("m_sLibelle", true, kJsEscaped, label.c_str());
@@ -324,6 +336,24 @@ int32_t CAgendaClientState::WriteStaticMembers(bool last, CJsObjectWriter& write
   return 1;
 }
 
+std::u16string CAgendaClientState::FormatDayLabel(const CDateTime& day, bool first) {
+  const std::u16string digits = AgendaDayDigits(day);
+  const int32_t mode = m_organizer.GetPlanningMode();
+  if (mode == 1 || mode == 2) {
+    CCalendarDay info;
+    m_organizer.GetDayInfo(info, digits);
+    const bool otherMonth = (info.nFlags & kDayOtherMonth) != 0;
+    if (otherMonth && (m_organizer.GetOptions() & kCalendarHideOtherMonth)) return {};
+    if (!otherMonth && day.m_date.m_nDay == 1) return m_organizer.FormatDate(digits, u"(MMM. AAAA) J");
+    return m_organizer.FormatDate(digits, u"J");
+  }
+  std::u16string mask(kAgendaDayMask);
+  if (first && (m_organizer.GetFlags() & kAgendaFirstDayMonth) && mask.find(u'M') == std::u16string::npos) {
+    mask += u" (MMM)";
+  }
+  return m_organizer.FormatDate(digits, mask);
+}
+
 void CAgendaClientState::GetTitleSizes(int32_t& minimumSide, int32_t& topHeight, int32_t& sideWidth) {
   // The organizer's day headers across the top and its hour scale down the side.
   minimumSide = 0;
@@ -374,8 +404,9 @@ void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppo
   // The colour of the content, and a darker shade of it behind the title.
   const uint32_t colour = m_organizer.GetAppointmentColour(appointment, false);
   writer.AddColourMember("m_cFondContenu", false, 0, true, colour, 255);
-  writer.AddColourMember("m_cFondTitre", false, 0, true,
-                         COrganizerPainter::DarkenColour(SpecialColourToRgb(colour), 2), 255);
+  const uint32_t shade = COrganizerPainter::DarkenColour(SpecialColourToRgb(colour), 2);
+  writer.AddColourMember("m_cFondTitre", false, 0, true, shade, 255);
+  if (m_nAppointmentOptions & kAppointmentBorders) writer.AddColourMember("m_cBord", false, 0, true, shade, 255);
   CDateTime start;
   CDateTime end;
   appointment.GetRange(&start, &end);
@@ -388,7 +419,9 @@ void CAgendaClientState::WriteAppointment(CJsObjectWriter& writer, IPlanningAppo
   writer.AddWideStringMember("m_sImage", false, kJsEscaped, appointment.GetText(kPlanningImage));
   writer.WriteBoolean("m_bRepetee", false, appointment.IsRepeated() != 0);
   writer.AddWideStringMember("m_sBulle", false, kJsEscaped, appointment.GetText(kPlanningTooltip));
-  writer.AddIntegerMember("m_nIndice", false, KeyOf(m_organizer, &appointment) - 1);
+  if (!(m_nAppointmentOptions & kAppointmentNoIndex)) {
+    writer.AddIntegerMember("m_nIndice", false, KeyOf(m_organizer, &appointment) - 1);
+  }
   writer.WriteBoolean("m_bJourneeEntiere", false, appointment.GetWord(kPlanningAllDay) != 0);
   // An appointment is shown over its own range: both of its ends may be stretched.
   writer.WriteBoolean("m_bSansRedimDebut", false, false);

@@ -36,6 +36,18 @@ class CAgendaClientState : public CClientState {
   void NoteChanged(int32_t index);
   void NoteAllChanged();
   void SetEditTitle(IPlanningAppointment* appointment) { m_pEditTitle = appointment; }
+  // What the caller asks of every appointment written: a border colour ("m_cBord", the
+  // darker shade of its colour), and no position ("m_nIndice" left out).
+  static constexpr uint32_t kAppointmentBorders = 0x1;
+  static constexpr uint32_t kAppointmentNoIndex = 0x2;
+  void SetAppointmentOptions(uint32_t options) { m_nAppointmentOptions = options; }
+  uint32_t GetAppointmentOptions() const { return m_nAppointmentOptions; }
+  // The label of a day of "m_tabJours": in the planning modes of day numbers (1 and 2)
+  // the day of the month, the first of the displayed month with its month and year,
+  // nothing for a hidden day of another month; in the other modes the date in the day
+  // mask, the first day with " (MMM)" when the control asks for it and the mask names
+  // no month.
+  std::u16string FormatDayLabel(const CDateTime& day, bool first);
   // The view's range: its first day at 00:00, its last at 23:59:59.000.
   virtual void GetViewRange(CDateTime& start, CDateTime& end);
   // The sizes the browser lays the view out with: the smallest side of the container,
@@ -57,6 +69,7 @@ class CAgendaClientState : public CClientState {
 
   COrganizerControl& m_organizer;
   IPlanningAppointment* m_pEditTitle = nullptr;  // not held
+  uint32_t m_nAppointmentOptions = 0;
   std::vector<int32_t> m_changed;                // keys
 
  protected:

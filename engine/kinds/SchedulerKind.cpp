@@ -50,9 +50,7 @@ void CSchedulerClientState::GetViewRange(CDateTime& start, CDateTime& end) {
 
 void CSchedulerClientState::GetTitleSizes(int32_t& minimumSide, int32_t& topHeight, int32_t& sideWidth) {
   minimumSide = 0;
-  IPlanning* planning = m_scheduler.GetPlanning();
-  const int32_t mode = planning ? planning->GetMode() : 1;
-  const bool timeScale = mode != kPlanningFullDay && mode != kPlanningHalfDay;
+  const bool timeScale = !m_scheduler.ShowsWholeDays();
   if (IsVertical()) {
     sideWidth = timeScale ? GetHourHeight() : 144;
     topHeight = m_scheduler.GetSizeWord(1);
@@ -70,8 +68,7 @@ int32_t CSchedulerClientState::GetAppointmentKind(IPlanningAppointment& appointm
 int32_t CSchedulerClientState::WriteStaticMembers(bool last, CJsObjectWriter& writer) {
   CAgendaClientState::WriteStaticMembers(false, writer);
   IPlanning* planning = m_scheduler.GetPlanning();
-  const int32_t mode = planning ? planning->GetMode() : 1;
-  const bool timeScale = mode != kPlanningFullDay && mode != kPlanningHalfDay;
+  const bool timeScale = !m_scheduler.ShowsWholeDays();
   CDateTime first;
   const bool changed = m_scheduler.TakeFirstVisible(first);
   const bool fullWrite = BrowserServices().GetPageRunMode(m_scheduler) == 0;

@@ -124,9 +124,10 @@ void CPage::RemoveControl(CControl* control) { RemoveElement(control); }
 
 int32_t CPage::RemoveElement(CElement* element) { return m_aElements.erase(element) ? 0 : -1; }
 
-void CPage::EnterInAliasMap(const char* /*key*/, CElement* /*element*/) {
-  // Alias mode 1 enters elements in a map the page description gives; a page without
-  // one keeps nothing.
+void CPage::EnterInAliasMap(const char* key, CElement* element) {
+  // Alias mode 1 enters elements in the map set for it (an internal page registering
+  // what it shows); a page without one keeps nothing.
+  if (m_pAliasMap) m_pAliasMap->EnterAlias(key, element);
 }
 
 CElement* CPage::FindElementNotCached(const char* name, bool allowAttribute) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/registry/KindProperties.h"
@@ -18,6 +19,7 @@
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/proxies/AttributeProxies.h"
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/EnginePage.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
@@ -134,6 +136,7 @@ class CPagePlaneState final : public CPlaneState {
 class CPage : public CVisualElement,
               public IPageSite,
               public IPageAliases,
+              public IVisitedDataContext,
               public IEnginePage,
               private IProxyElementLookup {
  public:
@@ -210,6 +213,13 @@ class CPage : public CVisualElement,
   int32_t TakeAliasCounter() override { return m_nAliasCounter++; }
   void EnterInAliasMap(const char* key, CElement* element) override;
   CPageAliasIndex* GetAliasIndex() override { return &m_oAliasIndex; }
+  bool SwapAliasRegistration(int32_t& mode, IAliasMap*& map) override {
+    std::swap(m_nAliasMode, mode);
+    std::swap(m_pAliasMap, map);
+    return true;
+  }
+  // The tree walk shows the page's own data context after its elements.
+  IHostDataContext* GetVisitedDataContext() override { return m_pDataContext; }
 
   // --- IEnginePage ---
   bool IsActive() override { return (m_nPageFlags & kFlagOpen) != 0; }
@@ -470,6 +480,7 @@ class CPage : public CVisualElement,
   bool m_bOpenedNested = false;
   uint32_t m_nFormat = kDefaultFormat;
   int32_t m_nAliasMode = 0;
+  IAliasMap* m_pAliasMap = nullptr;  // where alias mode 1 enters elements, not owned
   int32_t m_nAliasCounter = 0;
   std::vector<IRegisteredHostObject*> m_aRegisteredObjects;  // counted
   std::vector<CElement*> m_aRegisteredOwners;                // counted
@@ -533,7 +544,7 @@ class CPage : public CVisualElement,
   // Kinds of the tree walk the page's VisitChildren reads: the control groups are
   // visited, internal page contents and templates are not passed over.
   static constexpr int32_t kVisitKindGroups = 4;
-  static constexpr int32_t kVisitKindInternalPages = 5;
+  static constexpr int32_t kVisitKindInternalPages = 6;
 
   // Property slots of the page.
   QZ_KIND_ACCESSORS(QZ_PAGE_PROPERTIES)

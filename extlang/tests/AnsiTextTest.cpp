@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extlang/AnsiText.h"
+#include "extlang/LeServices.h"
 #include "extlang/ModuleFrame.h"
 #include "foundation/testing/FailingNew.h"
 
@@ -14,11 +15,9 @@ namespace {
 
 class AnsiTextTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetAnsiCodePage(kCodePage1252); }
-  void TearDown() override {
-    SetAnsiCodePage(kCodePage1252);
-    ModuleExecution(kCmdStringService, nullptr);
-  }
+  void TearDown() override { ModuleExecution(kCmdStringService, nullptr); }
+  // The code page of the test (1252 until it changes it); the one before comes back.
+  CScopedService<uint32_t> m_codePage{LeServices().ansiCodePage, kCodePage1252};
 };
 
 TEST_F(AnsiTextTest, ToWideOfNullAndEmpty) {
@@ -56,7 +55,7 @@ TEST_F(AnsiTextTest, LongTextsSurviveBothConversions) {
 }
 
 TEST_F(AnsiTextTest, OtherCodePages) {
-  SetAnsiCodePage(kCodePageUtf8);
+  LeServices().ansiCodePage.store(kCodePageUtf8);
   WideText holder;
   EXPECT_EQ(std::u16string(ToWide(holder, "caf\xC3\xA9 \xF0\x9F\x98\x80")), u"caf\u00E9 \U0001F600");
   EXPECT_EQ(ToNarrow(holder.Get()), "caf\xC3\xA9 \xF0\x9F\x98\x80");
@@ -68,7 +67,7 @@ TEST_F(AnsiTextTest, OtherCodePages) {
   EXPECT_EQ(std::u16string(ToWide(holder, "x\xE2" "A")), u"x\uFFFDA");
   EXPECT_EQ(ToNarrow(std::u16string{u'a', 0xD800, u'b'}.c_str()), "a\xEF\xBF\xBD" "b");
   // Any other code page goes through iconv.
-  SetAnsiCodePage(1251);
+  LeServices().ansiCodePage.store(1251);
   EXPECT_EQ(std::u16string(ToWide(holder, "\xC0\xE1")), u"\u0410\u0431");
   EXPECT_EQ(ToNarrow(u"\u0410\u0431\u00E9"), "\xC0\xE1?");
 }

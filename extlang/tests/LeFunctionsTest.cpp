@@ -14,6 +14,7 @@
 #include "extlang/DatabaseAdapter.h"
 #include "extlang/LeContext.h"
 #include "extlang/LeFunctions.h"
+#include "extlang/LeServices.h"
 #include "extlang/tests/LeTestSupport.h"
 
 namespace qz::le {
@@ -454,7 +455,9 @@ TEST(LeExportTable, NamesDecorationsAndExports) {
 TEST(LeSelfTest, RunsWithItsSettingsAndAnswersTheEnding) {
   EXPECT_EQ(SelfTestAnalysisPath(), std::getenv("QZ_LE_TEST_ANALYSIS") ? std::getenv("QZ_LE_TEST_ANALYSIS")
                                                                         : kDefaultTestAnalysis);
-  SetSelfTestAnalysis(testing::TempDir() + "/none.ana", "secret");
+  CScopedService<std::shared_ptr<const CSelfTestAnalysis>> analysis(
+      LeServices().selfTestAnalysis,
+      std::make_shared<const CSelfTestAnalysis>(CSelfTestAnalysis{testing::TempDir() + "/none.ana", "secret"}));
   EXPECT_EQ(SelfTestPassword(), "secret");
   EXPECT_EQ(LE_Test(), 1);
 }
@@ -487,7 +490,7 @@ TEST(LeAssociation, FirstAssociationStaysAndTheTableGrowsByFive) {
 TEST(LeAssociation, RepeatedLookupsFollowRemovalsAndTheCodePage) {
   // The adapter answers a repeated lookup of one name from its last answer: that
   // answer must not outlive a removal, a new association or a change of code page.
-  SetAnsiCodePage(kCodePage1252);
+  CScopedService<uint32_t> codePage(LeServices().ansiCodePage, kCodePage1252);
   CJTContext adapter;
   char a[4], b[4];
   void* buffer = nullptr;
@@ -506,10 +509,10 @@ TEST(LeAssociation, RepeatedLookupsFollowRemovalsAndTheCodePage) {
   EXPECT_EQ(size, 8u);
   // Outside code page 1252 only ASCII letters fold: the accented capital differs.
   ASSERT_EQ(adapter.Lookup("CAF\xE9", &buffer, &size), 1);
-  SetAnsiCodePage(kCodePageUtf8);
+  LeServices().ansiCodePage.store(kCodePageUtf8);
   EXPECT_EQ(adapter.Lookup("CAF\xE9", &buffer, &size), 1);  // ASCII folds, the byte is equal
   EXPECT_EQ(adapter.Lookup("CAF\xC9", &buffer, &size), 0);
-  SetAnsiCodePage(kCodePage1252);
+  LeServices().ansiCodePage.store(kCodePage1252);
   EXPECT_EQ(adapter.Lookup("CAF\xC9", &buffer, &size), 1);
 }
 

@@ -1,17 +1,16 @@
 // Throwing allocation helpers.
 #include "foundation/core/Allocation.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "foundation/core/ModuleServices.h"
 
 namespace qz {
 namespace {
 
-std::atomic<AllocationProbe> g_probe{nullptr};
-
 bool ProbeFails(size_t bytes) {
-  const AllocationProbe probe = g_probe.load(std::memory_order_relaxed);
+  const AllocationProbe probe = ModuleServices().foundation.allocationProbe.load(std::memory_order_relaxed);
   return probe != nullptr && probe(bytes);
 }
 
@@ -34,7 +33,5 @@ void* AllocOrNull(size_t bytes) {
   if (ProbeFails(bytes)) return nullptr;
   return std::malloc(bytes ? bytes : 1);
 }
-
-void SetAllocationProbe(AllocationProbe probe) { g_probe.store(probe, std::memory_order_relaxed); }
 
 }  // namespace qz

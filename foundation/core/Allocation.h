@@ -15,9 +15,8 @@ void* AllocOrNull(size_t bytes);
 
 // A probe asked before every allocation made through the helpers above: when it
 // answers true the allocation fails as if memory were exhausted. Allocation-failure
-// tests install one to fail each allocation of an operation in turn; null (the
-// default) removes it.
+// tests put one in the module's services (ModuleServices.h) to fail each allocation
+// of an operation in turn.
 using AllocationProbe = bool (*)(size_t bytes);
-void SetAllocationProbe(AllocationProbe probe);
 
 }  // namespace qz

@@ -2,10 +2,10 @@
 // when no host has set one.
 #include "foundation/core/HostAllocator.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/RefBlock.h"
 
 namespace qz {
@@ -58,16 +58,13 @@ class CProcessHeapAllocator final : public IHostAllocator {
 };
 
 CProcessHeapAllocator g_processHeapAllocator;
-std::atomic<IHostAllocator*> g_hostAllocator{nullptr};
 
 }  // namespace
 
 IHostAllocator* GetProcessHeapAllocator() { return &g_processHeapAllocator; }
 
-void SetHostAllocator(IHostAllocator* allocator) { g_hostAllocator.store(allocator, std::memory_order_release); }
-
 IHostAllocator* GetHostAllocator() {
-  IHostAllocator* allocator = g_hostAllocator.load(std::memory_order_acquire);
+  IHostAllocator* allocator = ModuleServices().foundation.hostAllocator.load(std::memory_order_acquire);
   return allocator ? allocator : &g_processHeapAllocator;
 }
 

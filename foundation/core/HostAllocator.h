@@ -30,10 +30,9 @@ class IHostAllocator {
   ~IHostAllocator() = default;
 };
 
-// The module-wide allocator, set at the first attach and never cleared by the
-// module. Until a host sets one, a process-heap allocator serves the module
-// (standalone use); setting null puts that allocator back (test fixtures).
-void SetHostAllocator(IHostAllocator* allocator);
+// The module-wide allocator (the module's services), bound at the first attach and
+// never cleared by the module. Until a host gives one, a process-heap allocator serves
+// the module (standalone use).
 IHostAllocator* GetHostAllocator();
 
 // The process-heap allocator: the 16-byte header lives in front of the data in a

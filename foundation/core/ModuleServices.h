@@ -18,7 +18,28 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/core/Allocation.h"
+#include "foundation/core/SystemVersion.h"
+
 namespace qz {
+
+// ---- foundation: the services' types --------------------------------------------------
+class IClock;
+class IHostAllocator;
+class IHostStringService;
+class IRandomSource;
+class IRequestHolder;
+// The host's message callback (foundation/errors/MessageTexts.h): writes the text of a
+// message into the buffer and answers its length in characters, 0 when it has no such
+// message. A text that does not fit answers the length it needs; the module then calls
+// again with a buffer of that capacity.
+using HostMessageCallback = int32_t (*)(int32_t number, char16_t* buffer, int32_t capacity);
+// Mode 3 of the automatic colours (foundation/values/Colour.h): the palette colour
+// `colourNumber` for the element's page and the context, `defaultColour` when there is
+// no palette.
+using PaletteColourResolverFn = uint32_t (*)(int64_t colourNumber, const void* element, void* context,
+                                             uint32_t defaultColour);
+// ---- end of foundation's types --------------------------------------------------------
 
 // ---- controls/framework: the services' types -----------------------------------------
 class CContainerElement;
@@ -41,6 +62,28 @@ class CModuleServices {
  public:
   // ---- foundation ---------------------------------------------------------------------
   struct CFoundation {
+    // The host's memory service, bound at the first attach and kept for the module's
+    // life; null: the process-heap allocator (standalone use).
+    std::atomic<IHostAllocator*> hostAllocator{nullptr};
+    // The host's string service, bound at attach and replaced by the host's
+    // replacement command; null: the module's standalone service.
+    std::atomic<IHostStringService*> hostStringService{nullptr};
+    // The host's message callback (CommandeComposante 2); null: the built-in texts.
+    std::atomic<HostMessageCallback> hostMessageCallback{nullptr};
+    // The request holder of the state tokens: the manager's while it exists.
+    std::atomic<IRequestHolder*> requestHolder{nullptr};
+    // Mode 3 of the automatic colours asks the manager's palettes through it while
+    // the manager exists; null: the table's colour.
+    std::atomic<PaletteColourResolverFn> paletteColourResolver{nullptr};
+    // The clock; null: the C library's.
+    std::atomic<IClock*> clock{nullptr};
+    // The source of unpredictable bytes; null: the operating system's.
+    std::atomic<IRandomSource*> randomSource{nullptr};
+    // The Windows version the module reports (PackWindowsVersion).
+    std::atomic<uint32_t> windowsVersion{PackWindowsVersion(kDefaultWindowsMajor, kDefaultWindowsMinor)};
+    // Asked before every allocation of the throwing helpers (allocation-failure
+    // tests); null: none.
+    std::atomic<AllocationProbe> allocationProbe{nullptr};
   };
   CFoundation foundation;
   // ---- end of foundation --------------------------------------------------------------

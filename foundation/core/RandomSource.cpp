@@ -2,9 +2,10 @@
 
 #include <sys/random.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+
+#include "foundation/core/ModuleServices.h"
 
 namespace qz {
 
@@ -28,16 +29,13 @@ class CSystemRandomSource final : public IRandomSource {
 };
 
 CSystemRandomSource g_systemSource;
-std::atomic<IRandomSource*> g_source{nullptr};
 
 }  // namespace
 
 IRandomSource& GetRandomSource() {
-  IRandomSource* source = g_source.load(std::memory_order_acquire);
+  IRandomSource* source = ModuleServices().foundation.randomSource.load(std::memory_order_acquire);
   return source ? *source : g_systemSource;
 }
-
-void SetRandomSourceForTesting(IRandomSource* source) { g_source.store(source, std::memory_order_release); }
 
 uint32_t RandomBelow(uint32_t bound) {
   if (bound <= 1) return 0;

@@ -1,23 +1,15 @@
 // The reported operating-system version.
 #include "foundation/core/SystemVersion.h"
 
-#include <atomic>
+#include "foundation/core/ModuleServices.h"
 
 namespace qz {
-namespace {
-std::atomic<uint32_t> g_major{kDefaultWindowsMajor};
-std::atomic<uint32_t> g_minor{kDefaultWindowsMinor};
-}  // namespace
 
 bool IsWindowsVersionAtLeast(uint32_t major, uint32_t minor) {
-  const uint32_t actualMajor = g_major.load();
-  const uint32_t actualMinor = g_minor.load();
+  const uint32_t version = ModuleServices().foundation.windowsVersion.load();
+  const uint32_t actualMajor = version >> 16;
+  const uint32_t actualMinor = version & 0xFFFFu;
   return (actualMajor >= major && actualMinor >= minor) || actualMajor >= major + 1;
-}
-
-void SetReportedWindowsVersion(uint32_t major, uint32_t minor) {
-  g_major.store(major);
-  g_minor.store(minor);
 }
 
 }  // namespace qz

@@ -1,7 +1,6 @@
 #include "foundation/errors/MessageTexts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,8 +13,6 @@
 namespace qz {
 
 namespace {
-
-std::atomic<HostMessageCallback> gHostMessageCallback{nullptr};
 
 constexpr int32_t kHostFirstCapacity = 256;
 constexpr int32_t kCommandSetCallback = 2;
@@ -53,8 +50,7 @@ bool RecordText(const CMessageRecord& record, std::u16string& converted, const c
 
 }  // namespace
 
-void SetHostMessageCallback(HostMessageCallback callback) { gHostMessageCallback.store(callback); }
-HostMessageCallback GetHostMessageCallback() { return gHostMessageCallback.load(); }
+HostMessageCallback GetHostMessageCallback() { return ModuleServices().foundation.hostMessageCallback.load(); }
 
 int32_t LookupMessage(CMessageRecord* record) {
   if (record == nullptr) return 0;
@@ -213,7 +209,7 @@ int32_t CopyMessageToBlock(CMessageBlock* block) {
 int32_t RunMessageCommand(int32_t command, intptr_t argument) {
   switch (command) {
     case kCommandSetCallback:
-      SetHostMessageCallback(reinterpret_cast<HostMessageCallback>(argument));
+      ModuleServices().foundation.hostMessageCallback.store(reinterpret_cast<HostMessageCallback>(argument));
       return 1;
     case kCommandCopyText:
       return CopyMessageToBlock(reinterpret_cast<CMessageBlock*>(argument));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTemplate.h"
 
@@ -16,13 +17,8 @@ namespace qz {
 class CRefString;
 class COwnedString;
 
-// The host's message callback: writes the text of a message into the buffer and
-// answers its length in characters, 0 when it has no such message. A text that does
-// not fit answers the length it needs; the module then calls again with a buffer of
-// that capacity.
-using HostMessageCallback = int32_t (*)(int32_t number, char16_t* buffer, int32_t capacity);
-
-void SetHostMessageCallback(HostMessageCallback callback);
+// The host's message callback (HostMessageCallback, in the module's services), null
+// until the host registers one.
 HostMessageCallback GetHostMessageCallback();
 
 // Text encodings of a message record.

@@ -1,16 +1,9 @@
 #include "foundation/serial/TokenRequest.h"
 
-#include <atomic>
+#include "foundation/core/ModuleServices.h"
 
 namespace qz {
-namespace {
 
-std::atomic<IRequestHolder*> gRequestHolder{nullptr};
-
-}  // namespace
-
-void SetRequestHolder(IRequestHolder* holder) { gRequestHolder.store(holder); }
-
-IRequestHolder* GetRequestHolder() { return gRequestHolder.load(); }
+IRequestHolder* GetRequestHolder() { return ModuleServices().foundation.requestHolder.load(); }
 
 }  // namespace qz

@@ -1,8 +1,8 @@
 #pragma once
 // What the state tokens need of the web server: the current request's digest
 // object (the object its GetStorageObject answers), reached through the page-engine
-// manager's request holder. Until the manager is built, the holder is registered
-// here: the host (or a test) installs it, and the manager takes this place later.
+// manager's request holder, which the manager puts in the module's services
+// (ModuleServices.h) while it exists.
 #include <cstdint>
 
 namespace qz {
@@ -40,8 +40,7 @@ class IRequestHolder {
   ~IRequestHolder() = default;
 };
 
-// The process-wide holder (null: none). The caller keeps ownership.
-void SetRequestHolder(IRequestHolder* holder);
+// The module's holder (null: none).
 IRequestHolder* GetRequestHolder();
 
 }  // namespace qz

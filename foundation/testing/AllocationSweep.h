@@ -22,6 +22,7 @@
 
 #ifndef QZ_SWEEP_WITHOUT_MODULE_HELPERS  // a program without the foundation (qz240le's tests)
 #include "foundation/core/Allocation.h"
+#include "foundation/core/ModuleServices.h"
 #endif
 
 namespace qz::test {
@@ -35,13 +36,13 @@ class AllocationSweep {
     s_live.store(0);
     s_target.store(n);
 #ifndef QZ_SWEEP_WITHOUT_MODULE_HELPERS
-    SetAllocationProbe(&Probe);
+    ModuleServices().foundation.allocationProbe.store(&Probe);
 #endif
   }
   static void Disarm() {
     s_target.store(0);
 #ifndef QZ_SWEEP_WITHOUT_MODULE_HELPERS
-    SetAllocationProbe(nullptr);
+    ModuleServices().foundation.allocationProbe.store(nullptr);
 #endif
   }
   // Test bookkeeping (the test allocator's records) allocates outside the sweep.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/text/HostStringService.h"
 #include "foundation/text/StandaloneStringService.h"
 
@@ -81,13 +82,11 @@ class CRecordingStringService final : public IHostStringService {
 // Installs a recording service for the lifetime of the object.
 class CScopedStringService {
  public:
-  explicit CScopedStringService(IHostStringService* service) : previous_(GetHostStringService()) {
-    SetHostStringService(service);
-  }
-  ~CScopedStringService() { SetHostStringService(previous_); }
+  explicit CScopedStringService(IHostStringService* service)
+      : m_scope(ModuleServices().foundation.hostStringService, service) {}
 
  private:
-  IHostStringService* previous_;
+  CScopedService<IHostStringService*> m_scope;
 };
 
 }  // namespace qz::test

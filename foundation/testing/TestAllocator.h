@@ -9,7 +9,7 @@
 // ProcessStateFixture: THE fixture for tests that touch process-wide state.
 // SetUp installs a fresh CTestAllocator as the module's host allocator; TearDown
 // checks that every block the test made was freed (a failure names the count),
-// puts the previous allocator back, resets the reported system version and the
+// puts the previous allocator back and resets the
 // codec settings (no default scrambler key, the default plain-size limit). Derive test fixtures from it:
 //
 //   class MyTest : public qz::test::ProcessStateFixture {};
@@ -20,12 +20,13 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/core/HostAllocator.h"
-#include "foundation/core/SystemVersion.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/TestClock.h"
 
@@ -135,14 +136,10 @@ class CTestAllocator final : public IHostAllocator {
 
 class ProcessStateFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(&m_allocator);
-  }
+  void SetUp() override { m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, &m_allocator); }
 
   void TearDown() override {
-    SetHostAllocator(m_previousAllocator);
-    SetReportedWindowsVersion(kDefaultWindowsMajor, kDefaultWindowsMinor);
+    m_allocatorScope.reset();
     CCodecSettings::ClearDefaultScramblerKey();
     CCodecSettings::SetMaxPlainSize(CCodecSettings::kDefaultMaxPlainSize);
     if (m_checkLeaks) {
@@ -160,7 +157,7 @@ class ProcessStateFixture : public ::testing::Test {
  private:
   CTestAllocator m_allocator;
   CFixedClock m_clock;
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
   bool m_checkLeaks = true;
 };
 

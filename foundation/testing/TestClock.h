@@ -1,14 +1,14 @@
 #pragma once
-// A fixed clock for tests: installs itself as the module's clock and puts the C
-// library's clock back when it goes.
+// A fixed clock for tests: the module's clock while it lives; the clock it replaced
+// comes back when it goes.
+#include "foundation/core/ModuleServices.h"
 #include "foundation/time/Clock.h"
 
 namespace qz::test {
 
 class CFixedClock final : public IClock {
  public:
-  CFixedClock() { SetClockForTesting(this); }
-  ~CFixedClock() override { SetClockForTesting(nullptr); }
+  CFixedClock() = default;
   CFixedClock(const CFixedClock&) = delete;
   CFixedClock& operator=(const CFixedClock&) = delete;
 
@@ -25,6 +25,10 @@ class CFixedClock final : public IClock {
   CTimeZoneInfo zone{-60, {0, 10, 0, 5, 3, 0, 0, 0}, 0, {0, 3, 0, 5, 2, 0, 0, 0}, -60};
   bool zoneReadable = true;
   uint32_t tick = 123456;
+
+ private:
+  // Last: the clock is the module's once its fields are set, and no longer before they go.
+  CScopedService<IClock*> m_scope{ModuleServices().foundation.clock, this};
 };
 
 }  // namespace qz::test

@@ -1,18 +1,13 @@
 #include "foundation/text/HostStringService.h"
 
-#include <atomic>
-
+#include "foundation/core/ModuleServices.h"
 #include "foundation/text/StandaloneStringService.h"
 
 namespace qz {
 
-namespace {
-std::atomic<IHostStringService*> gStringService{nullptr};
+IHostStringService* GetHostStringService() {
+  return ModuleServices().foundation.hostStringService.load(std::memory_order_acquire);
 }
-
-void SetHostStringService(IHostStringService* service) { gStringService.store(service, std::memory_order_release); }
-
-IHostStringService* GetHostStringService() { return gStringService.load(std::memory_order_acquire); }
 
 IHostStringService& StringService() {
   IHostStringService* service = GetHostStringService();

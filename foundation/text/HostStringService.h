@@ -60,9 +60,8 @@ class IHostStringService {
   ~IHostStringService() = default;
 };
 
-// The module-wide service: set at attach, replaced only by the host's
-// replacement command. Null until a host sets one.
-void SetHostStringService(IHostStringService* service);
+// The module-wide service (the module's services): bound at attach, replaced only by
+// the host's replacement command. Null until a host gives one.
 IHostStringService* GetHostStringService();
 // The host's service, or, without a host, the module's standalone service.
 IHostStringService& StringService();

@@ -1,11 +1,11 @@
 #include "foundation/time/Clock.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/time/TimeRecord.h"
 #include "platform/Sync.h"
 
@@ -160,8 +160,6 @@ class CSystemClock final : public IClock {
   CTimeZoneInfo m_zone{};
 };
 
-std::atomic<IClock*> g_clock{nullptr};
-
 }  // namespace
 
 int64_t IClock::GetUtcSeconds() {
@@ -176,10 +174,8 @@ IClock& GetSystemClock() {
 }
 
 IClock& GetClock() {
-  IClock* clock = g_clock.load(std::memory_order_acquire);
+  IClock* clock = ModuleServices().foundation.clock.load(std::memory_order_acquire);
   return clock != nullptr ? *clock : GetSystemClock();
 }
-
-void SetClockForTesting(IClock* clock) { g_clock.store(clock, std::memory_order_release); }
 
 }  // namespace qz

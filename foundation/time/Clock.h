@@ -51,12 +51,9 @@ class IClock {
   virtual int64_t GetUtcSeconds();
 };
 
-// The clock every part of the module uses.
+// The clock every part of the module uses: the one in the module's services (tests put
+// one there for a scope), else the C library's.
 IClock& GetClock();
-
-// Installs a clock (tests); null puts the C library's clock back. The caller keeps
-// ownership and must restore the default before the clock dies.
-void SetClockForTesting(IClock* clock);
 
 // The C library's clock, the default: exposed so tests can compare with it.
 IClock& GetSystemClock();

@@ -1,7 +1,6 @@
 #include "foundation/values/Colour.h"
 
-#include <atomic>
-
+#include "foundation/core/ModuleServices.h"
 #include "foundation/text/CaseTables1252.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
@@ -385,17 +384,11 @@ int ColourIndexOfText(std::u16string_view text, int mode) {
   return static_cast<int>((743u * h + 89u) % 33u);
 }
 
-namespace {
-std::atomic<PaletteColourResolverFn> g_paletteColourResolver{nullptr};
-}  // namespace
-
-void SetAutoColourPaletteResolver(PaletteColourResolverFn resolver) { g_paletteColourResolver.store(resolver); }
-
 uint32_t GetAutoColour(int64_t n, int mode, const void* element, void* context) {
   if (mode == 3) {
     const int64_t index = ((3 * n - 1) % 11 + 11) % 11;
     const uint32_t entry = kAutoColoursA[index];
-    const PaletteColourResolverFn resolver = g_paletteColourResolver.load();
+    const PaletteColourResolverFn resolver = ModuleServices().foundation.paletteColourResolver.load();
     if (!resolver) return entry;
     return resolver((n % 11 + 11) % 11 + 123, element, context, entry);
   }

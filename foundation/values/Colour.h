@@ -93,12 +93,9 @@ extern const uint32_t kAutoColoursB[11];
 // Item n's colour from an 11-entry table: the entries themselves for the first 11
 // items (except in mode 2), then lighter and darker cycles of them.
 uint32_t GetTableColour(int64_t n, int mode, const uint32_t (&table)[11]);
-// Mode 3 of the automatic colours asks the page-engine manager's palettes (installed
-// by the manager while it exists): the palette colour `colourNumber` for the element's
-// page and the context, `defaultColour` when there is no palette.
-using PaletteColourResolverFn = uint32_t (*)(int64_t colourNumber, const void* element, void* context,
-                                             uint32_t defaultColour);
-void SetAutoColourPaletteResolver(PaletteColourResolverFn resolver);
+// Mode 3 of the automatic colours asks the page-engine manager's palettes through the
+// resolver the manager puts in the module's services while it exists
+// (PaletteColourResolverFn, ModuleServices.h).
 // The automatic colour of item n of a series: mode 3 takes entry (3n - 1) mod 11 of
 // table A and the palette colour (n mod 11) + 123 through the resolver (the entry
 // itself without one); modes 1 and 2 use table B, the others table A (GetTableColour).

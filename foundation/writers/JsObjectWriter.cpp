@@ -27,7 +27,8 @@ namespace {
 // The JSON form of every byte: backslash and double quote with a backslash,
 // "<" and ">" as \u003C and \u003E (so that no "</script>" or "<!--" can be
 // formed), the control bytes by their short or \u00XX forms; every other byte
-// (UTF-8 sequences included) unchanged (length 0).
+// (UTF-8 sequences included) unchanged (length 0). The line terminators U+2028 and
+// U+2029, which end a JavaScript string, are escaped apart (PutEscapedAt).
 struct Escape {
   uint8_t length;
   char text[7];
@@ -71,6 +72,9 @@ int32_t CheckedLength(size_t n) {
   return static_cast<int32_t>(n);
 }
 
+// The lead byte of U+2028 and U+2029 in UTF-8 (E2 80 A8, E2 80 A9).
+constexpr uint8_t kLineTerminatorLead = 0xE2;
+
 inline char* PutEscapedByte(char* out, uint8_t byte) {
   const Escape& e = kJsonEscapes[byte];
   if (e.length == 0) {
@@ -82,15 +86,28 @@ inline char* PutEscapedByte(char* out, uint8_t byte) {
   return out;
 }
 
+// The byte p[i] of a UTF-8 text of n bytes, escaped; U+2028 and U+2029 as \u2028
+// and \u2029. Answers the new output position; i moves past what was taken.
+inline char* PutEscapedAt(char* out, const uint8_t* p, int32_t& i, int32_t n) {
+  if (p[i] == kLineTerminatorLead && n - i >= 3 && p[i + 1] == 0x80 && (p[i + 2] & 0xFE) == 0xA8) {
+    std::memcpy(out, p[i + 2] == 0xA8 ? "\\u2028" : "\\u2029", 6);
+    i += 3;
+    return out + 6;
+  }
+  return PutEscapedByte(out, p[i++]);
+}
+
 #if defined(__SSE2__)
 // The lanes of x that hold a byte the table escapes: below 0x20, '"', '\\',
-// '<' or '>' ('<' and '>' differ in one bit only).
+// '<' or '>' ('<' and '>' differ in one bit only), or that may start a line
+// terminator (0xE2).
 inline __m128i EscapedLanes(__m128i x) {
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
   const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
   const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
   const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x02)), _mm_set1_epi8('>'));
-  return _mm_or_si128(_mm_or_si128(control, quote), _mm_or_si128(backslash, angle));
+  const __m128i lead = _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(kLineTerminatorLead)));
+  return _mm_or_si128(_mm_or_si128(_mm_or_si128(control, quote), _mm_or_si128(backslash, angle)), lead);
 }
 #endif
 
@@ -113,7 +130,7 @@ inline char* EscapeUtf8Into(char* out, const uint8_t* p, int32_t n) {
     const int plain = __builtin_ctz(static_cast<unsigned>(hits));
     out += plain;
     i += plain;
-    out = PutEscapedByte(out, p[i++]);
+    out = PutEscapedAt(out, p, i, n);
   }
   // The rest of a short text: eight, then four bytes at a time the same way.
   if (n - i >= 8) {
@@ -134,7 +151,7 @@ inline char* EscapeUtf8Into(char* out, const uint8_t* p, int32_t n) {
     i += plain;
   }
 #endif
-  for (; i < n; ++i) out = PutEscapedByte(out, p[i]);
+  while (i < n) out = PutEscapedAt(out, p, i, n);
   return out;
 }
 
@@ -150,7 +167,9 @@ inline char* PutShortNamePart(char* out, const char* name) {
   const auto* p = reinterpret_cast<const uint8_t*>(name);
   *out++ = '"';
   int32_t k = 0;
-  for (; k < kShortName && p[k] != 0; ++k) out = PutEscapedByte(out, p[k]);
+  // The name ends at its NUL, so the two bytes after a 0xE2 followed by 0x80 are
+  // readable.
+  while (k < kShortName && p[k] != 0) out = PutEscapedAt(out, p, k, p[k + 1] == 0 ? k + 1 : k + 3);
   if (p[k] != 0) return nullptr;
   *out++ = '"';
   *out++ = ':';
@@ -192,6 +211,11 @@ inline char* EscapeWideInto(char* out, const char16_t* text, int32_t& i, int32_t
     }
 #endif
     uint32_t c = text[i++];
+    if ((c & 0xFFFE) == 0x2028) {
+      std::memcpy(out, c == 0x2028 ? "\\u2028" : "\\u2029", 6);
+      out += 6;
+      continue;
+    }
     if (c < 0x80) {
       const Escape& e = kJsonEscapes[c];
       if (e.length == 0) {
@@ -214,7 +238,15 @@ inline char* EscapeWideInto(char* out, const char16_t* text, int32_t& i, int32_t
 void CJsObjectWriter::AppendEscapedUtf8(const char* bytes, int32_t n) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
   for (int32_t i = 0; i < n;) {
-    const int32_t count = n - i > kChunk ? kChunk : n - i;
+    int32_t count = n - i > kChunk ? kChunk : n - i;
+    // A chunk does not end inside a line terminator's three bytes.
+    if (count < n - i) {
+      if (p[i + count - 1] == kLineTerminatorLead) {
+        count -= 1;
+      } else if (p[i + count - 2] == kLineTerminatorLead) {
+        count -= 2;
+      }
+    }
     char* out = Room(count * kMaxPerUnit);
     m_nUsed += static_cast<int32_t>(EscapeUtf8Into(out, p + i, count) - out);
     i += count;

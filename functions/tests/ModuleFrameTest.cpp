@@ -2,6 +2,7 @@
 // the host cannot see from outside (kept handles, host objects, the manager itself).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "foundation/core/HostAllocator.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/text/HostStringService.h"
 #include "functions/ComponentDescriptor.h"
@@ -25,7 +27,7 @@ namespace {
 class ModuleFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_pStringService = GetHostStringService();
+    m_stringServiceScope.emplace(ModuleServices().foundation.hostStringService, GetHostStringService());
     ASSERT_TRUE(Host().IsLoaded());
     Reset();
   }
@@ -33,7 +35,7 @@ class ModuleFrame : public ::testing::Test {
   // object of its own stack) must not leave it to the tests after it.
   void TearDown() override {
     Reset();
-    SetHostStringService(m_pStringService);
+    m_stringServiceScope.reset();
   }
 
   static void Reset() {
@@ -47,7 +49,7 @@ class ModuleFrame : public ::testing::Test {
     return Execution(kCommandAttach, &block);
   }
  private:
-  IHostStringService* m_pStringService = nullptr;
+  std::optional<CScopedService<IHostStringService*>> m_stringServiceScope;
 };
 
 TEST_F(ModuleFrame, FirstAttachKeepsTheHostObjects) {

@@ -3,6 +3,7 @@
 // is recorded (names "Exec.<operation>"); the answers are settings the tests choose.
 #include "standins/host/HostValueArray.h"
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/XError.h"
+#include "foundation/time/DateTime.h"
 #include "foundation/values/Value.h"
 #include "platform/Export.h"
 #include "platform/TextCodec.h"
@@ -121,6 +123,25 @@ class StubExecution final : public IHostExecution {
   }
   void SetCurrentWidget(CElementFacade* page) override {
     RecordHostCall("Exec.SetCurrentWidget", {AsInt(page), static_cast<intptr_t>(m_id)});
+  }
+  // The week of the year by the rule "<ISO8601>" (weeks from Monday, week 1 holding
+  // the year's first Thursday); any other rule, an invalid date, or "ComputeWeekNumber"
+  // set to 0 fails; set to -1, the host offers no such computation.
+  int32_t ComputeWeekNumber(const CDateTime& date, const char16_t* rule, int32_t* number) override {
+    const std::string ruleText = Utf8(rule ? rule : u"");
+    RecordHostCall("Exec.ComputeWeekNumber", {static_cast<intptr_t>(date.m_date.Word())}, ruleText.c_str());
+    const auto answer = static_cast<int32_t>(ExecSettings().Get("ComputeWeekNumber", 1));
+    if (answer != 1) return answer;
+    namespace ch = std::chrono;
+    const ch::year_month_day day{ch::year{date.m_date.m_nYear}, ch::month{date.m_date.m_nMonth},
+                                 ch::day{date.m_date.m_nDay}};
+    if (ruleText != "<ISO8601>" || !day.ok() || !number) return 0;
+    const ch::sys_days days{day};
+    // The Thursday of the date's week decides the year the week belongs to.
+    const ch::sys_days thursday = days + ch::days{3 - static_cast<int>(ch::weekday{days}.iso_encoding() - 1)};
+    const ch::sys_days firstOfYear{ch::year_month_day{thursday}.year() / ch::January / 1};
+    *number = static_cast<int32_t>((thursday - firstOfYear).count() / 7 + 1);
+    return 1;
   }
   int32_t GetMode() override {
     RecordHostCall("Exec.GetMode", {});

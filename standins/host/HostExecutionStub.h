@@ -10,6 +10,8 @@
 //           called inside RunEventCode with the event (the event's code as a test
 //           writes it; null removes it; HostStub_Reset removes it)
 // ResolveText answers its text between "[" and "]" (answer "ResolveText" 0: it fails).
+// ComputeWeekNumber answers the ISO 8601 week for the rule "<ISO8601>" (answer
+// "ComputeWeekNumber" 0: it fails; -1: the host offers no such computation).
 // Calls are recorded as "Exec.<operation>"; reports carry the error's id and severity
 // and, as text, its context lines (the trace text).
 #include <stdint.h>

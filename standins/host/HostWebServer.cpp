@@ -637,7 +637,14 @@ class StubRequest final : public IWebRequest {
   std::map<std::string, intptr_t> m_ints;
   std::map<std::string, std::u16string> m_texts;
   std::set<std::u16string> m_knownPages;
-  std::map<std::string, std::string> m_parameters;
+  // The parameters by name (a request has a few; the storage stays for the next request).
+  std::vector<std::pair<std::string, std::string>> m_parameters;
+  std::pair<std::string, std::string>* FindParameter(std::string_view name) {
+    for (auto& parameter : m_parameters) {
+      if (parameter.first == name) return &parameter;
+    }
+    return nullptr;
+  }
   struct ParameterEntry {
     std::string name;
     std::string raw;
@@ -722,8 +729,8 @@ class StubParameters final : public IRequestParameters {
   }
   const char* GetValue(const char* name) override {
     std::lock_guard<std::mutex> guard(m_request.m_lock);
-    auto found = m_request.m_parameters.find(name ? name : "");
-    if (found == m_request.m_parameters.end()) return nullptr;
+    auto* found = m_request.FindParameter(name ? name : "");
+    if (!found) return nullptr;
     m_value = found->second;
     return m_value.c_str();
   }
@@ -889,7 +896,12 @@ QZ_EXPORT void HostWeb_AddKnownPage(void* request, const char16_t* name) {
 QZ_EXPORT void HostWeb_SetParameter(void* request, const char* name, const char* value) {
   StubRequest* r = AsRequest(request);
   std::lock_guard<std::mutex> guard(r->m_lock);
-  r->m_parameters[name ? name : ""] = value ? value : "";
+  const std::string_view key = name ? name : "";
+  if (auto* found = r->FindParameter(key)) {
+    found->second = value ? value : "";
+  } else {
+    r->m_parameters.emplace_back(key, value ? value : "");
+  }
 }
 
 QZ_EXPORT void HostWeb_AddParameterEntry(void* request, const char* name, const char* raw, const char16_t* value) {
@@ -986,6 +998,21 @@ QZ_EXPORT size_t HostWeb_GetAnswerBody(void* request, size_t i, char* out, size_
   const std::string& body = r->m_answers[i].body;
   if (out) std::memcpy(out, body.data(), body.size() < capacity ? body.size() : capacity);
   return body.size();
+}
+
+QZ_EXPORT int HostWeb_TakeAnswer(void* request, size_t i, int32_t* status, int32_t* kind, std::string* contentType,
+                                 std::string* body) {
+  StubRequest* r = AsRequest(request);
+  std::lock_guard<std::mutex> guard(r->m_lock);
+  if (i >= r->m_answers.size()) return 0;
+  StubRequest::Answer& a = r->m_answers[i];
+  if (status) *status = a.status;
+  if (kind) *kind = a.kind;
+  if (contentType) contentType->swap(a.contentType);
+  if (body) body->swap(a.body);
+  a.contentType.clear();
+  a.body.clear();
+  return 1;
 }
 
 QZ_EXPORT size_t HostWeb_GetHeaderCount(void* request) {

@@ -85,6 +85,10 @@
 //   size_t HostWeb_GetAnswerCount(void* request);
 //   int    HostWeb_GetAnswer(void* request, size_t i, HostWebAnswer* out);   1, or 0 past the end
 //   size_t HostWeb_GetAnswerBody(void* request, size_t i, char* out, size_t capacity);  body size
+//   int    HostWeb_TakeAnswer(void* request, size_t i, int32_t* status, int32_t* kind,
+//                             std::string* contentType, std::string* body);
+//          the answer's status, kind, content type and body handed over whole (the kept
+//          answer is left with an empty type and body); 1, or 0 past the end
 //   size_t HostWeb_GetHeaderCount(void* request);
 //   int    HostWeb_GetHeader(void* request, size_t i, HostWebHeader* out);
 //   size_t HostWeb_GetLogCount(void* request);
@@ -146,6 +150,7 @@ class HostWebClient : private CStubBinder {
     Bind(m_getAnswerCount, "HostWeb_GetAnswerCount");
     Bind(m_getAnswer, "HostWeb_GetAnswer");
     Bind(m_getAnswerBody, "HostWeb_GetAnswerBody");
+    Bind(m_takeAnswer, "HostWeb_TakeAnswer");
     Bind(m_getHeaderCount, "HostWeb_GetHeaderCount");
     Bind(m_getHeader, "HostWeb_GetHeader");
     Bind(m_getLogCount, "HostWeb_GetLogCount");
@@ -247,6 +252,11 @@ class HostWebClient : private CStubBinder {
     }
     return answers;
   }
+  // The answer i handed over whole (its body is not copied: the request keeps it empty);
+  // false past the end.
+  bool TakeAnswer(void* request, size_t i, Answer& out) const {
+    return m_takeAnswer(request, i, &out.nStatus, &out.nKind, &out.sContentType, &out.sBody) != 0;
+  }
   std::vector<Header> Headers(void* request) const {
     std::vector<Header> headers;
     for (size_t i = 0; i < m_getHeaderCount(request); ++i) {
@@ -271,6 +281,7 @@ class HostWebClient : private CStubBinder {
   size_t (*m_getAnswerCount)(void*) = nullptr;
   int (*m_getAnswer)(void*, size_t, HostWebAnswer*) = nullptr;
   size_t (*m_getAnswerBody)(void*, size_t, char*, size_t) = nullptr;
+  int (*m_takeAnswer)(void*, size_t, int32_t*, int32_t*, std::string*, std::string*) = nullptr;
   size_t (*m_getHeaderCount)(void*) = nullptr;
   int (*m_getHeader)(void*, size_t, HostWebHeader*) = nullptr;
   size_t (*m_getLogCount)(void*) = nullptr;

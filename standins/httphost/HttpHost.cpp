@@ -82,7 +82,8 @@ CHeader FindHeader(const httplib::Request& request, std::string_view name) {
 
 // The charset named by the address's last segment.
 bool CharsetOfPath(const httplib::Request& request, ECharset& charset) {
-  return request.matches.size() == 2 && CharsetFromName(request.matches[1].str(), charset);
+  return request.matches.size() == 2 &&
+         CharsetFromName(std::string_view(request.matches[1].first, request.matches[1].second), charset);
 }
 
 // The connections' threads: one per open connection, made when every thread is busy,
@@ -145,26 +146,26 @@ int HexDigit(char c) {
 }
 
 // A form part decoded ('+' a blank, %XX a byte); false for a '%' that starts no byte.
+// Decoded in place: the text is never shorter than what it decodes to.
 bool DecodeFormText(std::string_view text, std::string& out) {
-  out.clear();
-  size_t plain = 0;  // the start of the run of plain characters not yet copied
+  out.resize(text.size());
+  char* to = out.data();
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c != '+' && c != '%') continue;
-    out.append(text.data() + plain, i - plain);
     if (c == '+') {
-      out += ' ';
+      *to++ = ' ';
+    } else if (c != '%') {
+      *to++ = c;
     } else {
       if (i + 2 >= text.size()) return false;
       const int high = HexDigit(text[i + 1]);
       const int low = HexDigit(text[i + 2]);
       if (high < 0 || low < 0) return false;
-      out += static_cast<char>(high * 16 + low);
+      *to++ = static_cast<char>(high * 16 + low);
       i += 2;
     }
-    plain = i + 1;
   }
-  out.append(text.data() + plain, text.size() - plain);
+  out.resize(static_cast<size_t>(to - out.data()));
   return true;
 }
 
@@ -341,6 +342,31 @@ std::string TableRows(const CControlView& control) {
   return html;
 }
 
+// A dashboard's widgets on its grid, as the module holds them: each at its cell and
+// spans (numbers only reach the style), its caption and page as text, with the buttons
+// that post the arrangement with the widget one row lower (a move) or one column wider
+// (a resize). A hidden widget is there, hidden.
+std::string DashboardWidgets(const CControlView& control) {
+  std::string html;
+  for (size_t i = 0; i < control.tabWidgets.size(); ++i) {
+    const CControlView::CWidget& widget = control.tabWidgets[i];
+    html += "<li class=\"qz-widget\"" + Attribute("data-index", std::to_string(i)) + Attribute("data-page", widget.sPage) +
+            Attribute("data-column", std::to_string(widget.nColumn)) + Attribute("data-row", std::to_string(widget.nRow)) +
+            Attribute("data-columns", std::to_string(widget.nColumns)) +
+            Attribute("data-rows", std::to_string(widget.nRows)) + Attribute("data-visible", widget.bVisible ? "1" : "0");
+    if (widget.bVisible && widget.nColumn >= 0 && widget.nRow >= 0) {
+      html += Attribute("style", "grid-column:" + std::to_string(widget.nColumn + 1) + " / span " +
+                                     std::to_string(widget.nColumns) + ";grid-row:" + std::to_string(widget.nRow + 1) +
+                                     " / span " + std::to_string(widget.nRows));
+    }
+    html += std::string(widget.bVisible ? ">" : " hidden>") + "<b class=\"qz-caption\">" + HtmlEscape(widget.sCaption) +
+            "</b> <span class=\"qz-page\">" + HtmlEscape(widget.sPage) +
+            "</span> <button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
+            "class=\"qz-resize\">wider</button></li>";
+  }
+  return html;
+}
+
 // The control's own HTML element, from the module's state.
 std::string Element(const CControlView& control, const std::string& charset) {
   const std::string alias = HtmlEscape(control.sAlias);
@@ -433,6 +459,13 @@ std::string Element(const CControlView& control, const std::string& charset) {
       // lists the browser posts back: the expanded nodes and the selected one.
       return "<div class=\"qz-tree\"" + Attribute("data-expanded", control.sTreeExpanded) +
              Attribute("data-selected", control.sTreeSelected) + ">" + control.sShown + "</div>";
+    case ELook::kDashboard:
+      // The widgets, and what the module answered to the last arrangement posted.
+      return "<div class=\"qz-dashboard\"><ol class=\"qz-widgets\"" +
+             Attribute("style", "grid-template-columns:repeat(" + std::to_string(std::max(control.nGridColumns, 1)) +
+                                    ",1fr)") +
+             ">" + DashboardWidgets(control) + "</ol><p class=\"qz-dash-answer\"></p></div>" +
+             Slot("span", control.nShown, control.sShown, " hidden");
     case ELook::kHtml:
       // The module's fragment as markup (the module escaped every text in it); its
       // source as text in a hidden slot, as every answered value is shown.
@@ -456,7 +489,8 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       ".qz-takes{color:#555;font-size:.85em;margin:.2em 0 .5em}.qz-props{font-family:monospace;font-size:.85em;"
       "white-space:pre-wrap;color:#036}.qz-post{margin-top:.4em;font-size:.85em}"
       "table.qz-rows{border-collapse:collapse}table.qz-rows td,table.qz-rows th{border:1px solid #ccc;"
-      "padding:.1em .4em}#qz-status{position:sticky;bottom:0;background:#fffbe0;padding:.3em}</style></head>\n"
+      "padding:.1em .4em}ol.qz-widgets{display:grid;gap:.3em;list-style:none;padding:0}"
+      "li.qz-widget{border:1px solid #9ab;border-radius:3px;padding:.2em;font-size:.85em}#qz-status{position:sticky;bottom:0;background:#fffbe0;padding:.3em}</style></head>\n"
       "<body data-ajax=\"/ajax/" +
       name + "\" data-charset=\"" + name + "\">\n<h1>PAGE_Demonstration</h1>\n<p>One control of every built kind. " +
       "Use them: each post goes to the module, and the control shows what the module's AJAX answer carries. " +
@@ -767,23 +801,28 @@ void CHttpHost::Route() {
   };
   server.Get("/page/([a-z0-9-]+)", page(false));
   server.Get("/run/([a-z0-9-]+)", page(true));
-  // The rows of a table of the visitor's open page as the module holds them now (the
-  // page's client shows them again after a tree's nodes were folded or unfolded).
-  server.Get("/rows/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
-    ECharset charset;
-    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-    const std::string alias = request.get_param_value("alias");
-    std::string token;
-    bool made = false;
-    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-    if (made) SetSessionCookie(response, token);
-    for (const CControlView& control : session->Controls()) {
-      if (control.sAlias == alias && control.eLook == ELook::kTable) {
-        return response.set_content(TableRows(control), kHtml);
+  // A part of a control of the visitor's open page as the module holds it now, found by
+  // its alias and look: the page's client shows it again after a post.
+  const auto controlPart = [this](ELook look, std::string (*write)(const CControlView&), const char* refusal) {
+    return [this, look, write, refusal](const httplib::Request& request, httplib::Response& response) {
+      ECharset charset;
+      if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
+      const std::string alias = request.get_param_value("alias");
+      std::string token;
+      bool made = false;
+      const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
+      if (made) SetSessionCookie(response, token);
+      for (const CControlView& control : session->Controls()) {
+        if (control.sAlias == alias && control.eLook == look) return response.set_content(write(control), kHtml);
       }
-    }
-    Refuse(response, 404, "No table of the page is named " + alias + ".");
-  });
+      Refuse(response, 404, refusal + alias + ".");
+    };
+  };
+  // A table's rows (after a tree's nodes were folded or unfolded) and a dashboard's
+  // widgets (after each arrangement the page posted).
+  server.Get("/rows/([a-z0-9-]+)", controlPart(ELook::kTable, TableRows, "No table of the page is named "));
+  server.Get("/widgets/([a-z0-9-]+)",
+             controlPart(ELook::kDashboard, DashboardWidgets, "No dashboard of the page is named "));
   // The picture the module draws for a control of the visitor's open page.
   server.Get("/picture/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
     ECharset charset;

@@ -20,6 +20,7 @@
 #include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/rich/chart/ChartControl.h"
 #include "controls/rich/chart/ChartEventHelper.h"
+#include "controls/rich/dashboard/DashboardControl.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/framework/items/Panes.h"
 #include "controls/rich/menu/MenuControl.h"
@@ -97,6 +98,19 @@ constexpr const char16_t* kPagerCaptions[] = {
     u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">", u"</a><b id=\"qz-injected\">",
     u"&gt; \" onclick=\"document.body.dataset.pwned=1", u"</script><script>document.body.dataset.pwned=1</script>",
     u" \u00b7 "};
+
+// The dashboard's widgets as its designer added them: the page each shows and its
+// caption, captions that must stay texts wherever the host shows them.
+constexpr struct {
+  const char16_t* pszPage;
+  const char16_t* pszCaption;
+} kDashboardWidgets[] = {
+    {u"PAGE_Ventes", u"Ventes & <b>chiffres</b>"},
+    {u"PAGE_Stock", u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">"},
+    {u"PAGE_Avis", u"</script><script>document.body.dataset.pwned=1</script>"},
+};
+// The actions the page's code allows the visitor on the dashboard: moving widgets only.
+constexpr uint32_t kDashboardAllowed = kDashboardMove;
 
 // The project's site map as the host delivers it: the demonstration page under a shop's
 // pages, with titles and descriptions that must stay texts.
@@ -338,9 +352,11 @@ constexpr CDesignedControl kDesignedPage[] = {
     {kTypeMenu, kMenuAlias, "menu", kCaption, ELook::kTextInput,
      "an option's path (Fichier.Ouvrir): the click runs the option, and the page's code shows its caption", 0,
      nullptr, nullptr, nullptr},
-    {kTypeDashboard, "TDB_Accueil", "dashboard", kCaption, ELook::kBox,
-     "a caption; its widgets (none named here) would show pages of the site on its grid", 0, nullptr,
-     "Tableau de bord", nullptr},
+    {kTypeDashboard, "TDB_Accueil", "dashboard", kCaption, ELook::kDashboard,
+     "its widgets' arrangement as its script posts it with event 19 (moved) or 20 (resized), \"widget,changed,"
+     "document\": the page's code put it in edit mode allowing moves only, so a move is applied and a resize "
+     "refused; the widgets are shown as the module holds them",
+     0, nullptr, "Tableau de bord", nullptr},
     {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
      "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
@@ -429,6 +445,12 @@ void DesignPage(CPage& page, std::string& problems) {
         help->SetCaptionText(u"Aide");
         help->SetPopupPath(u"POPUP_Aide");
       }
+      if (auto* board = dynamic_cast<CDashboardControl*>(made)) {
+        board->SetSize(500, 340);  // three columns of cells
+        for (const auto& widget : kDashboardWidgets) {
+          if (board->AddWidget(widget.pszPage, widget.pszCaption) < 0) problems += " TDB_Accueil (a widget not added)";
+        }
+      }
       if (auto* pager = dynamic_cast<CPagerControl*>(made)) {
         pager->SetListName(kPagedTable);
         pager->SetDisplayMode(0);  // every arrow written, greyed when it leads nowhere
@@ -475,6 +497,12 @@ void OpenPage(CPage& page) {
     }
     // The site maps read the project's site map (the path finds this page in it).
     if (auto* siteMap = dynamic_cast<CSiteMapControlBase*>(element)) siteMap->PrepareOutput(0);
+    // The dashboard's widgets take their places (the user's stored arrangement first),
+    // and the page's code lets the visitor arrange them: edit mode, moves only.
+    if (auto* board = dynamic_cast<CDashboardControl*>(element)) {
+      board->PrepareWidgets(nullptr);
+      board->SetEditMode(kDashboardAllowed);
+    }
     // The first challenge of a captcha (the language's new-challenge function).
     if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
     if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
@@ -530,6 +558,17 @@ void OpenPage(CPage& page) {
 // What the module's state gives for the control's element.
 void ReadParts(CElement& element, CControlView& view) {
   constexpr int64_t kMostRows = 200;
+  if (auto* board = dynamic_cast<CDashboardControl*>(&element)) {
+    view.nGridColumns = board->GetEffectiveColumns();
+    const CDashboardWidgetArray& widgets = board->Widgets();
+    for (int32_t i = 0; i < widgets.GetCount() && i < kMostRows; ++i) {
+      const CDashboardWidget& widget = widgets[i];
+      const CDashboardPlacement& p = widget.m_oPlacement;
+      view.tabWidgets.push_back({platform::Utf16ToUtf8(widget.m_sPageName.c_str()),
+                                 platform::Utf16ToUtf8(widget.m_sCaption.c_str()), p.nColumn, p.nRow, p.nColumnSpan,
+                                 p.nRowSpan, widget.IsVisible()});
+    }
+  }
   // An image map's zones, by name (the module keeps no geometry of a zone).
   if (auto* map = dynamic_cast<CImageMapControl*>(&element)) {
     for (int32_t i = 0; i < map->GetZoneCount(); ++i) {
@@ -613,7 +652,7 @@ void CollectKinds(CElement& element, std::vector<int32_t>& kinds) {
 
 const char* CharsetName(ECharset charset) { return charset == ECharset::kUtf8 ? "utf-8" : "iso-8859-1"; }
 
-bool CharsetFromName(const std::string& name, ECharset& charset) {
+bool CharsetFromName(std::string_view name, ECharset& charset) {
   if (name == "utf-8") {
     charset = ECharset::kUtf8;
   } else if (name == "iso-8859-1") {
@@ -1065,8 +1104,13 @@ struct CPageSession::CState {
       }
 
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
-      for (auto& answer : m.web.Answers(request)) {
-        result.tabAnswers.push_back({answer.nStatus, std::move(answer.sContentType), std::move(answer.sBody)});
+      // The answers handed over whole (a post has one, normally).
+      standin::HostWebClient::Answer answer;
+      for (size_t i = 0; m.web.TakeAnswer(request, i, answer); ++i) {
+        CModuleAnswer& taken = result.tabAnswers.emplace_back();
+        taken.nStatus = answer.nStatus;
+        taken.sContentType.swap(answer.sContentType);
+        taken.sBody.swap(answer.sBody);
       }
     } else {
       // The host shows the module's error in place of the answer.

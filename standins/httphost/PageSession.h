@@ -29,7 +29,7 @@ enum class ECharset { kUtf8, kLatin1 };
 // The name of the charset in addresses ("utf-8", "iso-8859-1"), and back (false for
 // any other text).
 const char* CharsetName(ECharset charset);
-bool CharsetFromName(const std::string& name, ECharset& charset);
+bool CharsetFromName(std::string_view name, ECharset& charset);
 
 // An answer as the module sent it through the web-server service.
 struct CModuleAnswer {
@@ -61,6 +61,7 @@ enum class ELook {
   kPicture,   // a picture the module draws, with a field that posts a text to the control
   kHtml,      // a fragment of HTML the module wrote (a pager's links), shown as it is
   kTree,      // a tree view's nodes as the module writes them (nested tables with links)
+  kDashboard,  // a dashboard's widgets on its grid, with what moves or widens one
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it
@@ -93,6 +94,16 @@ struct CControlView {
   // expanded nodes ("%26%26" between base64 paths) and the selected path (base64).
   std::string sTreeExpanded;
   std::string sTreeSelected;
+  // A dashboard's widgets as the module holds them, in list order, on a grid of
+  // `nGridColumns` columns.
+  struct CWidget {
+    std::string sPage;     // the page the widget shows
+    std::string sCaption;
+    int32_t nColumn = -1, nRow = -1, nColumns = 1, nRows = 1;
+    bool bVisible = false;
+  };
+  std::vector<CWidget> tabWidgets;
+  int32_t nGridColumns = 0;
 };
 
 // A file posted with a request (a part of a multipart form).

@@ -12,6 +12,7 @@
 namespace qz {
 
 class CValue;
+class CDateTime;
 class CXError;
 class IValueObject;
 class CElementFacade;
@@ -192,6 +193,13 @@ class IHostExecution {
   // Slot 37: the widget page a dashboard event is about to run for (its facade; the
   // page's code names it as the current widget).
   virtual void SetCurrentWidget(CElementFacade* /*page*/) {}
+  // Slot 38: the number of the week of a date by a named rule (the rule text, for
+  // instance "<ISO8601>"): the date is the call's argument and the integer it returns
+  // goes to `number`. Answers 1 when it computed it, 0 when the computation failed,
+  // and -1 when the host offers no such computation.
+  virtual int32_t ComputeWeekNumber(const CDateTime& /*date*/, const char16_t* /*rule*/, int32_t* /*number*/) {
+    return -1;
+  }
 
  protected:
   ~IHostExecution() = default;

@@ -89,6 +89,17 @@ class CPageAliasIndex {
   bool m_bBehind = false;
 };
 
+// A map alias mode 1 enters elements in: what an internal page registers the names of
+// the elements it shows in.
+class IAliasMap {
+ public:
+  // The element registered under the key (its alias before it registered).
+  virtual void EnterAlias(const char* key, CElement* element) = 0;
+
+ protected:
+  ~IAliasMap() = default;
+};
+
 class IPageAliases {
  public:
   // 0: aliases from names; 1: the page's alias map; 2: the clone records' alias maps.
@@ -102,9 +113,34 @@ class IPageAliases {
   // The elements the page has registered under the alias (alias mode 1), in the
   // order of registration; a page that keeps no alias map adds none.
   virtual void CollectRegistered(const char* /*alias*/, std::vector<CElement*>& /*out*/) {}
+  // Swaps the page's alias mode and its alias map (null: none) with the ones given;
+  // false, with nothing swapped, from a page that keeps no alias map.
+  virtual bool SwapAliasRegistration(int32_t& /*mode*/, IAliasMap*& /*map*/) { return false; }
 
  protected:
   ~IPageAliases() = default;
+};
+
+// For its lifetime, the page registers aliases in the mode given and enters them in the
+// map given; its own mode and map come back at the end.
+class CAliasRegistrationScope {
+ public:
+  CAliasRegistrationScope(IPageAliases* aliases, int32_t mode, IAliasMap* map)
+      : m_pAliases(aliases), m_nMode(mode), m_pMap(map) {
+    if (m_pAliases && !m_pAliases->SwapAliasRegistration(m_nMode, m_pMap)) m_pAliases = nullptr;
+  }
+  ~CAliasRegistrationScope() {
+    if (m_pAliases) m_pAliases->SwapAliasRegistration(m_nMode, m_pMap);
+  }
+  // Whether the page took the mode and the map.
+  bool Taken() const { return m_pAliases != nullptr; }
+  CAliasRegistrationScope(const CAliasRegistrationScope&) = delete;
+  CAliasRegistrationScope& operator=(const CAliasRegistrationScope&) = delete;
+
+ private:
+  IPageAliases* m_pAliases;
+  int32_t m_nMode;
+  IAliasMap* m_pMap;
 };
 
 // The alias computed from a name (the algorithm of RegisterNames): the name mapped

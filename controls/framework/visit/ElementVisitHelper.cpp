@@ -31,7 +31,17 @@ int32_t CElementVisitHelper::Visit(CElement* element, int32_t context, bool skip
     if (answer == kVisitSkipChildren) return 2;
     if (answer == kVisitStop) return 0;
   }
-  return element->VisitChildren(*this, context);
+  if (element->VisitChildren(*this, context) == 0) return 0;
+  auto* own = dynamic_cast<IVisitedDataContext*>(element);
+  return own ? VisitDataContext(element, own->GetVisitedDataContext()) : 2;
+}
+
+int32_t CElementVisitHelper::VisitDataContext(CElement* element, IHostDataContext* context) {
+  if (!element || !context) return 2;
+  CElementFacade* facade = element->GetFacade();
+  const int32_t answer = m_visitor.VisitDataContext(facade, context);
+  facade->Release();
+  return answer == kVisitStop ? 0 : 2;
 }
 
 }  // namespace qz

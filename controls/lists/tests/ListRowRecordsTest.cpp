@@ -2,10 +2,12 @@
 // stand-in host's database context.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/lists/tests/ListWindowTestSupport.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/values/RowPositionToken.h"
 
@@ -16,10 +18,10 @@ class ListRowRecordsTest : public ListWindowFixture {
  protected:
   void SetUp() override {
     ListWindowFixture::SetUp();
-    SetRequestHolder(&m_request);
+    m_holderScope.emplace(ModuleServices().foundation.requestHolder, &m_request);
   }
   void TearDown() override {
-    SetRequestHolder(nullptr);
+    m_holderScope.reset();
     ListWindowFixture::TearDown();
   }
   // A token text for the row, made by a token prepared for the list's file.
@@ -32,6 +34,7 @@ class ListRowRecordsTest : public ListWindowFixture {
     return text.GetText();
   }
   CTestTokenRequest m_request;
+  std::optional<CScopedService<IRequestHolder*>> m_holderScope;
 };
 
 // The last reference of a record frees its position once and tells the owner once;

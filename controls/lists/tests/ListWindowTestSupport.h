@@ -13,6 +13,7 @@
 
 #include "controls/lists/ListRowSource.h"
 #include "controls/lists/tests/RowSourceTestSupport.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/serial/TokenRequest.h"
 #include "foundation/time/Clock.h"
 #include "standins/host/HostWebServerStub.h"
@@ -132,8 +133,6 @@ class CTestTokenRequest final : public ITokenRequest, public IRequestHolder {
 // A tick count that moves by `step` milliseconds at every reading.
 class CSteppingClock final : public IClock {
  public:
-  CSteppingClock() { SetClockForTesting(this); }
-  ~CSteppingClock() override { SetClockForTesting(nullptr); }
   void GetLocalTime(CSystemTime& now) override { now = CSystemTime{2024, 1, 1, 1, 0, 0, 0, 0}; }
   void GetUtcTime(CSystemTime& now) override { now = CSystemTime{2024, 1, 1, 1, 0, 0, 0, 0}; }
   bool GetTimeZoneInfo(CTimeZoneInfo&) override { return false; }
@@ -144,6 +143,9 @@ class CSteppingClock final : public IClock {
   }
   uint32_t tick = 0xFFFFFF00u;  // wraps during the tests: elapsed is unsigned 32-bit
   uint32_t step = 0;
+
+ private:
+  CScopedService<IClock*> m_scope{ModuleServices().foundation.clock, this};
 };
 
 // CUSTOMER with IDs 1..n (NAME "N<id>"), a list with its row source over it.

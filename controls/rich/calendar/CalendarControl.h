@@ -95,6 +95,10 @@ class CCalendarControl : public CControl {
   virtual bool IsSelectedDate(std::u16string_view date) { return date == View(m_szSelected); }
   std::u16string_view GetDisplayedMonth();
   bool IsNavigationBlocked(int32_t direction);
+  // The masks of the long and short weekday names the painters write in the weekday
+  // header of controls built on the calendar.
+  virtual std::u16string GetWeekdayNameFormat() { return u"JJJJ"; }
+  virtual std::u16string GetShortWeekdayNameFormat() { return u"JJJ"; }
   virtual bool IsWorkingDay(int32_t /*weekday*/) { return true; }
   virtual bool IsSundayColumn(int32_t weekday) { return weekday == 0; }
   virtual bool IsSaturdayColumn(int32_t weekday) { return weekday == 6; }
@@ -233,6 +237,9 @@ class CCalendarControl : public CControl {
     std::u16string GetWeekdayName(int32_t column) override { return m_calendar.GetWeekdayName(column); }
     std::u16string FormatDate(std::u16string_view date, std::u16string_view mask) override {
       return m_calendar.FormatDate(date, mask);
+    }
+    std::u16string GetWeekdayNameFormat(bool full) override {
+      return full ? m_calendar.GetWeekdayNameFormat() : m_calendar.GetShortWeekdayNameFormat();
     }
     std::u16string GetFooterText() override { return m_calendar.GetFooterText(); }
     CCalendarStyleSet* GetCalendarStyles() override { return m_calendar.GetCalendarStyles(); }

@@ -85,7 +85,11 @@ void CChartItemVisibility::ComputeBits(const CItemState& /*state*/, uint64_t& bi
 
 // --- Construction ---
 
-CChartControl::CChartControl(CElement* owner) : CImageControl(owner), m_pAxis(&m_axis), m_pChart(&m_chart) {}
+CChartControl::CChartControl(CElement* owner) : CImageControl(owner), m_pAxis(&m_axis), m_pChart(&m_chart) {
+  // A new chart's items follow its state bits (the visibility's own default is "not
+  // used").
+  m_visibility.m_nMode = 0;
+}
 
 CChartControl::~CChartControl() {
   ReleaseSeries();

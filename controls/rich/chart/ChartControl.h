@@ -156,7 +156,8 @@ class CChartControl : public CImageControl,
   const uint16_t* GetPropertyTable(int32_t& count, int32_t& stride) override;
   CElementFacade* CreateFacade() override;
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
-  void* GetFormatObject() override { return &m_visibility; }
+  // The format object is the item visibility, handed out as its base class.
+  void* GetFormatObject() override { return static_cast<CItemVisibility*>(&m_visibility); }
   void SetName(const char16_t* name) override;
   void PrepareOutput(int32_t argument) override;
   void Detach(void* record) override;

@@ -196,7 +196,21 @@ bool CDashboardControl::Place(int64_t index, int64_t width, int64_t height, CDas
 
 CDashboardPlacement CDashboardControl::FindFreePlaceIn(const CDashboardWidgetArray& list, int64_t width,
                                                        int64_t height, const RECT* excluded) {
-  return CDashboardGrid::FindFreePlaceAmong(Geometry(), list, width, height, excluded);
+  CDashboardPlacement found;
+  (void)CDashboardGrid::FindFreePlaceAmong(Geometry(), list, width, height, excluded, found);
+  return found;
+}
+
+void CDashboardControl::HideWithoutPlace(CDashboardWidget& widget) {
+  if (CElement* page = widget.GetPage()) {
+    page->AddRef();
+    widget.SetPage(nullptr);
+    const auto* widgetPage = dynamic_cast<const CDashboardWidgetPage*>(page);
+    if (!(widgetPage && widgetPage->IsPlaceholder())) RemovePageElement(page);
+    page->Release();
+  }
+  widget.m_nFlags |= kWidgetRemovedByUser;
+  widget.m_bVisible = 0;
 }
 
 CDashboardPlacement CDashboardControl::FindFreePlace(int64_t width, int64_t height, const RECT* excluded) {
@@ -341,7 +355,13 @@ void CDashboardControl::Relayout() {
 void CDashboardControl::FitWidget(CDashboardWidget& widget) {
   CDashboardPlacement& p = widget.m_oPlacement;
   if (p.HasCell() && int64_t(p.nColumn) + p.nColumnSpan <= GetEffectiveColumns()) return;
-  p = FindFreePlace(int64_t(p.outer.right) - p.outer.left, int64_t(p.outer.bottom) - p.outer.top);
+  const CDashboardPlacement found =
+      FindFreePlace(int64_t(p.outer.right) - p.outer.left, int64_t(p.outer.bottom) - p.outer.top);
+  if (found.HasCell()) {
+    p = found;
+  } else {
+    HideWithoutPlace(widget);
+  }
 }
 
 void CDashboardControl::OnInnerSizeChanged(int32_t oldWidth, int32_t oldHeight, int32_t newWidth, int32_t newHeight,
@@ -358,6 +378,7 @@ int32_t CDashboardControl::AddWidget(const std::u16string& pageName, const std::
   int32_t w, h;
   GetCellSize(w, h);
   const CDashboardPlacement placement = FindFreePlace(w, h);
+  if (!placement.HasCell()) return -1;
   return m_aWidgets.AppendRecord(pageName, nullptr, caption.empty() ? pageName : caption, nullptr, placement);
 }
 
@@ -403,11 +424,13 @@ bool CDashboardControl::MoveWidgetTo(CDashboardWidget& widget, int32_t row, int3
                                      int32_t height) {
   CDashboardPlacement placement;
   if (!Place(int64_t(column) + int64_t(row) * GetEffectiveColumns(), width, height, placement, 1)) return false;
-  if (!PushOthers(widget, placement)) widget.m_oPlacement = placement;
-  return true;
+  bool refused = false;
+  if (!PushOthers(widget, placement, &refused)) widget.m_oPlacement = placement;
+  return !refused;
 }
 
-bool CDashboardControl::PushOthers(CDashboardWidget& widget, const CDashboardPlacement& placement) {
+bool CDashboardControl::PushOthers(CDashboardWidget& widget, const CDashboardPlacement& placement, bool* refused) {
+  if (refused) *refused = false;
   if (!m_bPushMode) return false;
   CDashboardWidgetArray list;
   int32_t at = -1;
@@ -428,8 +451,14 @@ bool CDashboardControl::PushOthers(CDashboardWidget& widget, const CDashboardPla
     const int32_t i = list.FirstMeeting(placement.inner, nullptr);
     if (i < 0) break;
     const RECT& outer = list[i].m_oPlacement.outer;
-    list[i].m_oPlacement = FindFreePlaceIn(list, int64_t(outer.right) - outer.left, int64_t(outer.bottom) - outer.top,
-                                           &placement.outer);
+    const CDashboardPlacement found = FindFreePlaceIn(list, int64_t(outer.right) - outer.left,
+                                                      int64_t(outer.bottom) - outer.top, &placement.outer);
+    if (!found.HasCell()) {
+      // No room left for a widget pushed aside: nothing moves.
+      if (refused) *refused = true;
+      return true;
+    }
+    list[i].m_oPlacement = found;
   }
   list.InsertCopy(at < 0 ? list.GetCount() : at, widget, placement);
   ApplyConfiguration(list, 2, nullptr);
@@ -467,7 +496,12 @@ bool CDashboardControl::ApplyConfiguration(const CDashboardWidgetArray& list, ui
             if (!p.HasCell()) {
               int32_t w, h;
               GetCellSize(w, h);
-              p = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
+              const CDashboardPlacement found = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
+              if (found.HasCell()) {
+                p = found;
+              } else {
+                HideWithoutPlace(widget);
+              }
             } else {
               ComputeRects(p);
             }
@@ -547,11 +581,21 @@ bool CDashboardControl::ApplyLoadedArrangement(CDashboardWidgetArray& list, CXEr
     recompute();
     for (int32_t i = list.GetCount(); i < m_aWidgets.GetCount(); ++i) {
       CDashboardPlacement placement = m_aWidgets[i].m_oPlacement;
+      bool hidden = false;
       if (m_aWidgets[i].IsVisible() && list.FirstMeeting(placement.inner, nullptr) >= 0) {
-        placement = FindFreePlaceIn(list, int64_t(placement.outer.right) - placement.outer.left,
-                                    int64_t(placement.outer.bottom) - placement.outer.top, nullptr);
+        const CDashboardPlacement found = FindFreePlaceIn(list, int64_t(placement.outer.right) - placement.outer.left,
+                                                          int64_t(placement.outer.bottom) - placement.outer.top,
+                                                          nullptr);
+        // Where no row a widget can name has room, the widget keeps its cell, hidden.
+        hidden = !found.HasCell();
+        if (!hidden) placement = found;
       }
       list.InsertCopy(list.GetCount(), m_aWidgets[i], placement);
+      if (hidden) {
+        CDashboardWidget& added = list[list.GetCount() - 1];
+        added.m_nFlags |= kWidgetRemovedByUser;
+        added.m_bVisible = 0;
+      }
     }
   }
   recompute();
@@ -746,8 +790,9 @@ void CDashboardControl::LoadState(CSerialStream& stream, const CSerialOptions& o
   m_nSpacingX = spacingX, m_nSpacingY = spacingY, m_nColumnCount = columns;
   m_nCellWidth = cellWidth, m_nCellHeight = cellHeight, m_bCompact = compact;
   m_nLayoutMode = layout, m_nHostWord = hostWord;
-  m_sMenuButtonAlias = std::move(alias);
-  m_aWidgets.CopyAllFrom(widgets);
+  m_sMenuButtonAlias.swap(alias);
+  // The widgets read take the place of the held ones whole.
+  m_aWidgets.Swap(widgets);
 }
 
 }  // namespace qz

@@ -131,7 +131,8 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
   // The rectangles of a placement from its cell and spans.
   void ComputeRects(CDashboardPlacement& p);
   // The first place (in cell order) where a widget of that size meets no visible
-  // widget of the list (and not the excluded rectangle).
+  // widget of the list (and not the excluded rectangle), at a row a widget can name; a
+  // placement without cell (HasCell false) when there is none.
   CDashboardPlacement FindFreePlace(int64_t width, int64_t height, const RECT* excluded = nullptr);
   CDashboardPlacement FindFreePlaceIn(const CDashboardWidgetArray& list, int64_t width, int64_t height,
                                       const RECT* excluded);
@@ -158,7 +159,13 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
   bool ResizeWidget(CDashboardWidget& widget, int32_t width, int32_t height);
   bool MoveWidget(CDashboardWidget& widget, int32_t x, int32_t y);
   bool MoveWidgetTo(CDashboardWidget& widget, int32_t row, int32_t column, int32_t width, int32_t height);
-  bool PushOthers(CDashboardWidget& widget, const CDashboardPlacement& placement);
+  // In push mode, the widgets the placement meets move to free places and the widget
+  // takes it: true when it took over; `refused` true (nothing moved) when a widget
+  // pushed aside found no room.
+  bool PushOthers(CDashboardWidget& widget, const CDashboardPlacement& placement, bool* refused = nullptr);
+  // A widget for which no row has room: hidden as an arrangement hides it (its page
+  // removed).
+  void HideWithoutPlace(CDashboardWidget& widget);
   bool ApplyConfiguration(const CDashboardWidgetArray& list, uint32_t flags, CXError* error);
   bool CheckArrangement(CDashboardWidgetArray& list, int32_t mode, CXError* error);
   bool ApplyLoadedArrangement(CDashboardWidgetArray& list, CXError* error);

@@ -191,7 +191,7 @@ int32_t CDashboardFacade::FindFreePosition(int32_t columns, int32_t rows, int32_
                                                                 int64_t(h) * std::clamp(rows, 1, kWidgetMaxSpan));
     *column = found.nColumn;
     *row = found.nRow;
-    return 1;
+    return found.HasCell() ? 1 : 0;
   });
 }
 

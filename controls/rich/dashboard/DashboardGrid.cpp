@@ -27,7 +27,7 @@ uint64_t DashGridBits(int32_t first, int32_t last) {
 // --- CDashboardGeometry ---
 
 int64_t CDashboardGeometry::ColumnSpanOf(int64_t width) const {
-  return nCellW < width ? DashGridCeilDiv(width, nCellW) : 1;
+  return std::min<int64_t>(nCellW < width ? DashGridCeilDiv(width, nCellW) : 1, kWidgetMaxSpan);
 }
 
 int64_t CDashboardGeometry::RowSpanOf(int64_t height) const {
@@ -39,13 +39,15 @@ bool CDashboardGeometry::Place(int64_t index, int64_t width, int64_t height, CDa
   if (index < 0) return false;
   const int64_t n = nColumns;
   const int64_t row = index / n, column = index % n;
+  // A cell below the last row a widget can name is no place.
+  if (row > kWidgetMaxCell) return false;
   int64_t span = ColumnSpanOf(width);
   if (column + span > n) {
     if (column > 0 && mode != 1) return false;
     span = n - column;
   }
   out.nColumn = static_cast<int32_t>(column);
-  out.nRow = DashGridClamp32(row);
+  out.nRow = static_cast<int32_t>(row);
   out.nColumnSpan = static_cast<int32_t>(span);
   out.nRowSpan = static_cast<int32_t>(RowSpanOf(height));
   ComputeRects(out);
@@ -271,9 +273,10 @@ bool CDashboardGrid::FindFreePlace(int64_t width, int64_t height, const RECT* ex
     return !excluded || !RectsMeet(candidate.outer, *excluded);
   };
   // Rows below every widget are free: the search ends there unless the excluded
-  // rectangle holds it further (or, in a window, at the window's last whole block).
+  // rectangle holds it further (or, in a window, at the window's last whole block), and
+  // at the last row a widget can name.
   const bool whole = window >= kDashboardGridRowLimit;
-  for (int64_t row = 0; whole || row + rowSpan <= window; ++row) {
+  for (int64_t row = 0; row <= kWidgetMaxCell && (whole || row + rowSpan <= window); ++row) {
     if (m_nWords == 1) {
       // The columns where a block of the span starts on free cells of every row it
       // covers: the free bits of the band, ANDed with themselves shifted.
@@ -297,17 +300,20 @@ bool CDashboardGrid::FindFreePlace(int64_t width, int64_t height, const RECT* ex
   return false;
 }
 
-CDashboardPlacement CDashboardGrid::FindFreePlaceAmong(const CDashboardGeometry& geometry,
-                                                       const CDashboardWidgetArray& list, int64_t width,
-                                                       int64_t height, const RECT* excluded) {
+bool CDashboardGrid::FindFreePlaceAmong(const CDashboardGeometry& geometry, const CDashboardWidgetArray& list,
+                                        int64_t width, int64_t height, const RECT* excluded,
+                                        CDashboardPlacement& out) {
   // The first free place is usually near the top: the grid is built for a window of
   // rows first, and for twice as many while the window holds no free place.
-  CDashboardPlacement candidate;
   for (int64_t window = kDashboardFirstWindow;; window *= 2) {
     CDashboardGrid grid(geometry);
     grid.MarkVisible(list, window);
-    if (grid.FindFreePlace(width, height, excluded, window, candidate)) return candidate;
+    if (grid.FindFreePlace(width, height, excluded, window, out)) return true;
+    if (window >= kDashboardGridRowLimit) break;
   }
+  // Every row a widget can name is taken there.
+  out = CDashboardPlacement{};
+  return false;
 }
 
 }  // namespace qz

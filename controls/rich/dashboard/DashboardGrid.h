@@ -33,7 +33,8 @@ struct CDashboardGeometry {
   int32_t nSpacingX = 0, nSpacingY = 0;
 
   // The placement of a widget of that size at the linear index (column + row x
-  // columns); false when it does not fit (mode 1 clips the span to the columns left).
+  // columns); false when it does not fit (mode 1 clips the span to the columns left)
+  // or its row lies below the last row a widget can name (kWidgetMaxCell).
   bool Place(int64_t index, int64_t width, int64_t height, CDashboardPlacement& out, int32_t mode) const;
   // The rectangles of a placement from its cell and spans.
   void ComputeRects(CDashboardPlacement& p) const {
@@ -46,8 +47,8 @@ struct CDashboardGeometry {
   static int32_t Clamp(int64_t v) {
     return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
   }
-  // The spans a size in pixels takes: 1 up to one cell, else the cells it covers (row
-  // spans at most kWidgetMaxSpan).
+  // The spans a size in pixels takes: 1 up to one cell, else the cells it covers (at
+  // most kWidgetMaxSpan).
   int64_t ColumnSpanOf(int64_t width) const;
   int64_t RowSpanOf(int64_t height) const;
   // The cells a rectangle meets, clipped to the columns and the row limit.
@@ -81,14 +82,14 @@ class CDashboardGrid {
   int64_t FirstFreeCell(int64_t from) const;
   // The first place in cell order for a widget of that size that is free and whose
   // outer rectangle does not meet the excluded one (a null excluded: none), among the
-  // blocks that lie in the window's rows (the row limit or more: any); false when the
-  // window holds none.
+  // blocks that lie in the window's rows (the row limit or more: any) and start at a
+  // row a widget can name; false when there is none.
   bool FindFreePlace(int64_t width, int64_t height, const RECT* excluded, int64_t window,
                      CDashboardPlacement& out) const;
-  // The same over the visible widgets of a list, searched in growing windows of rows.
-  static CDashboardPlacement FindFreePlaceAmong(const CDashboardGeometry& geometry,
-                                                const CDashboardWidgetArray& list, int64_t width, int64_t height,
-                                                const RECT* excluded);
+  // The same over the visible widgets of a list, searched in growing windows of rows;
+  // false (and a placement without cell) when no row a widget can name has room.
+  static bool FindFreePlaceAmong(const CDashboardGeometry& geometry, const CDashboardWidgetArray& list,
+                                 int64_t width, int64_t height, const RECT* excluded, CDashboardPlacement& out);
 
  private:
   bool Cells(const CDashboardPlacement& p, CDashboardCells& out) const;

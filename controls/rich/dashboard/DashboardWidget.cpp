@@ -281,9 +281,12 @@ void CDashboardWidgetArray::CopyAllFrom(const CDashboardWidgetArray& other) {
 
 void CDashboardWidgetArray::CopyPlacementsFrom(const CDashboardWidgetArray& other) {
   if (other.GetCount() != GetCount()) return;
+  std::vector<CKeyedValueTable> tables;
+  tables.reserve(static_cast<size_t>(GetCount()));
+  for (int32_t i = 0; i < GetCount(); ++i) tables.push_back(other[i].m_oPerState);
   for (int32_t i = 0; i < GetCount(); ++i) {
     (*this)[i].m_oPlacement = other[i].m_oPlacement;
-    (*this)[i].m_oPerState = other[i].m_oPerState;
+    std::swap((*this)[i].m_oPerState, tables[static_cast<size_t>(i)]);
   }
 }
 
@@ -342,7 +345,14 @@ bool CDashboardWidgetArray::ParseArrangementText(std::u16string_view text, CXErr
     const size_t dot = text.find(u'.', start);
     const std::u16string_view piece = text.substr(start, dot == text.npos ? text.npos : dot - start);
     auto* record = new CDashboardWidget();
-    if (!record->ParseRecordText(piece, error)) {
+    bool read = false;
+    try {
+      read = record->ParseRecordText(piece, error);
+    } catch (...) {
+      record->Release();
+      throw;
+    }
+    if (!read) {
       record->Release();
       return false;
     }

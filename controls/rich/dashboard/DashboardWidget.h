@@ -147,6 +147,10 @@ class CDashboardWidgetArray {
   void ReplaceAt(int32_t index, CDashboardWidget* record);
   void Move(int32_t from, int32_t to);
   void CopyAllFrom(const CDashboardWidgetArray& other);
+  // Exchanges the records of both lists (nothing allocated).
+  void Swap(CDashboardWidgetArray& other) noexcept { m_tabWidgets.swap(other.m_tabWidgets); }
+  // Placements and per-layout values, all or none (a copy that finds no memory changes
+  // nothing).
   void CopyPlacementsFrom(const CDashboardWidgetArray& other);
   void CopyVisibilityFrom(const CDashboardWidgetArray& other);
   bool SameArrangement(const CDashboardWidgetArray& other) const;

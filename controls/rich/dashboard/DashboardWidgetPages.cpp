@@ -149,7 +149,12 @@ void CDashboardControl::PrepareWidgets(CXError* error) {
         if (!p.HasCell()) {
           int32_t w, h;
           GetCellSize(w, h);
-          p = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
+          const CDashboardPlacement found = FindFreePlace(int64_t(w) * p.nColumnSpan, int64_t(h) * p.nRowSpan);
+          if (!found.HasCell()) {
+            HideWithoutPlace(widget);
+            return true;
+          }
+          p = found;
         }
         ComputeRects(p);
         return true;
@@ -214,6 +219,11 @@ bool CDashboardControl::ShowWidget(int32_t index, CXError* error) {
   const CDashboardPlacement& p = widget->m_oPlacement;
   const CDashboardPlacement placement =
       FindFreePlace(int64_t(w) * std::max(p.nColumnSpan, 1), int64_t(h) * std::max(p.nRowSpan, 1));
+  if (!placement.HasCell()) {
+    // No row a widget can name has room for it.
+    if (error) error->SetError(errors::kErrOperationImpossible);
+    return false;
+  }
   CXError failed;
   CElement* page = nullptr;
   if (m_bPagesCreated) {
@@ -299,13 +309,20 @@ void CDashboardControl::SetWidgetVisible(CDashboardWidgetPage& page, bool visibl
     return;
   }
   if (widget.IsVisible()) return;
-  widget.m_nFlags &= ~kWidgetHiddenByCode;
-  widget.m_bVisible = 1;
   DashNormaliseSpans(widget.m_oPlacement);
   int32_t w, h;
   GetCellSize(w, h);
-  widget.m_oPlacement = FindFreePlace(int64_t(w) * widget.m_oPlacement.nColumnSpan,
-                                      int64_t(h) * widget.m_oPlacement.nRowSpan);
+  const CDashboardPlacement found =
+      FindFreePlace(int64_t(w) * widget.m_oPlacement.nColumnSpan, int64_t(h) * widget.m_oPlacement.nRowSpan);
+  if (!found.HasCell()) {
+    // No row a widget can name has room for it: it stays hidden.
+    CXError full;
+    full.SetError(errors::kErrOperationImpossible);
+    throw _CXErrorModule31(full);
+  }
+  widget.m_nFlags &= ~kWidgetHiddenByCode;
+  widget.m_bVisible = 1;
+  widget.m_oPlacement = found;
   CXError failed;
   CElement* made = CreateWidgetPage(index, widget.m_sPageName, &widget.m_tabParameters, widget.m_oPlacement, &failed);
   if (!made) {
@@ -465,8 +482,11 @@ void CDashboardControl::Reflow(CDashboardWidget& widget, CDashboardPlacement pla
       CDashboardWidget& other = m_aWidgets[i];
       if (&other == &widget || !other.IsVisible() || !RectsMeet(other.m_oPlacement.inner, placement.inner)) continue;
       const RECT& outer = other.m_oPlacement.outer;
-      other.m_oPlacement = FindFreePlace(int64_t(outer.right) - outer.left, int64_t(outer.bottom) - outer.top,
-                                         &placement.outer);
+      const CDashboardPlacement found =
+          FindFreePlace(int64_t(outer.right) - outer.left, int64_t(outer.bottom) - outer.top, &placement.outer);
+      // Without room elsewhere it stays where it is, under the widget.
+      if (!found.HasCell()) continue;
+      other.m_oPlacement = found;
       UpdatePageGeometry(other);
     }
   }
@@ -498,6 +518,7 @@ int32_t CDashboardControl::AddWidgetOfItem(CDashboardWidgetItem& item) {
     int32_t w, h;
     GetCellSize(w, h);
     const CDashboardPlacement placement = FindFreePlace(w, h);
+    if (!placement.HasCell()) return -1;
     index = m_aWidgets.GetCount();
     CXError failed;
     // Before the pages are made, CreateWidgetPages gives it its page with the others.

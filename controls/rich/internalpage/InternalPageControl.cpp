@@ -37,6 +37,8 @@ constexpr uint32_t kPageFlagHosted = 0x20;
 constexpr uint32_t kPageRunsEvents = 0x1;
 // The stream room per descendant of a description element being copied.
 constexpr uint32_t kAdoptBytesPerElement = 1024;
+// The page's alias mode that enters registering elements in its alias map.
+constexpr int32_t kAliasModeMap = 1;
 // Modes of CollectChildren the internal page reads.
 constexpr int32_t kCollectInternalOwn = 3;
 constexpr int32_t kCollectNothingInside = 4;
@@ -306,11 +308,33 @@ void CInternalPageControl::AdoptDescription(CElement& description) {
 
 void CInternalPageControl::RegisterInsideNames() {
   m_oNameIndex.Clear();
+  IPageSite* page = GetPage();
+  IPageAliases* aliases = page ? page->GetAliases() : nullptr;
+  if (aliases) {
+    // The page registers in alias mode 1 and enters each element in this control's
+    // index, for the time the children register.
+    CAliasRegistrationScope scope(aliases, kAliasModeMap, this);
+    if (scope.Taken()) {
+      for (int32_t i = 0; i < GetChildCount(); ++i) {
+        if (CContainerElement* child = GetChild(i)->AsContainer()) child->RegisterSubElement(2, page);
+      }
+      return;
+    }
+  }
+  // A page without an alias map: the names go straight into the index.
   std::vector<CElement*> inside;
   CCompositeControl::CollectChildren(inside, 0);
-  for (CElement* element : inside) {
-    if (element->GetName() && *element->GetName()) m_oNameIndex.Add(element);
-  }
+  for (CElement* element : inside) EnterAlias(nullptr, element);
+}
+
+// The index answers the elements inside by their names, which the code of the page they
+// come from uses.
+void CInternalPageControl::EnterAlias(const char* /*key*/, CElement* element) {
+  if (element && element->GetName() && *element->GetName()) m_oNameIndex.Add(element);
+}
+
+IHostDataContext* CInternalPageControl::GetVisitedDataContext() {
+  return HasOwnDataContext() ? m_pDataContext : nullptr;
 }
 
 IHostExecution* CInternalPageControl::HostedCodeContext() {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "controls/framework/element/ElementMap.h"
+#include "controls/framework/element/PageAliases.h"
 #include "controls/framework/registry/KindProperties.h"
+#include "controls/framework/visit/ElementVisitHelper.h"
 #include "controls/rich/composite/CompositeControl.h"
 
 namespace qz {
@@ -34,7 +36,7 @@ inline constexpr int32_t kEventInternalPageClose = 2;
 // cell (controls/framework/registry/KindProperties.h).
 #define QZ_INTERNAL_PAGE_PROPERTIES(X) X(106, MapMode, Get, 0)
 
-class CInternalPageControl : public CCompositeControl {
+class CInternalPageControl : public CCompositeControl, public IVisitedDataContext, private IAliasMap {
  public:
   explicit CInternalPageControl(CElement* owner) : CCompositeControl(owner) {}
   ~CInternalPageControl() override;
@@ -64,6 +66,9 @@ class CInternalPageControl : public CCompositeControl {
   // The composite's notice, then the name index lets go of what changed: everything
   // when no element is named or the control itself is the other element.
   void OnTreeChanged(CElement* changed, CElement* other) override;
+  // The tree walk shows the independent data context of the hosted page (the host's
+  // copy), after the children; none when the hosted page shares the enclosing one.
+  IHostDataContext* GetVisitedDataContext() override;
 
   // --- Operations of the control variant (each answers false, or does nothing, on the
   // description variant) ---
@@ -106,7 +111,11 @@ class CInternalPageControl : public CCompositeControl {
   void SetFlagBit(uint32_t bit, bool on) { m_nPageFlags = on ? (m_nPageFlags | bit) : (m_nPageFlags & ~bit); }
   // Takes over the description element's content, keeping the control's identity.
   void AdoptDescription(CElement& description);
+  // The controls taken over register in the enclosing page as the page's own do, so
+  // that their aliases are unique there (a second internal page showing the same page
+  // gives its controls new ones), and enter the control's own name index.
   void RegisterInsideNames();
+  void EnterAlias(const char* key, CElement* element) override;
   // The hosted page's data context, shared with the code context, or (independent
   // data context) the copy the host makes for it; an error of this step is dropped.
   void AttachDataContext();

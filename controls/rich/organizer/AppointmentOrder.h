@@ -32,6 +32,19 @@ inline constexpr uint32_t kOrderSortKeyDescending = 0x200;
 // The flag sets the painters and the client-state writer use.
 inline constexpr uint32_t kOrderSets[] = {0x1, 0x300, 0x344, 0x144, 0x80};
 
+// The painters' orders (1: the layout's; 2 and 3: the layout's when all-day appointments
+// are mixed with the timed ones; 4: the drawing order) as flag sets of the general order.
+// The layout's order leaves resources aside; mixed, the sort keys decide before the ends
+// and all-day appointments get no precedence; the drawing order puts the sort keys first.
+constexpr uint32_t PainterOrderFlags(int32_t order) {
+  switch (order) {
+    case 2: return kOrderSets[3];  // 0x144
+    case 3: return kOrderSets[2];  // 0x344
+    case 4: return kOrderSets[4];  // 0x80
+    default: return kOrderSets[0];  // 0x1
+  }
+}
+
 // What the orders read of one appointment.
 struct CAppointmentKeys {
   std::u16string sResource;  // folded: its key section when it has one, without case

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string>
 #include <utility>
 
@@ -342,6 +343,28 @@ int32_t COrganizerControl::IndexOfValue(IPlanningValue* value, CXError* error) {
   return index;
 }
 
+bool COrganizerControl::GetAppointmentItem(const CValue& key, CValue& out, CXError* error) {
+  IPlanningValue* value = nullptr;
+  CValue given = key;
+  IValueObject* object = nullptr;
+  if (given.GetElementRef(object) < kValueFirstError) {
+    const auto* held = dynamic_cast<const COrgAppointmentArgument*>(object);
+    const int32_t index = IndexOfValue(held ? held->GetValue() : nullptr, error);
+    if (index < 0) return false;
+    value = MakeValue(index, error);
+  } else {
+    int64_t n = 0;
+    if (key.GetInt64Widened(n) >= kValueFirstError) n = 0;
+    const int32_t number = n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+    value = GetAppointmentByNumber(number, error);
+  }
+  if (!value) return false;
+  auto* argument = new COrgAppointmentArgument(value);
+  const int32_t set = out.SetElementRef(argument);
+  argument->Release();
+  return set < kValueFirstError;
+}
+
 // ---- events of program code ------------------------------------------------------------
 
 int32_t COrganizerControl::RunAppointmentEvent(int32_t event, bool wantsResult, int32_t index) {
@@ -555,7 +578,23 @@ void COrganizerControl::ShowNow() {
   SetFirstDate(date, 1);
 }
 
+std::u16string COrganizerControl::GetWeekdayNameFormat() {
+  return m_sDayHeaderFormat.find(u"JJj") != std::u16string::npos ? u"JJJj" : u"JJJJ";
+}
+
+std::u16string COrganizerControl::GetShortWeekdayNameFormat() {
+  return m_sDayHeaderFormat.find(u"JJj") != std::u16string::npos ? u"JJj" : u"JJJ";
+}
+
 int32_t COrganizerControl::GetWeekNumber(const CDateTime& date) {
+  // The host's code context counts the week by the ISO rule when it offers that;
+  // otherwise the week is counted from 1 January while the page asks for it.
+  if (IHostExecution* host = GetHostContext()) {
+    int32_t number = -1;
+    const int32_t answer = host->ComputeWeekNumber(date, u"<ISO8601>", &number);
+    if (answer == 1) return number;
+    if (answer == 0) return -1;
+  }
   IPageSite* page = GetPage();
   if (!page || !(page->GetFlagsWord() & kOrgPageClosing)) return -1;
   const int32_t day = date.GetDayNumber();
@@ -826,7 +865,7 @@ void COrganizerControl::SetProperty81(const CValue& value) {
 }
 void COrganizerControl::GetProperty81(CValue& result) {
   int32_t n = m_pPlanning ? m_pPlanning->GetParameter(1) : 0;
-  const int32_t mode = GetPlanningMode();
+  const int32_t mode = GetPlanningObjectMode();
   if (mode == 2) n = std::max(n, 1440);
   if (mode == 3) n = std::max(n, 720);
   result.SetInt(n);
@@ -1010,11 +1049,15 @@ void COrganizerControl::LoadState(CSerialStream& stream, const CSerialOptions& o
     periodWords[2] = stream.ReadDwordValue();
     if (v < 1520 && GetCompatibilityWord() == 0) periodWords[2] = -1;
   }
-  int32_t dayRowHeight = -1;
+  bool hasDayRowHeight = false;
+  int32_t dayRowHeight = 0;
   int32_t timeScale = m_nTimeScaleSize;
   if (v >= 1521) {
     const int32_t height = stream.ReadDwordValue();
-    if (v < 1522) dayRowHeight = height;
+    if (v < 1522) {
+      hasDayRowHeight = true;
+      dayRowHeight = height;
+    }
     timeScale = stream.ReadDwordValue();
     readBit(7);
     readBit(8);
@@ -1089,8 +1132,11 @@ void COrganizerControl::LoadState(CSerialStream& stream, const CSerialOptions& o
   m_periodWords = periodWords;
   m_nTimeScaleSize = timeScale;
   m_views = std::move(views);
-  if (dayRowHeight >= 0) {
-    if (COrganizerStyleSet* styles = GetOrganizerStyles()) styles->SetW(4, dayRowHeight);
+  if (hasDayRowHeight) {
+    // Within the bounds the style set keeps when it loads its own word, so that the
+    // control saved now loads back the same.
+    const bool valid = dayRowHeight >= 0 && dayRowHeight <= COrganizerStyleSet::kMaxW4;
+    if (COrganizerStyleSet* styles = GetOrganizerStyles()) styles->SetW(4, valid ? dayRowHeight : 0);
   }
   if (HasHostFlag4()) RefreshTimeMask();
   ReportAllChanged();

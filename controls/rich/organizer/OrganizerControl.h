@@ -110,6 +110,10 @@ class COrganizerControl : public CCalendarControl {
   void SetFirstDayOfWeek(int32_t n) override;
   CElementFacade* CreateFacade() override;
   bool IsSelectedDate(std::u16string_view /*date*/) override { return false; }
+  // A day-header format that writes weekday names in capitals ("JJj") has them in
+  // capitals in the weekday header too.
+  std::u16string GetWeekdayNameFormat() override;
+  std::u16string GetShortWeekdayNameFormat() override;
 
   QZ_KIND_ACCESSORS(QZ_ORGANIZER_PROPERTIES)
   void SetBackColour(uint32_t colour) override;
@@ -124,7 +128,10 @@ class COrganizerControl : public CCalendarControl {
   int32_t GetCount() const { return m_pPlanning ? m_pPlanning->GetCount() : 0; }
   IPlanningAppointment* GetAt(int32_t index) const { return m_pPlanning ? m_pPlanning->GetAt(index) : nullptr; }
   int32_t IndexOf(IPlanningAppointment* appointment) const;
-  int32_t GetPlanningMode() const { return m_pPlanning ? m_pPlanning->GetMode() : 1; }
+  // The planning object's own mode, and the control's planning mode (the organizer's is
+  // the planning object's: 2 the month).
+  int32_t GetPlanningObjectMode() const { return m_pPlanning ? m_pPlanning->GetMode() : 1; }
+  virtual int32_t GetPlanningMode() const { return GetPlanningObjectMode(); }
 
   // --- orders and colours ---
   int32_t CompareAppointments(uint32_t flags, IPlanningAppointment& a, IPlanningAppointment& b);
@@ -157,6 +164,12 @@ class COrganizerControl : public CCalendarControl {
   // The index of the appointment a language value wraps: -1 for a value that wraps
   // none (no error), and 310232 when the planning object cannot place it.
   int32_t IndexOfValue(IPlanningValue* value, CXError* error);
+  // Indexed access of the language: a number n names appointment n (310015 outside
+  // 1 .. count); an appointment value the language holds names the appointment it
+  // wraps, found again in the planning object (310232 when it cannot be placed;
+  // nothing, with no error, for a value that wraps none). `out` receives the
+  // appointment as a language value (an element reference); false when there is none.
+  bool GetAppointmentItem(const CValue& key, CValue& out, CXError* error);
 
   // --- changes of the browser and of program code ---
   bool IsAppointmentEditable(IPlanningAppointment* appointment);
@@ -339,6 +352,7 @@ class COrganizerControl : public CCalendarControl {
       return Calendar().FormatDate(date, mask);
     }
     std::u16string GetFooterText() override { return Calendar().GetFooterText(); }
+    std::u16string GetWeekdayNameFormat(bool full) override { return Calendar().GetWeekdayNameFormat(full); }
     CCalendarStyleSet* GetCalendarStyles() override { return Calendar().GetCalendarStyles(); }
     uint32_t GetBackgroundColour() override { return Calendar().GetBackgroundColour(); }
 

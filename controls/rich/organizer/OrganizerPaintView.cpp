@@ -14,20 +14,6 @@ namespace {
 constexpr int64_t kOrgPaintCellDuration = 1800000;  // half-hour cells
 constexpr int32_t kOrgPaintMonthMode = 2;
 
-// The painter's orders (1: the layout's; 2 and 3: the layout's when all-day appointments
-// are mixed with the timed ones; 4: the drawing order) as flag sets of the general order.
-// The layout's order leaves resources aside (an organizer has none of its own); mixed,
-// the sort keys decide before the ends and all-day appointments get no precedence; the
-// drawing order puts the sort keys first.
-uint32_t OrgPaintOrderFlags(int32_t order) {
-  switch (order) {
-    case 2: return kOrderSets[3];  // 0x144
-    case 3: return kOrderSets[2];  // 0x344
-    case 4: return kOrderSets[4];  // 0x80
-    default: return kOrderSets[0];  // 0x1
-  }
-}
-
 int64_t OrgPaintTime(const CDateTime& time) {
   return int64_t(DayNumberOrZero(time.m_date)) * kOrganizerMsPerDay + int64_t(time.m_nMilliseconds);
 }
@@ -143,7 +129,7 @@ int32_t COrganizerControl::CPaintView::CompareAppointments(int32_t order, const 
                                                            const CPaintedAppointment& b) {
   const auto* x = static_cast<const CAppointmentKeys*>(a.pKey);
   const auto* y = static_cast<const CAppointmentKeys*>(b.pKey);
-  if (x && y) return CompareAppointmentKeys(OrgPaintOrderFlags(order), *x, *y);
+  if (x && y) return CompareAppointmentKeys(PainterOrderFlags(order), *x, *y);
   // Appointments not listed here: by their starts.
   return OrgCompare(a.nStart, b.nStart);
 }

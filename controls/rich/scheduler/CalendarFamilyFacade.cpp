@@ -372,10 +372,7 @@ int32_t CSchedulerFacade::GetSizeWord4() noexcept {
 }
 void CSchedulerFacade::SetSizeWord4(int32_t value) noexcept { GuardedEntry([&] { m_scheduler.SetSizeWord(4, value); }); }
 int32_t CSchedulerFacade::GetResourceMode() noexcept {
-  return GuardedEntry([&]() -> int32_t {
-    const int32_t kind = m_scheduler.GetResourceKind();
-    return kind == 1 || kind == 2 ? 101 : (kind == 3 ? 102 : 100);
-  });
+  return GuardedEntry([&] { return m_scheduler.GetPlanningMode(); });
 }
 void CSchedulerFacade::BringResourceIntoView(int32_t resource) noexcept {
   GuardedEntry([&] {
@@ -415,7 +412,7 @@ void CSchedulerFacade::SetAppointmentRange(const char16_t* resource, const char1
 }
 int32_t CSchedulerFacade::IsVerticalTimed() noexcept {
   return GuardedEntry([&]() -> int32_t {
-    return m_scheduler.GetResourceKind() == 1 && m_scheduler.GetPlanningMode() != kPlanningFullDay ? 1 : 0;
+    return m_scheduler.GetResourceKind() == 1 && m_scheduler.GetPlanningObjectMode() != kPlanningFullDay ? 1 : 0;
   });
 }
 const char16_t* CSchedulerFacade::GetLocaleTimeMask() noexcept {
@@ -447,6 +444,10 @@ float CSchedulerFacade::MultiplyWords(int32_t a, int32_t b) noexcept {
 }
 IResourceList* CSchedulerFacade::GetPainterResources2() noexcept {
   return GuardedEntry([&] { return m_scheduler.GetResources(); });
+}
+
+int32_t COrganizerFacade::GetAppointmentItem(const CValue& key, CValue& out, CXError* error) {
+  return GuardedEntry<int32_t>(0, error, [&] { return m_organizer.GetAppointmentItem(key, out, error) ? 1 : 0; });
 }
 
 }  // namespace qz

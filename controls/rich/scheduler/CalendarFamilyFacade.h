@@ -15,6 +15,7 @@ namespace qz {
 class CCalendarControl;
 class COrganizerControl;
 class CSchedulerControl;
+class CValue;
 class CXError;
 class IPlanning;
 class IResourceList;
@@ -119,6 +120,12 @@ class COrganizerFacade : public CCalendarFacade {
   virtual void OrganizerEmpty66() noexcept {}                              // +66
   virtual void OrganizerEmpty67() noexcept {}                              // +67
   virtual void OrganizerEmpty68() noexcept {}                              // +68
+
+  // --- Services of the module (not host operations) ---
+  // Indexed access of the language: the appointment a number (from 1) or an
+  // appointment value names, as a language value in `out`; 0 when there is none (the
+  // reason, when there is one, in the error object).
+  [[nodiscard]] int32_t GetAppointmentItem(const CValue& key, CValue& out, CXError* error);
 
  protected:
   void SetFlagBit(int32_t bit, int32_t on) noexcept;

@@ -106,11 +106,8 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
   int32_t GetHeaderHeight() override { return 2 * m_scheduler.GetDayRowHeight(); }
   int32_t GetHoursPerDay() override { return std::max(1, int32_t(std::ceil(m_scheduler.GetDisplayedHours()))); }
   int32_t GetUnitSize() override { return std::max(1, m_scheduler.GetSizeWord(3)); }
-  bool ShowsTimes() override {
-    const int32_t mode = m_scheduler.GetPlanningMode();
-    return mode != kPlanningFullDay && mode != kPlanningHalfDay;
-  }
-  bool IsHalfDay() override { return m_scheduler.GetPlanningMode() == kPlanningHalfDay; }
+  bool ShowsTimes() override { return !m_scheduler.ShowsWholeDays(); }
+  bool IsHalfDay() override { return m_scheduler.IsHalfDayMode(); }
   int32_t GetDisplayedDayCount() override {
     CDateTime start;
     CDateTime end;
@@ -122,12 +119,25 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
   uint32_t GetLineColour() override { return 0xC0C0C0u; }
   uint32_t GetResourceColour(int32_t /*index*/) override { return 0xFF000000u; }
   uint32_t GetHeaderColour() override { return 0xE0E0E0u; }
+  // One resource row at a time, each in the control's order.
+  int32_t CompareBars(int32_t order, const CSchedulerBar& a, const CSchedulerBar& b) override {
+    if (a.nResource != b.nResource) return a.nResource < b.nResource ? -1 : 1;
+    const auto* x = static_cast<const CAppointmentKeys*>(a.pKey);
+    const auto* y = static_cast<const CAppointmentKeys*>(b.pKey);
+    if (!x || !y) return ISchedulerPaintedControl::CompareBars(order, a, b);
+    return CompareAppointmentKeys(PainterOrderFlags(order), *x, *y);
+  }
   void ListBars(std::vector<CSchedulerBar>& out) override {
     out.clear();
     // One projection for every appointment of the drawing.
     const CSchedulerProjection projection = m_scheduler.GetProjection();
     std::vector<IPlanningAppointment*> list = m_scheduler.ListPeriod(projection.oStart, projection.oEnd);
+    // The bars point at their keys: room for all of them before the first.
+    m_keys.clear();
+    m_keys.reserve(list.size());
     for (IPlanningAppointment* appointment : list) {
+      m_keys.push_back(ReadAppointmentKeys(*appointment));
+      m_keys.back().pAppointment = nullptr;  // the listing's reference goes below
       CDateTime from;
       CDateTime to;
       appointment->GetRange(&from, &to);
@@ -141,6 +151,7 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
       bar.bMilestone = !bar.bAllDay && bar.nEnd == bar.nStart;
       const char16_t* image = appointment->GetText(kPlanningImage);
       bar.bImage = image && *image;
+      bar.pKey = &m_keys.back();
       if (bar.nResource >= 0 &&
           CSchedulerControl::ProjectTime(projection, from, 0, bar.nStartDay, bar.dStartFraction) &&
           CSchedulerControl::ProjectTime(projection, to, 0, bar.nEndDay, bar.dEndFraction)) {
@@ -208,6 +219,7 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
 
  private:
   CSchedulerControl& m_scheduler;
+  std::vector<CAppointmentKeys> m_keys;  // of the last listing, the bars' keys
 };
 
 // The scheduler's two interfaces handed to its resource list.
@@ -346,8 +358,7 @@ void CSchedulerControl::GetDisplayedRange(CDateTime& start, CDateTime& end) {
     planning->GetDayRange(&dayStart, &dayEnd);
     from.m_nMilliseconds = dayStart.m_nMilliseconds;
     from.m_nSubMillis = 0;
-    const int32_t mode = planning->GetMode();
-    if (mode == kPlanningFullDay || mode == kPlanningHalfDay) {
+    if (ShowsWholeDays()) {
       from.m_nMilliseconds = 0;
       to.m_nMilliseconds = kSchedulerDayEnd;
       to.m_nSubMillis = 0;
@@ -363,8 +374,7 @@ void CSchedulerControl::GetDisplayedRange(CDateTime& start, CDateTime& end) {
 double CSchedulerControl::GetDisplayedHours() {
   IPlanning* planning = GetPlanning();
   if (!planning) return 24.0;
-  const int32_t mode = planning->GetMode();
-  if (mode == kPlanningFullDay || mode == kPlanningHalfDay) return 24.0;
+  if (ShowsWholeDays()) return 24.0;
   CDateTime dayStart;
   CDateTime dayEnd;
   planning->GetDayRange(&dayStart, &dayEnd);

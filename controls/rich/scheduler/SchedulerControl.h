@@ -32,9 +32,14 @@ inline constexpr uint32_t kSchedulerMsPerHour = 3600000u;
 inline constexpr uint32_t kSchedulerMsPerDay = 86400000u;
 inline constexpr uint32_t kSchedulerDayEnd = 86399000u;  // 23:59:59.000
 
-// Planning modes of the planning object that show whole days.
+// Modes of the scheduler's planning object that show whole days (its own mode, not the
+// control's planning mode).
 inline constexpr int32_t kPlanningFullDay = 2;
 inline constexpr int32_t kPlanningHalfDay = 3;
+// The scheduler's planning modes: resources of kind 1 or 2, of kind 3, of the others.
+inline constexpr int32_t kSchedulerModeResources = 101;
+inline constexpr int32_t kSchedulerModeResources3 = 102;
+inline constexpr int32_t kSchedulerModeOther = 100;
 
 // What placing a time in the displayed range needs of the planning object, read once:
 // the range, the hours a day shows, the first of them (whole days start at 0), and
@@ -76,6 +81,17 @@ class CSchedulerControl : public COrganizerControl {
   IResourceList* GetResources() const { return m_pResources; }
   int32_t GetResourceCount() const { return m_pResources ? m_pResources->GetCount() : 0; }
   int32_t GetResourceKind() const { return m_pResources ? m_pResources->GetKind() : 0; }
+  // The control's planning mode, from its resources' kind.
+  int32_t GetPlanningMode() const override {
+    const int32_t kind = GetResourceKind();
+    return kind == 1 || kind == 2 ? kSchedulerModeResources : (kind == 3 ? kSchedulerModeResources3 : kSchedulerModeOther);
+  }
+  // The planning object shows whole days (full-day or half-day mode), or half days.
+  bool ShowsWholeDays() const {
+    const int32_t mode = GetPlanningObjectMode();
+    return mode == kPlanningFullDay || mode == kPlanningHalfDay;
+  }
+  bool IsHalfDayMode() const { return GetPlanningObjectMode() == kPlanningHalfDay; }
   // Text `kind` (0 name, 1 caption, 2 third text) of a resource; empty when absent.
   std::u16string GetResourceText(int32_t index, int32_t kind) const;
   // The index of a resource by name (its key section when it has one); -1 when none.

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "controls/tables/tests/TableTestSupport.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/values/ValueHooks.h"
 #include "foundation/values/ValueOperators.h"
@@ -20,18 +22,17 @@ class TableOrderFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(testing::StandInHost().IsLoaded());
     testing::StandInHost().Reset();
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(testing::StandInHostAllocator());
+    m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
     ASSERT_EQ(bInitVKCalcFromVM(testing::StandInHost().Handle(), 2, 2), 1);
   }
   void TearDown() override {
     UnbindOperatorHooks();
-    SetHostAllocator(m_previousAllocator);
+    m_allocatorScope.reset();
   }
 
  private:
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
 };
 
 // A table of the columns with one row per TAB text.

@@ -45,6 +45,7 @@ class CCalendarDouble final : public ICalendarPaintedControl {
   std::u16string GetWeekdayName(int32_t column) override { return std::u16string(1, u"LMMJVSD"[column]); }
   std::u16string FormatDate(std::u16string_view, std::u16string_view) override { return u"mars 2024"; }
   std::u16string GetFooterText() override { return u"Total"; }
+  std::u16string GetWeekdayNameFormat(bool full) override { return full ? u"JJJJ" : u"JJJ"; }
   CCalendarStyleSet* GetCalendarStyles() override { return &styles; }
   uint32_t GetBackgroundColour() override { return 0xFF000000u; }
 
@@ -212,6 +213,7 @@ class CCalendarWithImages final : public ICalendarPaintedControl {
   std::u16string GetWeekdayName(int32_t) override { return u""; }
   std::u16string FormatDate(std::u16string_view, std::u16string_view) override { return u""; }
   std::u16string GetFooterText() override { return u""; }
+  std::u16string GetWeekdayNameFormat(bool full) override { return full ? u"JJJJ" : u"JJJ"; }
   CCalendarStyleSet* GetCalendarStyles() override { return &base.styles; }
   uint32_t GetBackgroundColour() override { return 0xFF000000u; }
   std::u16string GetBackgroundImageName() override { return background; }

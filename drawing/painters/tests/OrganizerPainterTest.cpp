@@ -43,6 +43,7 @@ class COrganizerDouble final : public IOrganizerPaintedControl {
   std::u16string GetWeekdayName(int32_t column) override { return std::u16string(1, u"LMMJVSD"[column]); }
   std::u16string FormatDate(std::u16string_view date, std::u16string_view) override { return std::u16string(date); }
   std::u16string GetFooterText() override { return u""; }
+  std::u16string GetWeekdayNameFormat(bool full) override { return full ? u"JJJJ" : u"JJJ"; }
   CCalendarStyleSet* GetCalendarStyles() override { return &styles; }
   uint32_t GetBackgroundColour() override { return 0xFF000000u; }
 

@@ -343,8 +343,8 @@ TEST(SchedulerPainterRulesTest, BarsGetTheirColumnsBandRowsAndMilestoneSquares) 
     control.band = c.band;
     control.cascade = c.cascade;
     std::vector<CSchedulerBar> bars = c.bars;
-    CSchedulerPainter::LayoutBars(bars, c.band);
     CSchedulerPainter painter(&control);
+    painter.LayoutBars(bars, c.band);
     ASSERT_EQ(bars.size(), c.rects.size()) << c.what;
     for (size_t i = 0; i < bars.size(); ++i) {
       const RECT r = painter.GetBarRect(bars[i]);

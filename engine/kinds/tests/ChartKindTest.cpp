@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/browser/EventHelper.h"
 #include "controls/rich/chart/ChartControl.h"
 #include "controls/rich/chart/ChartEventHelper.h"
 #include "controls/rich/chart/ChartFacade.h"
@@ -19,6 +21,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
+#include "foundation/writers/JsObjectWriter.h"
 #include "standins/host/HostKitBytes.h"
 #include "standins/host/HostKitStub.h"
 
@@ -434,6 +437,47 @@ TEST_F(ChartKindTest, TheBrowsersOptionsApplyWhereTheirItemIsAllowed) {
   EXPECT_FALSE(helper.ApplyChartOptions(""));
   EXPECT_EQ(chart->GetChartState().OptionSummary(),
             R"({"TYP":2,"GDH":0,"GDV":1,"SMO":1,"GRA":1,"RAI":1,"ANT":1,"TRA":0,"LEG":2,"MIR":1,"ANI":0,"INT":0})");
+}
+
+// The item visibility is the chart's format object: the page engine writes its members
+// and its mode for the browser, and from mode 2 the browser's options are refused.
+TEST_F(ChartKindTest, TheItemVisibilityReachesTheBrowserAndRefusesOptionsFromMode2) {
+  CChartKind* chart = ChartWith({{1, 2}});
+  CChartEventHelper helper(*chart, false);
+  IBrowserServices& services = BrowserServices();
+  auto members = [&] {
+    CJsObjectWriter writer;
+    EXPECT_TRUE(services.WriteItemVisibilityMembers(*chart, writer));
+    return std::string(writer.View());
+  };
+  chart->SetStateBits(~uint64_t(0));
+  chart->Visibility().m_nMode = 1;
+  EXPECT_EQ(services.GetItemVisibilityMode(*chart), 1);
+  EXPECT_EQ(members().find("bVisible"), std::string::npos) << members();
+  EXPECT_NE(members().find(R"("PIE":{"nSeparateurs":1})"), std::string::npos) << members();
+  CXError error;
+  EXPECT_NE(helper.CheckEvent(kChartEventOptions, 0, &error), kEventRefused);
+  chart->SetStateBits(~(uint64_t(1) << kChartItemBits[kChartItemPie]));
+  EXPECT_NE(members().find(R"("PIE":{"bVisible":false})"), std::string::npos) << members();
+  struct Case {
+    int32_t mode;
+    uint64_t bits;
+    int32_t answer;
+  };
+  for (const Case& c : {Case{2, ~uint64_t(0), 2}, Case{0, ~uint64_t(1), 2}, Case{3, ~uint64_t(0), 3}, Case{0, ~uint64_t(0), 0}}) {
+    chart->Visibility().m_nMode = c.mode;
+    chart->SetStateBits(c.bits);  // bit 0: the chart's own
+    EXPECT_EQ(services.GetItemVisibilityMode(*chart), c.answer) << c.mode;
+    CXError refused;
+    EXPECT_EQ(helper.CheckEvent(kChartEventOptions, 0, &refused) == kEventRefused, c.answer >= 2) << c.mode;
+    if (c.answer >= 2) {
+      EXPECT_EQ(refused.GetId(), 310165);
+    }
+  }
+  // An element that has no item visibility writes nothing and answers 0.
+  CJsObjectWriter none;
+  EXPECT_FALSE(services.WriteItemVisibilityMembers(*m_page, none));
+  EXPECT_EQ(services.GetItemVisibilityMode(*m_page), 0);
 }
 
 // The description the browser draws from: valid JSON, the engine's series, no manual

@@ -5,6 +5,7 @@
 // setting store under the dashboard's key and found again by the next visit.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,11 @@
 #include "engine/kinds/DashboardKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/Holders.h"
+#include "foundation/core/HostAllocator.h"
 #include "foundation/errors/ErrorList.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "platform/TextCodec.h"
+#include "standins/host/HostJsonContentStub.h"
 #include "standins/host/HostKitStub.h"
 
 namespace qz::test {
@@ -165,4 +169,114 @@ TEST_F(DashboardKindTest, TheArrangementSurvivesASaveAndReloadUnderItsKey) {
 }
 
 }  // namespace dashboard_kind_test
+}  // namespace qz::test
+
+namespace qz::test {
+
+// The arrangement a browser posts to a dashboard, read by the dashboard's handler
+// through the host's JSON service and applied with event 19, with each allocation of
+// the road failing in turn (the module's and the host's): nothing escapes to the host,
+// no parsed value of the host is left behind, and the widgets are either as they were
+// or as posted, never a mix.
+namespace dashboard_posted_sweep {
+
+using dashboard_kind_test::Kit;
+
+int SweptHostAllocation(uint32_t /*bytes*/) { return AllocationSweep::ShouldFail() ? kAllocOutOfMemory : 0; }
+
+// The check's own text (made and freed within a run, under AllocationSweep::Spare).
+std::string Text(CDashboardControl& board) {
+  return platform::Utf16ToUtf8(board.Widgets().BuildArrangementText().c_str());
+}
+
+// Widget B one row lower and a per-layout row of its lines.
+const char* const kPosted =
+    R"(1,1,[{"m_sNomFI":"A","m_sLibelle":"Ventes","m_bVisible":true,"m_nLigne":0,"m_nColonne":0,"m_nLargeur":1,"m_nHauteur":1},)"
+    R"({"m_sNomFI":"B","m_sLibelle":"Stock","m_bVisible":1,"m_sAlias":"PAGE_B","m_tabLigne":[0,2],)"
+    R"("m_nLigne":1,"m_nColonne":1,"m_nLargeur":1,"m_nHauteur":1}])";
+
+class DashboardPostedSweepTest : public AjaxFixture {
+ protected:
+  void SetUp() override {
+    AjaxFixture::SetUp();
+    ASSERT_TRUE(Kit().IsLoaded());
+    ASSERT_TRUE(m_json.IsLoaded());
+    Kit().Reset();
+  }
+  void TearDown() override {
+    testing::StandInHost().SetAllocationProbe(nullptr);
+    Kit().Reset();
+    AjaxFixture::TearDown();
+  }
+  standin::HostJsonClient m_json{testing::StandInHost().Handle()};
+};
+
+TEST_F(DashboardPostedSweepTest, APostedArrangementIsAppliedWholeOrNotAtAll) {
+  CDashboardKind* board = AddKind<CDashboardKind>(m_page, kTypeDashboard, "TDB");
+  ASSERT_NE(board, nullptr);
+  board->SetSize(500, 600);
+  board->AddWidget(u"A", u"Ventes");
+  board->AddWidget(u"B", u"Stock");
+  board->PrepareWidgets(nullptr);
+  board->SetEditMode(kDashboardMove);
+  const std::string before = Text(*board);
+  ASSERT_EQ(before, "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
+  const std::string moved = "A,0,0,1,1,0,1.B,1,1|1|3,1,1,0,1";
+  {
+    // One post outside the sweep: the facade and the handler's helper are made once
+    // and kept by the dashboard, and what the host makes once for the process (its
+    // conversion settings, on the first number read) is made here, not counted as a
+    // block a swept run left behind.
+    CIfacePtr<CElementFacade> facade(board->GetFacade());
+    auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
+    ASSERT_NE(handler, nullptr);
+    CXError error;
+    (void)handler->ParsePostedValue(kPosted, &error);
+    EXPECT_EQ(handler->HandlePosted(kDashboardEventMoved, nullptr, &error), 0);
+    EXPECT_TRUE(error.IsCleared());
+    handler->Release();
+    EXPECT_EQ(Text(*board), moved);
+    EXPECT_TRUE(board->SetArrangementText(platform::Utf8ToUtf16(before), nullptr));
+    Kit().Reset();
+    ASSERT_EQ(Text(*board), before);
+  }
+  const int32_t jsonObjects = m_json.LiveObjects();
+  testing::StandInHost().SetAllocationProbe(&SweptHostAllocation);
+  int64_t applied = 0;
+  const int64_t runs = RunAllocationSweep([&](int64_t n) {
+    std::optional<AllocationSweep::Spare> spare(std::in_place);
+    CIfacePtr<CElementFacade> facade(board->GetFacade());
+    auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
+    ASSERT_NE(handler, nullptr);
+    spare.reset();
+    CXError error;
+    int32_t answer = -1;
+    try {
+      (void)handler->ParsePostedValue(kPosted, &error);
+      if (error.IsCleared()) answer = handler->HandlePosted(kDashboardEventMoved, nullptr, &error);
+    } catch (...) {
+      const AllocationSweep::Spare reporting;
+      ADD_FAILURE() << "an exception reached the host when allocation " << n << " failed";
+    }
+    const AllocationSweep::Spare checking;
+    const std::string after = Text(*board);
+    if (after == moved) {
+      ++applied;
+    } else {
+      EXPECT_EQ(after, before) << "allocation " << n;
+      EXPECT_NE(answer, 0) << "allocation " << n;
+      EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory) << "allocation " << n;
+    }
+    handler->Release();
+    facade.Reset();
+    // The widgets as they were, and no arrangement stored by an applied run.
+    EXPECT_TRUE(board->SetArrangementText(platform::Utf8ToUtf16(before), nullptr));
+    Kit().Reset();
+    EXPECT_EQ(m_json.LiveObjects(), jsonObjects) << "allocation " << n;
+  });
+  EXPECT_GT(runs, 10);
+  EXPECT_GE(applied, 1);
+}
+
+}  // namespace dashboard_posted_sweep
 }  // namespace qz::test

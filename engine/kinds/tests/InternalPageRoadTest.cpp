@@ -2,7 +2,9 @@
 // another page, opened through the page-engine proxy with the stand-in host; the
 // controls of both pages take posted values, the hosted page's controls are found in
 // the internal page's own name index, a closing event that refuses keeps the hosted
-// page, and the outer page closes.
+// page, and the outer page closes. Two internal pages showing one page keep their
+// controls apart; the host's tree walk is shown an independent data context with its
+// internal page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/visit/ElementVisitHelper.h"
 #include "engine/PageEngineProxy.h"
 #include "engine/kinds/CompositeKinds.h"
 #include "engine/kinds/tests/KindTestSupport.h"
@@ -40,10 +43,21 @@ CValue Text(const char16_t* text) {
   return value;
 }
 
+// A host object a control registers with its page.
+class CRoadHostObject final : public IRegisteredHostObject {
+ public:
+  void AddRef() override {}
+  void Release() override {}
+  int32_t GetObjectType() override { return 13; }
+  int32_t GetObjectKind() override { return 0; }
+  void Absorb(IRegisteredHostObject*) override {}
+};
+
 class InternalPageRoad : public LanguageContextFixture {
  protected:
-  // The outer page: an edit field and an internal page that shows PAGE_H.
-  static std::vector<uint8_t> OuterDescription() {
+  // The outer page: an edit field and an internal page that shows PAGE_H (with
+  // secondInternal, a second one showing it too).
+  static std::vector<uint8_t> OuterDescription(bool secondInternal = false) {
     CElementRef made(new CPage(nullptr, 0));
     CPage& page = *static_cast<CPage*>(made.Get());
     page.AfterCreate();
@@ -51,6 +65,9 @@ class InternalPageRoad : public LanguageContextFixture {
     static_cast<void>(AddKind<CControl>(&page, kTypeEdit, "OUTER_EDT"));
     if (auto* internal = AddKind<CInternalPageKind>(&page, kTypeInternalPage, "IPG")) {
       internal->SetPageName(u"PAGE_H");  // nothing to load at design time
+    }
+    if (secondInternal) {
+      if (auto* internal = AddKind<CInternalPageKind>(&page, kTypeInternalPage, "IPG2")) internal->SetPageName(u"PAGE_H");
     }
     return Saved(page);
   }
@@ -76,9 +93,9 @@ class InternalPageRoad : public LanguageContextFixture {
     }
     return Saved(page);
   }
-  // Opens PAGE_O, whose internal page loads PAGE_H.
-  CElementFacade* OpenOuter(const std::vector<uint8_t>& hosted) {
-    const std::vector<uint8_t> outer = OuterDescription();
+  // Opens PAGE_O, whose internal page (or both) loads PAGE_H.
+  CElementFacade* OpenOuter(const std::vector<uint8_t>& hosted, bool secondInternal = false) {
+    const std::vector<uint8_t> outer = OuterDescription(secondInternal);
     m_lang.QueueDescription(m_context, outer.data(), outer.size());
     m_lang.SetDescription(m_context, hosted.data(), hosted.size());
     CXError error;
@@ -100,6 +117,20 @@ class InternalPageRoad : public LanguageContextFixture {
     if (!left) return;  // the control took the text itself
     const CValue value = Text(platform::Utf8ToUtf16(left).c_str());
     EXPECT_EQ(m_proxy->SetProperty(control, 1, &value, &error), 1);
+  }
+  // A posted text as the browser sends it: addressed by the control's alias, which the
+  // page's facade resolves.
+  void PostByAlias(CElementFacade* page, const char* alias, const char* text) {
+    CIfacePtr<CElementFacade> facade(dynamic_cast<CPageFacade&>(*page).FindElementFacade(alias));
+    ASSERT_NE(facade.Get(), nullptr) << alias;
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    ASSERT_NE(handler, nullptr);
+    CXError error;
+    const char* left = handler->ParsePostedValue(text, &error);
+    handler->Release();
+    if (!left) return;
+    const CValue value = Text(platform::Utf8ToUtf16(left).c_str());
+    EXPECT_EQ(m_proxy->SetProperty(&facade->GetElement(), 1, &value, &error), 1);
   }
   // The elements whose event (with the manager's word) ran, in order.
   static std::vector<intptr_t> Ran(intptr_t event) {
@@ -175,6 +206,63 @@ TEST_F(InternalPageRoad, APageShowingAPageOpensTakesPostedValuesForBothAndCloses
 
   EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
   EXPECT_FALSE(page.IsActive());
+  facade->Release();
+}
+
+TEST_F(InternalPageRoad, TwoInternalPagesShowingOnePageKeepTheirControlsApart) {
+  CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, false, true), true);
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* first = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  auto* second = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG2", false));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first->GetHostedPage(), nullptr);
+  ASSERT_NE(second->GetHostedPage(), nullptr);
+  // Each name index answers the control inside its own internal page.
+  CElement* inner1 = first->FindInside(u"INNER_EDT");
+  CElement* inner2 = second->FindInside(u"INNER_EDT");
+  ASSERT_NE(inner1, nullptr);
+  ASSERT_NE(inner2, nullptr);
+  EXPECT_NE(inner1, inner2);
+  EXPECT_EQ(inner1->GetOwner(), first);
+  EXPECT_EQ(inner2->GetOwner(), second);
+  EXPECT_EQ(second->FindElement(u"INNER_EDT", nullptr, kFindChildren | kFindDescendants), inner2);
+  // Every element of the page tree has an alias of its own: a second internal page
+  // showing the page gives the controls it takes over new ones.
+  std::vector<CElement*> all;
+  page.CollectChildren(all, 0);
+  std::vector<std::string> aliases;
+  for (CElement* element : all) {
+    if (element->GetAlias() && *element->GetAlias()) aliases.emplace_back(element->GetAlias());
+  }
+  EXPECT_EQ(aliases.size(), 7u);
+  std::sort(aliases.begin(), aliases.end());
+  EXPECT_EQ(std::adjacent_find(aliases.begin(), aliases.end()), aliases.end()) << ::testing::PrintToString(aliases);
+  // The identifier is the one of the page file, under which the host runs the control's
+  // code: both copies bear it, and the alias tells them apart.
+  EXPECT_EQ(inner1->GetUniqueId(), inner2->GetUniqueId());
+  EXPECT_STRNE(inner1->GetAlias(), inner2->GetAlias());
+  // A host object each copy registers stays its own.
+  static CRoadHostObject object1, object2;  // the page may let go of them after the test
+  EXPECT_EQ(page.RegisterHostObject(&object1, inner1, 0), &object1);
+  EXPECT_EQ(page.RegisterHostObject(&object2, inner2, 0), &object2);
+  // The first internal page's controls keep the aliases of the page they come from.
+  EXPECT_STREQ(inner1->GetAlias(), "INNER_EDT");
+  // Posted values, addressed by alias as the browser sends them, reach the right control.
+  const std::string alias1 = inner1->GetAlias();
+  const std::string alias2 = inner2->GetAlias();
+  PostByAlias(facade, alias1.c_str(), "premier");
+  PostByAlias(facade, alias2.c_str(), "second");
+  EXPECT_EQ(ValueText(inner1, 1), "premier");
+  EXPECT_EQ(ValueText(inner2, 1), "second");
+  // The first goes: the second's controls stay in place and reachable.
+  EXPECT_TRUE(first->UnloadPage(nullptr));
+  EXPECT_EQ(first->FindInside(u"INNER_EDT"), nullptr);
+  EXPECT_EQ(second->FindInside(u"INNER_EDT"), inner2);
+  PostByAlias(facade, alias2.c_str(), "encore");
+  EXPECT_EQ(ValueText(inner2, 1), "encore");
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
   facade->Release();
 }
 
@@ -278,6 +366,22 @@ class InternalPageContexts : public InternalPageRoad {
   CRoadRights m_rights;
 };
 
+// A host visitor of the page's tree walk that notes the data contexts it is shown.
+class CDataContextVisitor final : public IElementVisitor {
+ public:
+  int32_t VisitFacade(CElementFacade* facade) override {
+    visited.push_back(&facade->GetElement());
+    return 0;
+  }
+  int32_t VisitDataContext(CElementFacade* facade, IHostDataContext* context) override {
+    contexts.emplace_back(&facade->GetElement(), context);
+    return answer;
+  }
+  std::vector<CElement*> visited;
+  std::vector<std::pair<CElement*, IHostDataContext*>> contexts;
+  int32_t answer = 0;
+};
+
 TEST_F(InternalPageContexts, TheHostedPageSharesTheDataContextUntilItGoes) {
   CElementFacade* facade = OpenOuter(HostedDescription());
   ASSERT_NE(facade, nullptr);
@@ -289,6 +393,11 @@ TEST_F(InternalPageContexts, TheHostedPageSharesTheDataContextUntilItGoes) {
   EXPECT_EQ(inner->GetDataContext(), &m_data);
   ASSERT_EQ(m_data.ServedCodeContexts().size(), 1u);
   EXPECT_TRUE(m_copies.copied.empty());
+  // The shared context is not the internal page's own: the host's walk shows it with
+  // the page only.
+  CDataContextVisitor visitor;
+  dynamic_cast<CPageFacade&>(*facade).VisitElements(&visitor, 3);
+  for (const auto& shown : visitor.contexts) EXPECT_EQ(shown.first, &facade->GetElement());
   // Unloaded, the context stops serving it; shown again, it serves the new one.
   EXPECT_TRUE(internal->UnloadPage(nullptr));
   EXPECT_TRUE(m_data.ServedCodeContexts().empty());
@@ -318,6 +427,30 @@ TEST_F(InternalPageContexts, AHostedPageWithAContextOfItsOwnWorksInTheHostsCopy)
   m_copies.copy = nullptr;
   ASSERT_TRUE(internal->OpenPage(u"PAGE_H", nullptr, nullptr));
   EXPECT_EQ(internal->FindInside(u"INNER_EDT")->GetDataContext(), &m_data);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+TEST_F(InternalPageContexts, TheTreeWalkShowsAnIndependentDataContextWithItsInternalPage) {
+  CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, true));
+  ASSERT_NE(facade, nullptr);
+  CInternalPageKind* internal = Internal(facade);
+  ASSERT_NE(internal, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  // The host's walk: the internal page's facade comes with the copy it works in, then
+  // the page's with the page's own context.
+  CDataContextVisitor visitor;
+  dynamic_cast<CPageFacade&>(*facade).VisitElements(&visitor, 3);
+  EXPECT_NE(std::find(visitor.visited.begin(), visitor.visited.end(), internal), visitor.visited.end());
+  using CShown = std::pair<CElement*, IHostDataContext*>;
+  const std::vector<CShown> expected{{internal, &m_copy}, {&page, page.GetDataContext()}};
+  EXPECT_EQ(visitor.contexts, expected);
+  // A visitor that stops at the internal page's context stops the whole walk.
+  CDataContextVisitor stopping;
+  stopping.answer = kVisitStop;
+  CElementVisitHelper stopped(stopping, {15});
+  EXPECT_EQ(stopped.VisitRoot(&page), 0);
+  EXPECT_EQ(stopping.contexts, std::vector<CShown>{expected[0]});
   EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
   facade->Release();
 }

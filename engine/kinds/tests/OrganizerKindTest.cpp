@@ -14,6 +14,7 @@
 
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostLocale.h"
+#include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/organizer/AppointmentToken.h"
@@ -333,12 +334,53 @@ TEST_F(OrganizerKindTest, NumbersAndValuesOfAppointmentsAreChecked) {
   value->Release();
 }
 
+// The language's indexed access through the facade: a number or an appointment value
+// names an appointment, answered as a language value that names it again.
+TEST_F(OrganizerKindTest, IndexedAccessAnswersAppointmentValues) {
+  COrganizerKind* org = Organizer();
+  Add(org, u"one", At(5, 9), At(5, 10));
+  Add(org, u"two", At(6, 9), At(6, 10));
+  CIfacePtr<CElementFacade> held(org->GetFacade());
+  auto* facade = dynamic_cast<COrganizerFacade*>(held.Get());
+  ASSERT_NE(facade, nullptr);
+  struct Case {
+    CValue key;
+    int32_t answer, error;
+  };
+  const Case cases[] = {
+      {Int(0), 0, errors::kErrIndexOutOfRange},
+      {Int(3), 0, errors::kErrIndexOutOfRange},
+      {Int(2), 1, 0},
+  };
+  for (const Case& c : cases) {
+    CValue out;
+    CXError error;
+    EXPECT_EQ(facade->GetAppointmentItem(c.key, out, &error), c.answer);
+    EXPECT_EQ(error.GetId(), c.error);
+    EXPECT_EQ(out.GetTypeCode(), c.answer ? kTypeElementRef : 0);
+  }
+  CValue first, second;
+  CXError error;
+  ASSERT_EQ(facade->GetAppointmentItem(Int(1), first, &error), 1);
+  ASSERT_EQ(facade->GetAppointmentItem(Int(2), second, &error), 1);
+  // Once the first is gone, the second's value still names its appointment; the
+  // first's names one the planning object cannot place.
+  org->RemoveAppointment(0);
+  CValue again;
+  EXPECT_EQ(facade->GetAppointmentItem(second, again, &error), 1);
+  EXPECT_EQ(error.GetId(), 0);
+  EXPECT_EQ(facade->GetAppointmentItem(first, again, &error), 0);
+  EXPECT_EQ(error.GetId(), errors::kErrAppointmentUnidentified);
+}
+
 // ---- texts -------------------------------------------------------------------------------
 
 TEST_F(OrganizerKindTest, TheWeekLabelPutsTheNumberInPlaceOfPercentOne) {
   COrganizerKind* org = Organizer();
   CDateTime eighth;
   eighth.m_date = CDate(2024, 1, 8);
+  CHostObjectHolder* holder = m_page->GetContextHolder();
+  holder->Detach(true, false);
   EXPECT_EQ(org->GetWeekNumber(eighth), -1);  // no way to count it
   m_page->SetFlagsBits(0x8);
   EXPECT_EQ(org->GetWeekNumber(eighth), 2);
@@ -350,6 +392,80 @@ TEST_F(OrganizerKindTest, TheWeekLabelPutsTheNumberInPlaceOfPercentOne) {
   kit.SetPlanningAnswer("WeekFormat", 0);
   kit.SetPlanningAnswer("PlainWeekNumber", 1);
   EXPECT_EQ(Narrow(org->FormatWeekLabel(eighth)), "2");
+}
+
+// With the host's code context the week is the host's ISO week of the date; a host
+// that fails gives -1 and one that offers no such count leaves the count from
+// 1 January (page flag 3 set), as without a context.
+TEST_F(OrganizerKindTest, TheWeekNumberIsTheHostsIsoWeekWhenItHasACodeContext) {
+  COrganizerKind* org = Organizer();
+  m_page->SetFlagsBits(0x8);
+  struct Case {
+    bool context;
+    intptr_t hostAnswer;  // "ComputeWeekNumber": 1 computes, 0 fails, -1 not offered
+    CDate date;
+    int32_t week;
+  };
+  const Case cases[] = {
+      {false, 1, CDate(2021, 1, 8), 2},   // 7 days after 1 January
+      {true, 1, CDate(2021, 1, 8), 1},    // the week of the year's first Thursday
+      {true, 1, CDate(2021, 1, 3), 53},   // a Sunday still in the last week of 2020
+      {true, 1, CDate(2024, 12, 30), 1},  // a Monday already in the first week of 2025
+      {true, 1, CDate(2024, 1, 8), 2},
+      {true, 0, CDate(2021, 1, 8), -1},
+      {true, -1, CDate(2021, 1, 8), 2},
+  };
+  CHostObjectHolder* holder = m_page->GetContextHolder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.context << " " << c.hostAnswer << " " << c.date.m_nYear << "-"
+                                    << int(c.date.m_nMonth) << "-" << int(c.date.m_nDay));
+    holder->Detach(true, false);
+    if (c.context) holder->Attach(exec.Object(), m_page);
+    exec.SetAnswer("ComputeWeekNumber", c.hostAnswer);
+    CDateTime date;
+    date.m_date = c.date;
+    EXPECT_EQ(org->GetWeekNumber(date), c.week);
+  }
+  kit.SetPlanningAnswer("PlainWeekNumber", 1);
+  holder->Attach(exec.Object(), m_page);
+  exec.SetAnswer("ComputeWeekNumber", 1);
+  CDateTime third;
+  third.m_date = CDate(2021, 1, 3);
+  EXPECT_EQ(Narrow(org->FormatWeekLabel(third)), "53");
+  holder->Detach(true, false);
+}
+
+// The month sheet's weekday header names the days once its columns are wide enough
+// (3 and 10 times two thirds of the font height: 7 pixels here), in capitals when the
+// day-header format writes them so; narrower columns keep the weekday letters.
+TEST_F(OrganizerKindTest, TheWeekdayHeaderNamesDaysByTheDayHeaderFormat) {
+  COrganizerKind* org = Organizer();
+  org->SetFirstDayOfWeek(1);
+  std::unique_ptr<CPainter> made(org->CreatePainter(kHelperKindPainter));
+  auto* painter = dynamic_cast<CCalendarPainter*>(made.get());
+  ASSERT_NE(painter, nullptr);
+  CElementStyle& style = org->GetOrganizerStyles()->S(CCalendarStyleSet::kWeekdayHeader);
+  style.Caption().Font().KeptLogFont().lfHeight = -11;
+  struct Case {
+    const char16_t* dayHeader;
+    int32_t column, width;
+    const char16_t* date;  // the day named (1 December 2008 is a Monday)
+    const char16_t* mask;  // null: the weekday letter
+  };
+  const Case cases[] = {
+      {u"", 0, 20, u"20081201", nullptr}, {u"", 0, 21, u"20081201", u"JJJ"},
+      {u"", 6, 70, u"20081207", u"JJJ"},  {u"", 6, 71, u"20081207", u"JJJJ"},
+      {u"JJj J", 2, 40, u"20081203", u"JJj"}, {u"JJj J", 2, 90, u"20081203", u"JJJj"},
+      {u"JJJJ J", 2, 90, u"20081203", u"JJJJ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.dayHeader) + " " + std::to_string(c.column) + " " + std::to_string(c.width));
+    org->SetPropertyByNumber(79, Text(c.dayHeader), 0);
+    const std::u16string expected = c.mask ? org->FormatDate(c.date, c.mask) : org->GetWeekdayName(c.column);
+    EXPECT_EQ(Narrow(painter->WeekdayHeaderLabel(c.column, c.width, style)), Narrow(expected));
+  }
+  // The masks differ in the names' case.
+  EXPECT_NE(org->FormatDate(u"20081203", u"JJJj"), org->FormatDate(u"20081203", u"JJJJ"));
 }
 
 TEST_F(OrganizerKindTest, TheTimeScaleSizeFollowsTheTimeMask) {
@@ -470,6 +586,61 @@ TEST_F(OrganizerKindTest, AnOldBlockLoadsItsFieldsAndBadBlocksAreRefused) {
   }
 }
 
+// A block of 1521 carries the day-row height into the style set (later blocks leave it
+// to the style set's own word); a height the style set would not keep when it loads its
+// word (outside 0 ... 1000) becomes 0, so that the control saved then loads back the
+// same.
+TEST_F(OrganizerKindTest, TheDayRowHeightOfA1521BlockSurvivesASaveAndALoad) {
+  // The planning object's bytes as a new organizer's saves them.
+  std::vector<uint8_t> planning;
+  {
+    CPlanningBytes bytes;
+    CXError error;
+    IPlanning* own = Organizer("ORG_Planning")->GetPlanning();
+    ASSERT_TRUE(own->Save(&bytes, &error));
+    planning.assign(static_cast<const uint8_t*>(bytes.pData), static_cast<const uint8_t*>(bytes.pData) + bytes.nSize);
+    own->FreeData(bytes.pData);
+  }
+  const auto block1521 = [&planning](int32_t height) {
+    return LevelBlock(1521, [&planning, height](CSerialStream& s) {
+      for (int32_t word : {1, 1, 1, 1}) s.WriteDword(word);  // first day, option word A, bits 0, 1
+      s.WriteTaggedUtf8(u"PI_KelpraVueRDV", true);
+      s.WriteDword(1);                                     // bit 2
+      for (int32_t word : {0, 0, 1, 0}) s.WriteDword(word);  // bit 3, ignored, bit 4, bit 5
+      CAttributeItemList attributes;
+      attributes.Save(s);
+      s.WriteTaggedUtf8(u"", true);  // day-header format
+      s.WriteDword(2);               // view kind
+      s.WriteDword(0);               // bit 6
+      s.WriteDword(int32_t(planning.size()));
+      s.Write(planning.data(), uint32_t(planning.size()));
+      for (int32_t word : {0, 0, 0, 34}) s.WriteDword(word);  // 12 bytes, third period word
+      s.WriteDword(height);
+      for (int32_t word : {0, 1, 1, 1}) s.WriteDword(word);  // time-scale size, bits 7, 8, 9
+    });
+  };
+  struct CCase {
+    int32_t height, kept;
+  };
+  int n = 0;
+  for (const CCase& c : {CCase{20, 20}, CCase{1000, 1000}, CCase{5120, 0}, CCase{-3, 0}}) {
+    SCOPED_TRACE(c.height);
+    const std::string alias = "ORG_Rows" + std::to_string(n++);
+    COrganizerKind* org = Organizer(alias.c_str());
+    ASSERT_EQ(LoadErrorOf(org, WithLastBlock(org, kOrganizerVersion, block1521(c.height))), 0);
+    EXPECT_EQ(org->GetOrganizerStyles()->GetW(4), c.kept);
+    CByteBuffer first;
+    org->SaveToBuffer(first);
+    COrganizerKind* again = Organizer((alias + "b").c_str());
+    ASSERT_EQ(LoadErrorOf(again, std::vector<uint8_t>(first.GetData(), first.GetData() + first.GetSize())), 0);
+    EXPECT_EQ(again->GetOrganizerStyles()->GetW(4), c.kept);
+    CByteBuffer second;
+    again->SaveToBuffer(second);
+    EXPECT_EQ(std::vector<uint8_t>(first.GetData(), first.GetData() + first.GetSize()),
+              std::vector<uint8_t>(second.GetData(), second.GetData() + second.GetSize()));
+  }
+}
+
 // The static members the browser's script starts from: the periods its buttons lead
 // to (the one shown left as it is), the styles, and the all-day zone's height.
 class COrgInfoQuery final : public IHostQuery {
@@ -568,6 +739,66 @@ TEST_F(OrganizerKindTest, TheStaticMembersCarryTheTitleSizesAndTheWeekOfTheMode)
   EXPECT_NE(state.find("\"m_bJourneeEntiere\":false,\"m_bSansRedimDebut\":false,\"m_bSansRedimFin\":false,\"m_sID\""),
             std::string::npos)
       << state;
+}
+
+// The days carry the labels of the planning mode's masks; an appointment carries a
+// border colour and leaves its position out as the caller asks.
+TEST_F(OrganizerKindTest, TheDaysTakeTheirModesLabelsAndAppointmentsTheCallersOptions) {
+  COrganizerKind* org = Organizer();
+  org->ShowNow();  // the week of Monday 4 March
+  Add(org, u"Salon", At(5, 9), At(5, 10))->SetWord(kPlanningColour, 0x3366CC);
+  const auto label = [&](const char16_t* date, const char16_t* mask) {
+    return "\"m_sLibelle\":\"" + Narrow(org->FormatDate(date, mask)) + "|";
+  };
+  struct CCase {
+    const char* what;
+    intptr_t mode;
+    bool firstMonth;  // the control's option of the month on the first day
+    std::vector<std::string> present, absent;
+  };
+  const CCase cases[] = {
+      {"days of hours: the weekday and the day",
+       0,
+       false,
+       {"\"m_bAujourdhui\":true," + label(u"20240304", u"JJJJ J"), label(u"20240305", u"JJJJ J")},
+       {"\"m_sLibelle\":\"20240304", "m_bHorsPeriode"}},
+      {"the first day names its month when asked", 0, true, {label(u"20240304", u"JJJJ J (MMM)"), label(u"20240305", u"JJJJ J")}, {}},
+      {"days of a week: the day of the month", 1, false, {"\"m_sLibelle\":\"4|", "\"m_sLibelle\":\"5|"}, {"\"m_sLibelle\":\"04|"}},
+  };
+  const uint32_t flags = org->GetFlags();
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit.SetPlanningAnswer("Mode", c.mode);
+    org->SetFlags(c.firstMonth ? flags | 0x200 : flags & ~0x200u);
+    const std::string members = StaticMembers(org);
+    const size_t days = members.find("\"m_tabJours\":[");
+    ASSERT_NE(days, std::string::npos) << members;
+    const std::string array = members.substr(days, members.find("]", days) - days);
+    for (const std::string& text : c.present) EXPECT_NE(array.find(text), std::string::npos) << text << "\n" << array;
+    for (const std::string& text : c.absent) EXPECT_EQ(array.find(text), std::string::npos) << text << "\n" << array;
+  }
+  org->SetFlags(flags);
+  struct COptionCase {
+    const char* what;
+    uint32_t options;
+    bool border, index;
+  };
+  const COptionCase options[] = {
+      {"as it stands", 0, false, true},
+      {"with borders", CAgendaClientState::kAppointmentBorders, true, true},
+      {"without position", CAgendaClientState::kAppointmentNoIndex, false, false},
+  };
+  for (const COptionCase& c : options) {
+    SCOPED_TRACE(c.what);
+    org->GetClientState().SetAppointmentOptions(c.options);
+    org->GetClientState().NoteAllChanged();
+    const std::string state = StateMembers(org);
+    const size_t title = state.find("\"m_cFondTitre\":\"");
+    ASSERT_NE(title, std::string::npos) << state;
+    const std::string shade = state.substr(title + 16, 7);
+    EXPECT_EQ(state.find("\"m_cBord\":\"" + shade + "\",\"m_oDateDebut\"") != std::string::npos, c.border) << state;
+    EXPECT_EQ(state.find("\"m_nIndice\":0,\"m_bJourneeEntiere\"") != std::string::npos, c.index) << state;
+  }
 }
 
 // ---- the browser's changes -------------------------------------------------------------------

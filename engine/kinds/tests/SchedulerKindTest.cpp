@@ -606,5 +606,100 @@ TEST_F(SchedulerKindTest, ThePainterPlacesTheSchedulersOwnAppointments) {
   }
 }
 
+TEST_F(SchedulerKindTest, ThePainterLaysOverlappingAppointmentsOutInTheControlsOrder) {
+  struct CCase {
+    const char* what;
+    intptr_t band;  // all-day appointments in a band of their own, else mixed
+    int32_t shortKey, longKey;
+    bool shortAtBottom;  // in overlap column 0
+  };
+  const CCase cases[] = {
+      {"mixed: the smaller sort key first", 0, 1, 2, true},
+      {"mixed, keys the other way", 0, 2, 1, false},
+      {"mixed, equal keys: the later end first", 0, 1, 1, false},
+      {"band: the later end first, whatever the keys", 1, 1, 2, false},
+  };
+  kit.SetPlanningAnswer("ResourceKind", 2);  // resources down the side, time across
+  int n = 0;
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit.SetPlanningAnswer("AllDayZone", c.band);
+    const std::string alias = "SCH_Ordered" + std::to_string(n++);
+    CSchedulerKind* sch = Scheduler(alias.c_str());
+    ASSERT_NE(sch, nullptr);
+    sch->SetSize(400, 200);
+    sch->SetSizeWord(1, 80);
+    sch->SetSizeWord(3, 10);
+    sch->AddResource(u"Salle A");
+    sch->AddResource(u"Salle B");
+    // Tuesday 5 March, both from 09:00 in Salle A; one in Salle B between them in time.
+    IPlanningAppointment* shorter = Add(sch, u"short", u"Salle A", At(5, 9), At(5, 10));
+    IPlanningAppointment* other = Add(sch, u"other", u"Salle B", At(5, 9), At(5, 11));
+    IPlanningAppointment* longer = Add(sch, u"long", u"Salle A", At(5, 9), At(5, 12));
+    shorter->SetWord(kPlanningColour, 0x0000FF);
+    other->SetWord(kPlanningColour, 0xFF0000);
+    longer->SetWord(kPlanningColour, 0x00FF00);
+    shorter->SetWord(kPlanningSortKey, c.shortKey);
+    longer->SetWord(kPlanningSortKey, c.longKey);
+    other->SetWord(kPlanningSortKey, 0);
+    const uint32_t blue = sch->GetAppointmentColour(*shorter, false) & 0xFFFFFFu;
+    const uint32_t green = sch->GetAppointmentColour(*longer, false) & 0xFFFFFFu;
+    std::unique_ptr<CPainter> painter(sch->CreatePainter(kHelperKindPainter));
+    ASSERT_NE(painter, nullptr);
+    IPaintSurface* surface = CreatePaintSurface(CPaintSize{400, 200}, 0, 0);
+    ASSERT_NE(surface, nullptr);
+    {
+      CDrawContext context;
+      context.SetSurface(surface);
+      painter->Paint(context);
+    }
+    std::vector<uint32_t> pixels(400u * 200u);
+    ASSERT_TRUE(surface->ReadPixels(0, 0, 400, 200, pixels.data()));
+    surface->Release();
+    const auto at = [&](int x, int y) { return pixels[size_t(y) * 400u + size_t(x)] & 0xFFFFFFu; };
+    // Salle A's row from y 40 to 120: column 0 in its lower half, column 1 above.
+    EXPECT_EQ(at(194, 100), c.shortAtBottom ? blue : green);
+    EXPECT_EQ(at(194, 60), c.shortAtBottom ? green : blue);
+  }
+}
+
+// The control's planning mode comes from its resources' kind; the planning object's own
+// mode says whether the days show hours.
+TEST_F(SchedulerKindTest, ThePlanningModeIsTheResourcesAndTheObjectsModeTheHours) {
+  struct CCase {
+    intptr_t resourceKind, objectMode;
+    int32_t planningMode;
+    bool hours;
+  };
+  const CCase cases[] = {
+      {2, 1, 101, true},
+      {2, 2, 101, false},  // the planning object's full-day mode: no month view
+      {3, 1, 102, true},
+      {4, 3, 100, false},  // half days
+      {5, 2, 100, false},
+  };
+  int n = 0;
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.resourceKind * 10 + c.objectMode);
+    kit.SetPlanningAnswer("ResourceKind", c.resourceKind);
+    kit.SetPlanningAnswer("Mode", c.objectMode);
+    const std::string alias = "SCH_Mode" + std::to_string(n++);
+    CSchedulerKind* sch = Scheduler(alias.c_str());
+    ASSERT_NE(sch, nullptr);
+    EXPECT_EQ(sch->GetPlanningMode(), c.planningMode);
+    if (!c.hours) {
+      EXPECT_EQ(sch->GetDisplayedHours(), 24.0);
+    }
+    const std::string state = StateAnswer(sch);
+    EXPECT_NE(state.find("&quot;m_eModeZoom&quot;:" + std::to_string(c.planningMode)), std::string::npos) << state;
+    EXPECT_NE(state.find(std::string("&quot;m_bLigneTitreHeure&quot;:") + (c.hours ? "true" : "false")),
+              std::string::npos)
+        << state;
+    for (const char* absent : {"m_tabNomJoursSemaine", "m_bHorsPeriode", "m_nNbJoursSemaine"}) {
+      EXPECT_EQ(state.find(absent), std::string::npos) << absent;
+    }
+  }
+}
+
 }  // namespace scheduler_kind_test
 }  // namespace qz::test

@@ -42,7 +42,7 @@ class MessageTexts : public test::MessageStateFixture {
   }
   void UseHost(std::u16string text) {
     gHost.text = std::move(text);
-    SetHostMessageCallback(&RecordingCallback);
+    Callback().store(&RecordingCallback);
   }
 };
 
@@ -107,7 +107,7 @@ TEST_F(MessageTexts, HostCallbackComesFirst) {
   EXPECT_EQ(RunMessageCommand(4, 9999), -1);
   EXPECT_EQ(RunMessageCommand(4, 2724), 0);
   // No callback, unknown number.
-  SetHostMessageCallback(nullptr);
+  Callback().store(nullptr);
   EXPECT_FALSE(GetMessageText(gModuleErrorSource, 9999, text));
 }
 
@@ -151,7 +151,7 @@ TEST_F(MessageTexts, CopyIntoTheCallersBlockNeverWritesPastItsCapacity) {
 
   for (const BlockCase& c : {BlockCase{1, false}, BlockCase{6, false}, BlockCase{builtinLength + 1, false},
                              BlockCase{1, true}, BlockCase{6, true}, BlockCase{41, true}, BlockCase{40, true}}) {
-    SetHostMessageCallback(nullptr);
+    Callback().store(nullptr);
     if (c.host) {
       gHost = HostCallbackState();
       gHost.number = 2677;

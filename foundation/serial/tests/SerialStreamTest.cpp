@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/core/Allocation.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/OwnedString.h"
@@ -890,11 +891,8 @@ struct AllocationLog {
     largest = std::max(largest, bytes);
     return false;
   }
-  AllocationLog() {
-    count = largest = 0;
-    SetAllocationProbe(&Record);
-  }
-  ~AllocationLog() { SetAllocationProbe(nullptr); }
+  AllocationLog() { count = largest = 0; }
+  CScopedService<AllocationProbe> scope{ModuleServices().foundation.allocationProbe, &Record};
 };
 
 TEST_F(SerialStreamTest, ForgedPlainSizeCostsOnlyWhatTheCodesProduce) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/testing/RecordingStringService.h"
 
@@ -76,11 +77,10 @@ TEST_F(TextCompareTest, FlagsAndLocalesReachTheService) {
 
 TEST_F(TextCompareTest, FallbackQuery) {
   EXPECT_EQ(QueryStringServiceFallback(), 1252);
-  SetHostStringService(nullptr);
+  CScopedService<IHostStringService*> noService(ModuleServices().foundation.hostStringService, nullptr);
   EXPECT_EQ(QueryStringServiceFallback(), 0);
   // Without a host the standalone service answers the comparisons.
   EXPECT_EQ(CompareTexts(u"\u00c9t\u00e9", u"ETE", 3), 0);
-  SetHostStringService(&service_);
 }
 
 TEST_F(TextCompareTest, CompareNatural) {

@@ -1,6 +1,7 @@
 // Calendar helpers, the time record and the version test.
 #include <gtest/gtest.h>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/SystemVersion.h"
 #include "foundation/time/TimeRecord.h"
 #include "foundation/testing/TestAllocator.h"
@@ -49,7 +50,7 @@ TEST_F(SystemVersionTest, VersionRule) {
   EXPECT_TRUE(IsWindowsVersionAtLeast(6, 2));  // 10.0: 0 < 2 but 10 >= 7
   EXPECT_TRUE(IsWindowsVersionAtLeast(10, 0));
   EXPECT_FALSE(IsWindowsVersionAtLeast(10, 1));
-  SetReportedWindowsVersion(6, 1);
+  CScopedService<uint32_t> version(ModuleServices().foundation.windowsVersion, PackWindowsVersion(6, 1));
   EXPECT_FALSE(IsWindowsVersionAtLeast(6, 2));
   EXPECT_TRUE(IsWindowsVersionAtLeast(6, 1));
 }

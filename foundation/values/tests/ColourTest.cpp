@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/values/Colour.h"
 #include "standins/host/StandInHost.h"
 #include "foundation/core/HostAllocator.h"
@@ -271,17 +273,16 @@ class ColourValueConversion : public ::testing::Test {
     ASSERT_TRUE(m_control.IsLoaded());
     testing::StandInHost().Reset();
     m_control.FailConversions(0);
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(testing::StandInHostAllocator());
+    m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
   }
   void TearDown() override {
     m_control.FailConversions(0);
-    SetHostAllocator(m_previousAllocator);
+    m_allocatorScope.reset();
   }
 
   standin::HostConversionClient m_control{testing::StandInHost().Handle()};
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
 };
 
 TEST_F(ColourValueConversion, TextSourceIsConvertedOrLeavesTheValue) {

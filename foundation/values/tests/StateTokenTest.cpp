@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/RowPositionToken.h"
@@ -74,10 +76,10 @@ class StateTokenTest : public test::ProcessStateFixture {
  protected:
   void SetUp() override {
     ProcessStateFixture::SetUp();
-    SetRequestHolder(&m_request);
+    m_holderScope.emplace(ModuleServices().foundation.requestHolder, &m_request);
   }
   void TearDown() override {
-    SetRequestHolder(nullptr);
+    m_holderScope.reset();
     CCodecSettings::ClearDefaultScramblerKey();
     ProcessStateFixture::TearDown();
   }
@@ -117,6 +119,7 @@ class StateTokenTest : public test::ProcessStateFixture {
     }
   }
   CTestRequest m_request;
+  std::optional<CScopedService<IRequestHolder*>> m_holderScope;
 };
 
 TEST_F(StateTokenTest, RoundTripWithTheSameKey) {

@@ -2,9 +2,11 @@
 // runtime's conversion and operator hooks; and the option-flag text comparer.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "standins/host/StandInHost.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/TextComparer.h"
@@ -22,8 +24,7 @@ class ValueAccessorsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StandInHost().IsLoaded());
     StandInHost().Reset();
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(testing::StandInHostAllocator());
+    m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     m_liveBlocks = StandInHost().GetLiveBlocks();
     ASSERT_EQ(bInitVKConvFromVM(StandInHost().Handle(), 2, 1), 1);
     ASSERT_EQ(bInitVKCalcFromVM(StandInHost().Handle(), 2, 2), 1);
@@ -31,9 +32,9 @@ class ValueAccessorsTest : public ::testing::Test {
   void TearDown() override {
     UnbindOperatorHooks();
     EXPECT_EQ(StandInHost().GetLiveBlocks(), m_liveBlocks) << "host blocks left behind";
-    SetHostAllocator(m_previousAllocator);
+    m_allocatorScope.reset();
   }
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
   size_t m_liveBlocks = 0;
 };
 

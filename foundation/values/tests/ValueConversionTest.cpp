@@ -5,10 +5,12 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "standins/host/StandInHost.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -31,8 +33,7 @@ class ValueConversionTest : public ::testing::Test {
     m_control.SetRecording(true);
     m_control.FailConversions(0);
     // The host's allocator serves the module, as after an attach.
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(testing::StandInHostAllocator());
+    m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     m_liveBlocks = StandInHost().GetLiveBlocks();
     m_liveObjects = m_control.LiveValueObjects();
     ASSERT_EQ(bInitVKConvFromVM(StandInHost().Handle(), 2, 1), 1);
@@ -40,13 +41,13 @@ class ValueConversionTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(StandInHost().GetLiveBlocks(), m_liveBlocks) << "host blocks left behind";
     EXPECT_EQ(m_control.LiveValueObjects(), m_liveObjects) << "runtime objects left behind";
-    SetHostAllocator(m_previousAllocator);
+    m_allocatorScope.reset();
   }
 
   size_t HookCalls() const { return StandInHost().CallsNamed("nConversionDepassementExt").size(); }
 
   standin::HostConversionClient m_control{StandInHost().Handle()};
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
   size_t m_liveBlocks = 0;
   int64_t m_liveObjects = 0;
 };

@@ -1,9 +1,11 @@
 // The operator hooks bound by bInitVKCalcFromVM from the stand-in runtime loaded by
 // file name, and the comparisons and trace texts that go through the runtime.
+#include "foundation/core/ModuleServices.h"
 #include "foundation/values/ValueOperators.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "standins/host/StandInHost.h"
@@ -21,15 +23,14 @@ class ValueOperatorsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StandInHost().IsLoaded());
     StandInHost().Reset();
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(testing::StandInHostAllocator());
+    m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     UnbindOperatorHooks();
   }
   void TearDown() override {
     UnbindOperatorHooks();
-    SetHostAllocator(m_previousAllocator);
+    m_allocatorScope.reset();
   }
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
 };
 
 TEST_F(ValueOperatorsTest, BindingFollowsTheVersionRules) {

@@ -21,7 +21,7 @@ namespace {
 
 std::string Text(const CJsObjectWriter& w) { return std::string(w.View()); }
 
-// The escaping as the 36 replacements of the table, one after the other over
+// The escaping as the 38 replacements of the table, one after the other over
 // the whole text: the reference the one-pass escaping must match byte for byte.
 std::string ReferenceEscape(const std::string& utf8) {
   CRefBuffer buffer;
@@ -39,6 +39,10 @@ std::string ReferenceEscape(const std::string& utf8) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "\\u%04X", byte);
     replace(static_cast<char>(byte), kShort[byte] ? kShort[byte] : hex);
+  }
+  // The line terminators of JavaScript, last: their escapes hold a backslash.
+  for (const char* terminator : {"\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    ReplaceAllBytes(buffer, terminator, 3, terminator[2] == '\xA8' ? "\\u2028" : "\\u2029", 6);
   }
   return std::string(buffer.GetText(), static_cast<size_t>(buffer.GetLength()));
 }
@@ -125,7 +129,7 @@ TEST_F(JsObjectWriterTest, OnePassEscapingMatchesTheReplacementTable) {
 // once: one byte to escape (or one non-ASCII character) at every position of
 // every length up to 40, and names on both sides of the short-name limit.
 TEST_F(JsObjectWriterTest, PlainRunsWithOneSpecialCharacterAnywhere) {
-  static const char16_t kSpecial[] = {u'"', u'\\', u'<', u'>', u'\n', 0x1F, 0x7F, 0xE9, 0x20AC, 0xD83D};
+  static const char16_t kSpecial[] = {u'"', u'\\', u'<', u'>', u'\n', 0x1F, 0x7F, 0xE9, 0x20AC, 0xD83D, 0x2028, 0x2029, 0x2027};
   for (int length = 0; length <= 40; ++length) {
     for (int at = 0; at <= length; ++at) {
       for (const char16_t special : kSpecial) {
@@ -161,6 +165,15 @@ TEST_F(JsObjectWriterTest, LongTextsCrossTheChunksAndGrowTheBuffer) {
   EXPECT_EQ(Text(w), "\"" + ReferenceEscape(Utf8FromWideText(wide)) + "\"");
   EXPECT_GE(w.GetCapacity(), w.GetUsed());
   EXPECT_EQ(w.GetCapacity() % CWriteBuffer::kInitialCapacity, 0);
+  // A line terminator across two chunks of UTF-8, at each of its three bytes.
+  for (const int at : {4093, 4094, 4095}) {
+    std::string utf8(10000, 'a');
+    utf8.replace(static_cast<size_t>(at), 3, "\xE2\x80\xA9");
+    CJsObjectWriter t;
+    t.AddEscapedMember(nullptr, true, utf8.data(), static_cast<int32_t>(utf8.size()));
+    EXPECT_EQ(Text(t), "\"" + ReferenceEscape(utf8) + "\"") << at;
+    EXPECT_NE(Text(t).find("\\u2029"), std::string::npos) << at;
+  }
 }
 
 TEST_F(JsObjectWriterTest, AWriterThatCannotGrowThrowsInsteadOfTruncating) {

@@ -130,7 +130,7 @@ const std::vector<std::pair<std::string, std::string>> kPosts = {
     {"ORG_Agenda", "1710115200000,,{\"m_sID\":\"2\"}"},
 };
 // What a user does: the run script's uses, each one post.
-constexpr size_t kUses = 21;
+constexpr size_t kUses = 23;
 // The use that clicks the pager's link to the table's third page.
 constexpr size_t kPagerUse = 15;
 // The uses that unfold the tree view's node "Librairie" and select its child whose text
@@ -140,6 +140,10 @@ constexpr size_t kTreeSelect = 17;
 // The use that moves the scheduler's first appointment to the second room, in the
 // agenda's own format.
 constexpr size_t kSchedulerMove = 18;
+// The uses that move the dashboard's second widget one row lower (allowed) and widen it
+// (refused: the page's code allows moves only).
+constexpr size_t kDashboardMoveUse = 19;
+constexpr size_t kDashboardResizeUse = 20;
 const std::string kTreeMarkupNode = "<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
 
 // What a text becomes in an answer of the charset: in ISO-8859-1 (code page 1252) a
@@ -331,6 +335,15 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   ASSERT_EQ(served.size(), kPosts.size() + kUses) << dom;
   std::vector<CModuleAnswer> answers;
   for (const CServedPost& post : served) {
+    if (&post == &served[kPosts.size() + kDashboardResizeUse]) {
+      // The resize the dashboard does not allow: the module refused the event, and the
+      // host answered its error in place of an answer.
+      EXPECT_EQ(post.oRequest.nEvent, 20);
+      EXPECT_EQ(post.oResult.nHostStatus, 500);
+      EXPECT_NE(post.oResult.sHostText.find("<TDB_Accueil>"), std::string::npos) << post.oResult.sHostText;
+      answers.emplace_back();
+      continue;
+    }
     ASSERT_EQ(post.oResult.nHostStatus, 0) << post.oRequest.sAlias << ": " << post.oResult.sHostText;
     ASSERT_EQ(post.oResult.tabAnswers.size(), 1u) << post.oRequest.sAlias;
     answers.push_back(post.oResult.tabAnswers.front());
@@ -477,8 +490,38 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryValueTheModuleAnsweredAsText) {
   const std::string& moved = answers[kPosts.size() + kSchedulerMove].sBody;
   EXPECT_NE(moved.find("&quot;m_nRessource&quot;:1,&quot;m_sTitre&quot;:&quot;Cours&quot;"), std::string::npos) << moved;
 
+  // The dashboard's second widget moved one row lower through the module (event 19, in
+  // edit mode with moves allowed) and was not widened (event 20 refused): the page
+  // shows the widgets as the module holds them and the module's refusal, and the
+  // widgets' captions, markup and script, stay texts.
+  EXPECT_EQ(served[kPosts.size() + kDashboardMoveUse].oRequest.nEvent, 19);
+  const size_t board = dom.find("<ol class=\"qz-widgets\"");
+  ASSERT_NE(board, std::string::npos);
+  const std::string widgets = dom.substr(board, dom.find("</section>", board) - board);
+  EXPECT_NE(widgets.find("data-index=\"1\" data-page=\"PAGE_Stock\" data-column=\"1\" data-row=\"1\" "
+                         "data-columns=\"1\" data-rows=\"1\" data-visible=\"1\""),
+            std::string::npos)
+      << widgets;
+  EXPECT_NE(widgets.find("data-index=\"0\" data-page=\"PAGE_Ventes\" data-column=\"0\" data-row=\"0\""),
+            std::string::npos)
+      << widgets;
+  EXPECT_NE(widgets.find("<p class=\"qz-dash-answer\">error 500: "), std::string::npos) << widgets;
+  EXPECT_NE(widgets.find("&lt;TDB_Accueil&gt;."), std::string::npos) << widgets;
+  EXPECT_NE(widgets.find("<b class=\"qz-caption\">&lt;img id=\"qz-injected\" src=x "
+                         "onerror=\"document.body.dataset.pwned=1\"&gt;</b>"),
+            std::string::npos)
+      << widgets;
+  EXPECT_NE(widgets.find("<b class=\"qz-caption\">&lt;/script&gt;&lt;script&gt;document.body.dataset.pwned=1"
+                         "&lt;/script&gt;</b>"),
+            std::string::npos)
+      << widgets;
+
   // The page shows what the module answered, and nothing came in with a value.
-  const std::vector<std::string> problems = CheckPage(answers, dom, kPageScripts);
+  std::vector<CModuleAnswer> written;
+  for (const CModuleAnswer& answer : answers) {
+    if (!answer.sBody.empty()) written.push_back(answer);
+  }
+  const std::vector<std::string> problems = CheckPage(written, dom, kPageScripts);
   for (const std::string& problem : problems) ADD_FAILURE() << problem;
   if (!problems.empty()) std::cerr << dom;
 

@@ -11,6 +11,9 @@
 //   escapes every text in them), its expanded nodes and its selected one;
 // - <REDIR>: the page goes to the address (http, https or the site's own);
 // - <RESULTAT>: shown in the status line.
+// A dashboard's widgets post their arrangement as the dashboard's script does; the page
+// then shows the widgets as the module holds them (the host writes them, every text
+// escaped) and what the module answered.
 // Nothing else of an answer is run, and no text is ever inserted as markup, but the
 // value of a control that shows a fragment of the module's own (a pager's or a site
 // map's links, in a ".qz-html" element): the module writes it and escapes every text in
@@ -250,6 +253,42 @@
     use(postEvent(alias, 10, ',,' + JSON.stringify(structure)));
   };
 
+  // A dashboard's arrangement as its script posts it with event 19 (moved) or 20
+  // (resized), "widget,changed,document": every widget with its page, cell, spans and
+  // visibility, the one at `index` one row lower (a move) or one column wider (a
+  // resize). The section shows what the module answered ("applied", or the host's text
+  // of its refusal) and the widgets as the module holds them afterwards.
+  async function postArrangement(alias, section, index, move) {
+    const list = section.querySelector('ol.qz-widgets');
+    const arrangement = Array.from(list.querySelectorAll('li.qz-widget'), (item, i) => {
+      const widget = {
+        m_sNomFI: item.dataset.page,
+        m_bVisible: item.dataset.visible === '1',
+        m_nColonne: Number(item.dataset.column),
+        m_nLigne: Number(item.dataset.row),
+        m_nLargeur: Number(item.dataset.columns),
+        m_nHauteur: Number(item.dataset.rows),
+      };
+      if (i === index && move) widget.m_nLigne += 1;
+      if (i === index && !move) widget.m_nLargeur += 1;
+      return widget;
+    });
+    const answer = section.querySelector('.qz-dash-answer');
+    let applied = 1;
+    try {
+      await postEvent(alias, move ? 19 : 20, index + ',1,' + JSON.stringify(arrangement));
+      answer.textContent = 'applied';
+    } catch (error) {
+      answer.textContent = status.textContent;
+      applied = 0;
+    }
+    const address = ajaxAddress.replace('/ajax/', '/widgets/') + '?alias=' + encodeURIComponent(alias);
+    const response = await fetch(address, {credentials: 'same-origin'});
+    if (!response.ok) throw new Error('widgets ' + response.status);
+    list.innerHTML = await response.text();
+    return applied;
+  }
+
   for (const [alias, section] of sections) {
     const element = section.querySelector('.qz-element');
     const on = (selector, event, handler) => {
@@ -320,6 +359,17 @@
           }
         },
         true);
+    }
+    // A dashboard's widget: its buttons post the arrangement with it moved or widened.
+    const widgets = element.querySelector('ol.qz-widgets');
+    if (widgets) {
+      widgets.addEventListener('click', (event) => {
+        const button = event.target.closest('button.qz-move, button.qz-resize');
+        if (!button) return;
+        event.preventDefault();
+        const item = button.closest('li.qz-widget');
+        use(postArrangement(alias, section, Number(item.dataset.index), button.classList.contains('qz-move')));
+      });
     }
     // A row of a table: the browser's state of its rows selects it.
     element.addEventListener('click', (event) => {

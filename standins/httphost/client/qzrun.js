@@ -4,7 +4,8 @@
 // buttons, links and an area, selects a table's row, pages and sorts the table, folds
 // and unfolds the tree's nodes, pages the table through its pager, unfolds a node of
 // the tree view and selects one, moves the scheduler's appointment to another room,
-// types into the rich text, sends a file. At the end the
+// moves a dashboard's widget and tries to widen it, types into the rich text, sends a
+// file. At the end the
 // state the elements show (values, ticks, selections) is written into their attributes,
 // so that the dumped page carries it, and the body's data-run says "done" or "failed".
 'use strict';
@@ -60,6 +61,10 @@
     // The scheduler's first appointment, "Cours" in the first room on 5 March 2024 at
     // 09:00, moved to the second room at 11:00, as the agenda's script posts it.
     async () => window.qzAgendaMove('SCH_Salles', 1, Date.UTC(2024, 2, 5, 11, 0), 1),
+    // The dashboard's second widget: one row lower (the page's code allows moves), then
+    // one column wider (a resize, which it does not allow: the module refuses it).
+    async () => element('TDB_Accueil', 'li.qz-widget[data-index="1"] button.qz-move').click(),
+    async () => element('TDB_Accueil', 'li.qz-widget[data-index="1"] button.qz-resize').click(),
     async () => {
       element('RTA_Texte', 'textarea').value = 'ligne 1\nligne 2';
       element('RTA_Texte', 'form').requestSubmit();

@@ -415,9 +415,10 @@ TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
   for (ELook look : {ELook::kText, ELook::kTextInput, ELook::kTextArea, ELook::kCheckBoxes, ELook::kRadios,
                      ELook::kSwitch, ELook::kList, ELook::kComboBox, ELook::kButton, ELook::kLink, ELook::kImage,
                      ELook::kImageMap, ELook::kFrame, ELook::kRule, ELook::kUpload, ELook::kTable, ELook::kPlugin,
-                     ELook::kBox}) {
+                     ELook::kBox, ELook::kDashboard}) {
     CControlView control{hostile, 3, hostile, 1, hostile, look, hostile, {hostile, hostile}, {true, false},
                          {hostile}, {{hostile}}};
+    control.tabWidgets = {{hostile, hostile, 0, 0, 1, 1, true}, {hostile, hostile, -1, -1, 1, 1, false}};
     const std::string shown = RenderPage({control}, ECharset::kUtf8, nullptr);
     EXPECT_EQ(shown.find("<img src=x"), std::string::npos) << static_cast<int>(look);
     EXPECT_EQ(shown.find("<script>x()"), std::string::npos) << static_cast<int>(look);

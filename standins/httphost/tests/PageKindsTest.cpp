@@ -102,6 +102,12 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
+      // The dashboard's widgets from the module's state, at their cells.
+      {ELook::kDashboard,
+       {"<ol class=\"qz-widgets\" style=\"grid-template-columns:repeat(3,1fr)\">",
+        "<li class=\"qz-widget\" data-index=\"0\" data-page=\"PAGE_Ventes\" data-column=\"0\" data-row=\"0\"",
+        "data-index=\"2\" data-page=\"PAGE_Avis\" data-column=\"2\" data-row=\"0\"",
+        "<b class=\"qz-caption\">Ventes &amp; &lt;b&gt;chiffres&lt;/b&gt;</b>"}},
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
       // The tree view's nodes as the module writes them, with its lists.
       {ELook::kTree, {"<div class=\"qz-tree\" data-expanded=\"\" data-selected=\"\"><table style=", ">Papeterie</a>"}},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/basic/masks/tests/MaskFixture.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/SystemVersion.h"
 
 namespace qz {
@@ -149,12 +150,14 @@ TEST_F(RelativeDurationMaskTest, XpNumberingOfInserts) {
   std::u16string caption = u"RMM mois RAA";
   mask.ReplaceUnitTokens(caption);
   EXPECT_EQ(caption, u"%2!I64d! mois %1!I64d!");
-  SetReportedWindowsVersion(5, 1);
-  EXPECT_TRUE(CRelativeDurationMask::UsesXpInsertNumbering());
-  caption = u"RMM mois";
-  mask.ReplaceUnitTokens(caption);
-  EXPECT_EQ(caption, u"%3!I64d! mois");
-  SetReportedWindowsVersion(6, 0);
+  {
+    CScopedService<uint32_t> version(ModuleServices().foundation.windowsVersion, PackWindowsVersion(5, 1));
+    EXPECT_TRUE(CRelativeDurationMask::UsesXpInsertNumbering());
+    caption = u"RMM mois";
+    mask.ReplaceUnitTokens(caption);
+    EXPECT_EQ(caption, u"%3!I64d! mois");
+  }
+  CScopedService<uint32_t> version(ModuleServices().foundation.windowsVersion, PackWindowsVersion(6, 0));
   EXPECT_FALSE(CRelativeDurationMask::UsesXpInsertNumbering());
 }
 

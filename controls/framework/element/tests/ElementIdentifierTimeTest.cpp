@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "controls/framework/element/ElementIdentifier.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/time/Clock.h"
 #include "foundation/core/ModuleServices.h"
 
@@ -15,8 +16,7 @@ namespace {
 // A clock that moves one second and one tick at every reading, and counts them.
 class CMovingClock final : public IClock {
  public:
-  CMovingClock() { SetClockForTesting(this); }
-  ~CMovingClock() override { SetClockForTesting(nullptr); }
+  CMovingClock() = default;
   CMovingClock(const CMovingClock&) = delete;
   CMovingClock& operator=(const CMovingClock&) = delete;
 
@@ -35,6 +35,9 @@ class CMovingClock final : public IClock {
   int64_t seconds = 1700000000;
   uint32_t tick = 0x1000;
   int readings = 0;
+
+ private:
+  CScopedService<IClock*> m_scope{ModuleServices().foundation.clock, this};
 };
 
 uint32_t High(uint64_t id) { return uint32_t(id >> 32); }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/PropertyTable.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/values/ValueHooks.h"
 #include "standins/host/HostExecutionStub.h"
@@ -95,15 +95,14 @@ class ElementFixture : public ::testing::Test {
     ASSERT_TRUE(testing::StandInHost().IsLoaded());
     ASSERT_TRUE(m_exec.IsLoaded());
     testing::StandInHost().Reset();
-    m_previousAllocator = GetHostAllocator();
-    SetHostAllocator(testing::StandInHostAllocator());
+    m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
     m_propertyNames.emplace(ModuleServices().framework.propertyNameLoader, &TestPropertyNames);
   }
   void TearDown() override {
     m_propertyNames.reset();
     DefaultHostObjectHolder().Detach(false, false);
-    SetHostAllocator(m_previousAllocator);
+    m_allocatorScope.reset();
   }
 
   // The recorded calls of one operation of the host.
@@ -111,7 +110,7 @@ class ElementFixture : public ::testing::Test {
   IHostExecution* Host() const { return m_exec.Object(); }
 
   standin::HostExecutionClient m_exec{testing::StandInHost().Handle()};
-  IHostAllocator* m_previousAllocator = nullptr;
+  std::optional<CScopedService<IHostAllocator*>> m_allocatorScope;
   std::optional<CScopedService<PropertyNameLoaderFn>> m_propertyNames;
 };
 

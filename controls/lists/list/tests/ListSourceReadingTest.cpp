@@ -11,6 +11,7 @@
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/lists/tests/ListWindowTestSupport.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
@@ -164,7 +165,7 @@ TEST_F(ListSourceReadingTest, PositionTokensCarryARecordNumberOrAKeyDigest) {
     list->Refresh(2, nullptr);
     EXPECT_EQ(list->GetRowPositionText(7, 1, nullptr).empty(), fileKind == 60);
     CTestTokenRequest request;
-    SetRequestHolder(&request);
+    CScopedService<IRequestHolder*> holderScope(ModuleServices().foundation.requestHolder, &request);
     CXError error;
     const std::string token = list->GetRowPositionText(7, 1, &error);
     EXPECT_TRUE(error.IsCleared());
@@ -180,7 +181,6 @@ TEST_F(ListSourceReadingTest, PositionTokensCarryARecordNumberOrAKeyDigest) {
     // A token of the other kind does not read as one of this file.
     m_context.SetFileKind(u"CUSTOMER", fileKind == 52 ? 60 : 52);
     EXPECT_EQ(other->GotoRowPosition(-1, 0, token.c_str(), &found, nullptr), 0);
-    SetRequestHolder(nullptr);
   }
 }
 

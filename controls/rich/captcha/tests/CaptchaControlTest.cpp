@@ -18,6 +18,7 @@
 #include "controls/rich/captcha/CaptchaGenerator.h"
 #include "controls/rich/captcha/CaptchaWarp.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/core/RandomSource.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -32,10 +33,7 @@ using CaptchaPtr = std::unique_ptr<CCaptchaControl, void (*)(CCaptchaControl*)>;
 // Words handed out in turn, from the start again after the last.
 class CScriptedRandom final : public IRandomSource {
  public:
-  explicit CScriptedRandom(std::vector<uint32_t> words) : m_words(std::move(words)) {
-    SetRandomSourceForTesting(this);
-  }
-  ~CScriptedRandom() override { SetRandomSourceForTesting(nullptr); }
+  explicit CScriptedRandom(std::vector<uint32_t> words) : m_words(std::move(words)) {}
   void Fill(void* bytes, size_t count) override {
     auto* out = static_cast<uint8_t*>(bytes);
     while (count > 0) {
@@ -50,6 +48,7 @@ class CScriptedRandom final : public IRandomSource {
  private:
   std::vector<uint32_t> m_words;
   size_t m_next = 0;
+  CScopedService<IRandomSource*> m_scope{ModuleServices().foundation.randomSource, this};
 };
 
 class CaptchaControlTest : public ElementFixture {
