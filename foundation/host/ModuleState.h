@@ -39,5 +39,8 @@ struct ModuleState {
 };
 
 ModuleState& Module();
+// Puts every field of the module state back to its start value (tests that run the
+// host's protocol again from the start).
+void ResetModuleStateForTesting();
 
 }  // namespace qz

@@ -40,18 +40,7 @@ class ModuleFrame : public ::testing::Test {
 
   static void Reset() {
     for (int i = 0; i < 8; ++i) Execution(kCommandDetach, nullptr);
-    ModuleState& m = Module();
-    m.hModule = nullptr;
-    m.nElementIdentifierBase = 0;
-    m.nLibraryInitCount = 0;
-    m.nAttachCount.store(0);
-    m.pFrame = nullptr;
-    m.pHostRuntime.store(nullptr);
-    m.pHostStringService.store(nullptr);
-    m.pHostDescriptorNames.store(nullptr);
-    m.pHostMainObject.store(nullptr);
-    m.nHostFlags.store(0);
-    m.hTypeGeoPosition = m.hTypeAddress = m.hTypeMapMarker = nullptr;
+    ResetModuleStateForTesting();
     Host().Reset();
   }
   static standin::HostStubClient& Host() { return testing::StandInHost(); }
