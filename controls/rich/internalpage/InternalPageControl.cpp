@@ -178,7 +178,7 @@ bool CInternalPageControl::UnloadPage(CXError* error) {
     if (CContainerElement* child = GetChild(i)->AsContainer()) child->Detach(GetOwnContext().GetObject());
   }
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
   DetachContext();
   RemoveAllChildren();
   ClearInitialised();
@@ -197,7 +197,8 @@ CElement* CInternalPageControl::CreatePageObject(CElement* enclosingPage, const 
                                                  CXError* error) {
   if (!name || !*name) return nullptr;
   IHostExecution* context = ownContext ? ownContext : enclosingContext;
-  IPageEngineLink* link = PageEngineLink();
+  // The enclosing page's manager loads the page.
+  IPageEngineLink* link = enclosingPage ? PageEngineLinkOf(*enclosingPage) : nullptr;
   if (!link) return nullptr;
   CHeldElement hold(enclosingPage);
   if (context) context->AddRef();
@@ -226,7 +227,7 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
     RemoveAllChildren();
     return false;
   }
-  IPageEngineLink* link = PageEngineLink();
+  IPageEngineLink* link = PageEngineLinkOf(*this);
   if (link && link->PageHasOption(made.Get(), kPageOptionChecked) !=
                   link->PageHasOption(enclosingPage, kPageOptionChecked)) {
     RaiseControlError(this, true, errors::kWarnPageOptionDiffers, enclosingPage->GetName(), made->GetName());
@@ -352,7 +353,7 @@ void CInternalPageControl::AttachDataContext() {
   try {
     if (HasOwnDataContext()) {
       // A context of its own: the host's copy for the code context, when it makes one.
-      IPageEngineLink* link = PageEngineLink();
+      IPageEngineLink* link = PageEngineLinkOf(*this);
       data = link ? link->CopyDataContext(data, code) : nullptr;
       if (!data) return;
     } else {
@@ -377,7 +378,7 @@ void CInternalPageControl::DropDataContext() {
 
 void CInternalPageControl::OnContextAttached() {
   if (IsDescription() || !m_pHostedPage || !EnclosingPageOf(*this)) return;
-  if (IPageEngineLink* link = PageEngineLink()) link->ApplyHostedPageRights(m_pHostedPage, this);
+  if (IPageEngineLink* link = PageEngineLinkOf(*this)) link->ApplyHostedPageRights(m_pHostedPage, this);
 }
 
 // ---- the element's operations --------------------------------------------------------------
@@ -398,7 +399,7 @@ void CInternalPageControl::PrepareOutput(int32_t argument) {
 
 void CInternalPageControl::Detach(void* record) {
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && m_pHostedPage && !HasHostFlag4()) {
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && m_pHostedPage && !HasHostFlag4()) {
     link->ResetHostedPage(m_pHostedPage);
   }
   CCompositeControl::Detach(record);

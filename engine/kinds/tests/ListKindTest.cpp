@@ -484,7 +484,7 @@ TEST_F(ListEventTest, TheEngineAnswersTheCurrentRowOfListsAndComboBoxes) {
   auto* combo = AddKind<CComboKind>(&m_page, kTypeCombo, "COMBO");
   ASSERT_NE(list, nullptr);
   ASSERT_NE(combo, nullptr);
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = BrowserServicesOf(*list);
   EXPECT_EQ(services.GetCurrentRow(*list), -1);
   list->SelectExclusive(2);
   EXPECT_EQ(services.GetCurrentRow(*list), 2);
