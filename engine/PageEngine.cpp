@@ -78,14 +78,14 @@ bool PageBearsName(IEnginePage* page, const char16_t* name) {
 // ---- lifetime ---------------------------------------------------------------------------------
 
 CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
-  // The texts first: a failure to make them leaves nothing the destructor (which does
-  // not run for a constructor that throws) would have to let go.
+  // The texts and the pages' side first: a failure to make them leaves nothing the
+  // destructor (which does not run for a constructor that throws) would have to let go.
   static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
   for (int i = 0; i < 4; ++i) RequireRefOk(m_aoTexts[i].SetText(kStandardTexts[i]));
+  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices);
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
   ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
-  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices);
   g_pageEngine.store(this);
   ModuleServices().foundation.requestHolder.store(&m_oRequestDigests);
 }

@@ -20,8 +20,7 @@ namespace qz {
 // Reads an arrangement document (an array of widget objects) through the host's JSON
 // service into the list; false, with the reader's error (310192 for a number out of
 // range), when it is not such a document.
-bool ReadArrangementDocument(IBrowserServices& services, const char* text, CDashboardWidgetArray& list,
-                             CXError* error);
+bool ReadArrangementDocument(IBrowserServices& services, const char* text, CDashboardWidgetArray& list, CXError* error);
 
 // The dashboard's automatic features (feature switches): editing the arrangement,
 // restoring the first one, adding and removing widgets.

@@ -118,14 +118,15 @@ bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
   if (low == -1 && (high == -1 || high == 0x7FFFFFFF)) return true;
   const int64_t row = packed;
   if (row < 0 || row >= m_table.GetRowCount()) return true;
+  IBrowserServices& services = BrowserServicesOf(m_table);
   CRefBuffer posted;
-  if (!BrowserServicesOf(m_table).GetRequestParameter("QZ_PARAM_", posted, nullptr) || posted.GetLength() == 0) return true;
+  if (!services.GetRequestParameter("QZ_PARAM_", posted, nullptr) || posted.GetLength() == 0) return true;
   int32_t column = 0;
   if (!ParsePostedInteger(posted.GetText(), true, column)) return true;
   // Every mode checks the column: a negative index would read before the cells.
   if (!m_table.IsValidColumnIndex(column)) return false;
   m_table.SelectCell(row, column, true);
-  static_cast<void>(BrowserServicesOf(m_table).MarkPropertyRefModified(m_table, -1, 0, row, -1));
+  static_cast<void>(services.MarkPropertyRefModified(m_table, -1, 0, row, -1));
   return true;
 }
 

@@ -128,7 +128,6 @@ TEST_F(EngineBrowserServices, PaletteEntriesAndEventsGoThroughTheManagerAndTheCo
   EXPECT_TRUE(error.IsCleared());
 }
 
-
 // Two managers in one process: each one's pages reach that manager's services and link,
 // whichever was made last, and the tree changes of a control reach its own manager's
 // pages only. A page made under one manager and taken in by another follows the one

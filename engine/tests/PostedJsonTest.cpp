@@ -47,23 +47,27 @@ class PostedJsonFixture : public EngineFixture {
     EXPECT_EQ(m_json.LiveObjects(), m_nLive);
     EngineFixture::TearDown();
   }
+  // The text read through the manager's services, as the controls of its pages read it.
+  bool ReadPostedJson(const char* text, int32_t kind, IPostedJsonTarget& target, CXError* error) {
+    return qz::ReadPostedJson(Manager().GetBrowserServices(), text, kind, target, error);
+  }
   standin::HostJsonClient m_json{testing::StandInHost().Handle()};
   int32_t m_nLive = 0;
 };
 
 TEST_F(PostedJsonFixture, MembersComeInTheirOrderAsLanguageValues) {
   CRecordingJsonVisitor visitor;
-  EXPECT_TRUE(ReadPostedJson(Manager().GetBrowserServices(), 
+  EXPECT_TRUE(ReadPostedJson(
       R"({"b":1,"a":"x\u00e9","c":2.5,"d":true,"e":null,"f":[1],"g":{"h":-3000000000},"stop":0,"after":1})",
       kHostJsonObject, visitor, nullptr) == false);  // "stop" answers a failure: the walk ends there
   EXPECT_EQ(visitor.seen, (std::vector<std::string>{"b=4:8:1", "a=3:16:x\xC3\xA9", "c=5:12:2.5", "d=6:1:1", "e=0",
                                                     "f=2", "g=1", "h=4:9:-3000000000", "stop=4:8:0"}));
   CRecordingJsonVisitor other;
-  EXPECT_FALSE(ReadPostedJson(Manager().GetBrowserServices(), "[1]", kHostJsonObject, other, nullptr));  // not an object
-  EXPECT_TRUE(ReadPostedJson(Manager().GetBrowserServices(), "[1]", kHostJsonArray, other, nullptr));  // an array's elements, without names
+  EXPECT_FALSE(ReadPostedJson("[1]", kHostJsonObject, other, nullptr));  // not an object
+  EXPECT_TRUE(ReadPostedJson("[1]", kHostJsonArray, other, nullptr));  // an array's elements, without names
   EXPECT_EQ(other.seen, (std::vector<std::string>{"=4:8:1"}));
   other.seen.clear();
-  EXPECT_TRUE(ReadPostedJson(Manager().GetBrowserServices(), "{}", kHostJsonObject, other, nullptr));
+  EXPECT_TRUE(ReadPostedJson("{}", kHostJsonObject, other, nullptr));
   EXPECT_TRUE(other.seen.empty());
 }
 
@@ -72,13 +76,13 @@ TEST_F(PostedJsonFixture, BadTextsParseToNothing) {
   const char* texts[] = {"", "{", "{\"a\":1}}", "{\"a\":\"\xC3\"}", "{\"\xFF\":1}", "{'a':1}", "NaN", deep.c_str()};
   for (const char* text : texts) {
     CRecordingJsonVisitor visitor;
-    EXPECT_FALSE(ReadPostedJson(Manager().GetBrowserServices(), text, kHostJsonObject, visitor, nullptr)) << text;
+    EXPECT_FALSE(ReadPostedJson(text, kHostJsonObject, visitor, nullptr)) << text;
     EXPECT_TRUE(visitor.seen.empty()) << text;
   }
   // Lone low surrogates pass the parser; their text reaches the visitor (a high one
   // without its pair does not parse).
   CRecordingJsonVisitor visitor;
-  EXPECT_TRUE(ReadPostedJson(Manager().GetBrowserServices(), R"({"\udddd":"x\udc00"})", kHostJsonObject, visitor, nullptr));
+  EXPECT_TRUE(ReadPostedJson(R"({"\udddd":"x\udc00"})", kHostJsonObject, visitor, nullptr));
   ASSERT_EQ(visitor.seen.size(), 1u);
 }
 
@@ -86,7 +90,7 @@ TEST_F(PostedJsonFixture, WhatAVisitorThrowsWaitsForTheHostsWalkToReturn) {
   CRecordingJsonVisitor visitor;
   visitor.throwAt = u"inner";
   EXPECT_THROW(
-      static_cast<void>(ReadPostedJson(Manager().GetBrowserServices(), R"({"outer":{"inner":1},"next":2})", kHostJsonObject, visitor, nullptr)),
+      static_cast<void>(ReadPostedJson(R"({"outer":{"inner":1},"next":2})", kHostJsonObject, visitor, nullptr)),
       std::bad_alloc);
   EXPECT_EQ(visitor.seen, (std::vector<std::string>{"outer=1"}));
   // The walk ended at the failure: the host never visited "next" (one walk of each
@@ -96,7 +100,7 @@ TEST_F(PostedJsonFixture, WhatAVisitorThrowsWaitsForTheHostsWalkToReturn) {
 
   // A target that is not a visitor is handed nothing.
   IPostedJsonTarget plain;
-  EXPECT_FALSE(ReadPostedJson(Manager().GetBrowserServices(), "{\"a\":1}", kHostJsonObject, plain, nullptr));
+  EXPECT_FALSE(ReadPostedJson("{\"a\":1}", kHostJsonObject, plain, nullptr));
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ const char* CControlEventHelperBase::GuardedParsePostedValue(const char* text, C
 // --- CControlEventHelper ---
 
 CControlEventHelper::CControlEventHelper(CContainerElement* control, bool ownedByHandler)
-    : CControlEventHelperBase(control, ownedByHandler), m_bAjax(control && BrowserServicesOf(*control).IsAjaxRequest() ? 1 : 0) {}
+    : CControlEventHelperBase(control, ownedByHandler),
+      m_bAjax(control && BrowserServicesOf(*control).IsAjaxRequest() ? 1 : 0) {}
 
 int32_t CControlEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* error) {
   if (event == kEventClick && m_pControl) {

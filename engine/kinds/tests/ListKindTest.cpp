@@ -407,6 +407,7 @@ class ListEventTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    JoinManager(m_page);
     m_page.m_nFlagsWord = 0x1 | 0x4;
     m_page.m_holder.Attach(Host(), &m_page);
     m_exec.SetAnswer("RunEventCode", 1);

@@ -363,7 +363,8 @@ TEST_F(OptionFacadeTest, APostedChoiceReachesTheAnswerThroughTheModulesInterface
   for (CElement* control : {static_cast<CElement*>(radio), static_cast<CElement*>(sw)}) {
     CXError error;
     CRefBuffer posted;
-    ASSERT_TRUE(GetPostedParameter(BrowserServicesOf(*control), control->GetAlias(), &error, posted)) << control->GetAlias();
+    ASSERT_TRUE(GetPostedParameter(BrowserServicesOf(*control), control->GetAlias(), &error, posted))
+        << control->GetAlias();
     CIfacePtr<CElementFacade> facade(control->GetFacade());
     auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
     ASSERT_NE(handler, nullptr);
