@@ -101,6 +101,12 @@ int32_t CInternalPageControl::MatchesName(const char16_t* name, const char* alia
   return m_sOriginName == name ? 1 : 0;
 }
 
+void CInternalPageControl::SetProperty11(const CValue& value) {
+  CCompositeControl::SetProperty11(value);
+  if (!IsDescription()) return;
+  if (IPageSite* page = EnclosingPageOf(*this)) page->SetBackColourProperty(value, kNoColour);
+}
+
 void CInternalPageControl::GetProperty106(CValue& result) { RequireRefOk(result.SetText(m_sPageName.c_str())); }
 
 uint64_t CInternalPageControl::GetContextParentId(IHostExecution& enclosing) {

@@ -73,11 +73,13 @@ class InternalPageRoad : public LanguageContextFixture {
   }
   // The hosted page: one description element holding an edit field.
   static std::vector<uint8_t> HostedDescription(int32_t contentType = kTypeInternalPageContent,
-                                                bool ownDataContext = false, bool secondEdit = false) {
+                                                bool ownDataContext = false, bool secondEdit = false,
+                                                bool option6 = false) {
     CElementRef made(new CPage(nullptr, 0));
     CPage& page = *static_cast<CPage*>(made.Get());
     page.AfterCreate();
     page.SetName(u"PAGE_H");
+    if (option6) page.SetOption(6, true);
     CElement* content = nullptr;
     EXPECT_EQ(CreateControl(contentType, &page, false, content), 1);
     if (content) {
@@ -209,6 +211,89 @@ TEST_F(InternalPageRoad, APageShowingAPageOpensTakesPostedValuesForBothAndCloses
   facade->Release();
 }
 
+TEST_F(InternalPageRoad, ADescriptionsBackgroundColourIsItsPagesToo) {
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  auto* hosted = dynamic_cast<CPage*>(internal->GetHostedPage());
+  ASSERT_NE(hosted, nullptr);
+  ASSERT_EQ(hosted->GetChildCount(), 1);
+  CElement* description = hosted->GetChild(0);
+  ASSERT_EQ(description->GetTypeCode(), kTypeInternalPageContent);
+  const auto colour = [](CElement* element) {
+    uint32_t word = 0;
+    element->GetBackColour(word);
+    return word;
+  };
+  const auto set = [&](CElement* element, int32_t word) {
+    CValue value;
+    value.SetInt(word);
+    CXError error;
+    EXPECT_EQ(m_proxy->SetProperty(element, 11, &value, &error), 1) << error.GetId();
+  };
+  const uint32_t outerBefore = colour(&page);
+
+  // The description element and the page it describes take the colour.
+  set(description, 0x123456);
+  EXPECT_EQ(colour(description), 0x123456u);
+  EXPECT_EQ(colour(hosted), 0x123456u);
+  EXPECT_EQ(ValueText(hosted, 11), std::to_string(0x123456));
+  // -2 selects the default-colour code for both; -3 gives the element its default
+  // colour and reaches the page as it is, the page's default not being asked for.
+  set(description, -2);
+  EXPECT_EQ(colour(description), 0xF2000000u);
+  EXPECT_EQ(colour(hosted), 0xF2000000u);
+  set(description, -3);
+  EXPECT_EQ(colour(description), dynamic_cast<CVisualElement&>(*description).GetDefaultBackColour());
+  EXPECT_EQ(colour(hosted), 0xFFFFFFFDu);
+
+  // The page's own colour does not come back to its description element.
+  set(description, 0x0000FF);
+  set(hosted, 0x00FF00);
+  EXPECT_EQ(colour(hosted), 0x00FF00u);
+  EXPECT_EQ(colour(description), 0x0000FFu);
+  // The internal page showing it colours itself only, not the page it is on.
+  set(internal, 0xABCDEF);
+  EXPECT_EQ(colour(internal), 0xABCDEFu);
+  EXPECT_EQ(colour(&page), outerBefore);
+  EXPECT_EQ(colour(hosted), 0x00FF00u);
+
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+TEST_F(InternalPageRoad, APageFillingItsSurfaceWithAnInternalPageGivesItItsColour) {
+  // An outer page whose first element is the internal page.
+  CElementRef made(new CPage(nullptr, 0));
+  CPage& designed = *static_cast<CPage*>(made.Get());
+  designed.AfterCreate();
+  designed.SetName(u"PAGE_O");
+  if (auto* internal = AddKind<CInternalPageKind>(&designed, kTypeInternalPage, "IPG")) internal->SetPageName(u"PAGE_H");
+  const std::vector<uint8_t> outer = Saved(designed);
+  const std::vector<uint8_t> hosted = HostedDescription();
+  m_lang.QueueDescription(m_context, outer.data(), outer.size());
+  m_lang.SetDescription(m_context, hosted.data(), hosted.size());
+  CXError error;
+  CElementFacade* facade = m_proxy->OpenPageByName(u"PAGE_O", 65541, &m_project, &error);
+  ASSERT_NE(facade, nullptr) << error.GetId();
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  ASSERT_NE(internal->GetHostedPage(), nullptr);
+  CValue value;
+  value.SetInt(0x336699);
+  EXPECT_EQ(m_proxy->SetProperty(&page, 11, &value, &error), 1);
+  uint32_t word = 0;
+  internal->GetBackColour(word);
+  EXPECT_EQ(word, 0x336699u);
+  page.GetBackColour(word);
+  EXPECT_EQ(word, 0x336699u);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
 TEST_F(InternalPageRoad, TwoInternalPagesShowingOnePageKeepTheirControlsApart) {
   CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, false, true), true);
   ASSERT_NE(facade, nullptr);
@@ -277,6 +362,33 @@ TEST_F(InternalPageRoad, APageFileWithoutOneDescriptionElementIsNotShown) {
   EXPECT_EQ(internal->GetChildCount(), 0);
   EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
   facade->Release();
+}
+
+TEST_F(InternalPageRoad, AHostedPageWhoseOption6DiffersIsShownWithAWarning) {
+  const auto warnings = [] {
+    size_t n = 0;
+    for (const char* name : {"Exec.ReportWarning", "Exec.ReportError"}) {
+      for (const HostStubCall& call : testing::StandInHost().CallsNamed(name)) {
+        n += call.anArgs[0] == errors::kWarnPageOptionDiffers;
+      }
+    }
+    return n;
+  };
+  for (const bool differs : {false, true}) {
+    SCOPED_TRACE(differs);
+    const size_t before = warnings();
+    CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, false, false, differs));
+    ASSERT_NE(facade, nullptr);
+    auto& page = dynamic_cast<CPage&>(facade->GetElement());
+    auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+    ASSERT_NE(internal, nullptr);
+    // Shown all the same.
+    EXPECT_NE(internal->GetHostedPage(), nullptr);
+    EXPECT_NE(internal->FindInside(u"INNER_EDT"), nullptr);
+    EXPECT_EQ(warnings() > before, differs);
+    EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+    facade->Release();
+  }
 }
 
 TEST_F(InternalPageRoad, ASavedInternalPageKeepsItsNameAndFlagsButNoChildren) {
