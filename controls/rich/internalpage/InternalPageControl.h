@@ -138,6 +138,9 @@ class CInternalPageControl : public CCompositeControl, public IVisitedDataContex
   IHostDataContext* m_pDataContext = nullptr;  // the hosted page's, not counted
   IHostExecution* m_pDataCodeContext = nullptr;  // the code context it serves, counted
   CElement* m_pHostedPage = nullptr;           // counted
+  // The hosted page's option differs from the enclosing page's: the warning is still to
+  // be reported, once the control has a code context.
+  bool m_bOptionWarningWaits = false;
   std::string m_sOriginAlias;
 };
 
