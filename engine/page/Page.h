@@ -207,6 +207,9 @@ class CPage : public CVisualElement,
   void RemoveControl(CControl* control) override;
   uint32_t GetOptions2() override { return m_nOptions2; }
   IPageAliases* GetAliases() override { return this; }
+  // The background colour alone: property 11 sets it with the page's default colour,
+  // then gives the value to an internal page that fills the page.
+  void SetBackColourProperty(const CValue& value, uint32_t defaultColour) override;
 
   // --- IPageAliases ---
   int32_t GetAliasMode() override { return m_nAliasMode; }

@@ -137,6 +137,12 @@ class IPageSite {
   // binding texts name sources as the page designer wrote them. Null when the page
   // has none.
   virtual IHostSourceResolver* GetSourceResolver() { return nullptr; }
+  // The page's background colour set from a colour value, read as the colour
+  // properties read one: -3 selects `defaultColour`, -2 the default-colour selector;
+  // a `defaultColour` of 0xFBADC0DE (unset) leaves -3 as it is. The change is
+  // notified as the page's property 11. A page that keeps no colour of its own
+  // ignores it.
+  virtual void SetBackColourProperty(const CValue& /*value*/, uint32_t /*defaultColour*/) {}
 
  protected:
   ~IPageSite() = default;

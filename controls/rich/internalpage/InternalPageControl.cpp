@@ -101,6 +101,12 @@ int32_t CInternalPageControl::MatchesName(const char16_t* name, const char* alia
   return m_sOriginName == name ? 1 : 0;
 }
 
+void CInternalPageControl::SetProperty11(const CValue& value) {
+  CCompositeControl::SetProperty11(value);
+  if (!IsDescription()) return;
+  if (IPageSite* page = EnclosingPageOf(*this)) page->SetBackColourProperty(value, kNoColour);
+}
+
 void CInternalPageControl::GetProperty106(CValue& result) { RequireRefOk(result.SetText(m_sPageName.c_str())); }
 
 uint64_t CInternalPageControl::GetContextParentId(IHostExecution& enclosing) {
@@ -188,6 +194,7 @@ bool CInternalPageControl::UnloadPage(CXError* error) {
 
 void CInternalPageControl::ReleaseHostedPage() {
   CElement* page = std::exchange(m_pHostedPage, nullptr);
+  m_bOptionWarningWaits = false;
   m_sOriginAlias.clear();
   if (page) page->Release();
 }
@@ -227,9 +234,14 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
     return false;
   }
   IPageEngineLink* link = PageEngineLink();
-  if (link && link->PageHasOption(made.Get(), kPageOptionChecked) !=
-                  link->PageHasOption(enclosingPage, kPageOptionChecked)) {
+  // Pages that differ in that option are shown all the same, with a warning. The
+  // control reports through its code context: when it has none yet (the page is loaded
+  // before the context is made), the warning waits for the context.
+  bool optionDiffers = link && link->PageHasOption(made.Get(), kPageOptionChecked) !=
+                                   link->PageHasOption(enclosingPage, kPageOptionChecked);
+  if (optionDiffers && GetHostObject()) {
     RaiseControlError(this, true, errors::kWarnPageOptionDiffers, enclosingPage->GetName(), made->GetName());
+    optionDiffers = false;
   }
   if (IPageSite* hosted = made->GetPage()) hosted->SetFlagsBits(kPageFlagHosted);
   CContainerElement* hostedPage = made->AsContainer();
@@ -250,6 +262,7 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
   ReleaseHostedPage();
   m_pHostedPage = made.Get();
   m_pHostedPage->AddRef();
+  m_bOptionWarningWaits = optionDiffers;
   // The enclosing page's tree changed.
   if (link) link->ElementTreeChanged(this, nullptr);
   return true;
@@ -376,7 +389,13 @@ void CInternalPageControl::DropDataContext() {
 }
 
 void CInternalPageControl::OnContextAttached() {
-  if (IsDescription() || !m_pHostedPage || !EnclosingPageOf(*this)) return;
+  IPageSite* enclosing = EnclosingPageOf(*this);
+  if (IsDescription() || !m_pHostedPage || !enclosing) return;
+  if (m_bOptionWarningWaits && GetHostObject()) {
+    m_bOptionWarningWaits = false;
+    RaiseControlError(this, true, errors::kWarnPageOptionDiffers, enclosing->GetPageElement()->GetName(),
+                      m_pHostedPage->GetName());
+  }
   if (IPageEngineLink* link = PageEngineLink()) link->ApplyHostedPageRights(m_pHostedPage, this);
 }
 
