@@ -184,7 +184,7 @@ bool CInternalPageControl::UnloadPage(CXError* error) {
     if (CContainerElement* child = GetChild(i)->AsContainer()) child->Detach(GetOwnContext().GetObject());
   }
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
   DetachContext();
   RemoveAllChildren();
   ClearInitialised();
@@ -204,7 +204,8 @@ CElement* CInternalPageControl::CreatePageObject(CElement* enclosingPage, const 
                                                  CXError* error) {
   if (!name || !*name) return nullptr;
   IHostExecution* context = ownContext ? ownContext : enclosingContext;
-  IPageEngineLink* link = PageEngineLink();
+  // The enclosing page's manager loads the page.
+  IPageEngineLink* link = enclosingPage ? PageEngineLinkOf(*enclosingPage) : nullptr;
   if (!link) return nullptr;
   CHeldElement hold(enclosingPage);
   if (context) context->AddRef();
@@ -233,7 +234,7 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
     RemoveAllChildren();
     return false;
   }
-  IPageEngineLink* link = PageEngineLink();
+  IPageEngineLink* link = PageEngineLinkOf(*this);
   // Pages that differ in that option are shown all the same, with a warning. The
   // control reports through its code context: when it has none yet (the page is loaded
   // before the context is made), the warning waits for the context.
@@ -365,7 +366,7 @@ void CInternalPageControl::AttachDataContext() {
   try {
     if (HasOwnDataContext()) {
       // A context of its own: the host's copy for the code context, when it makes one.
-      IPageEngineLink* link = PageEngineLink();
+      IPageEngineLink* link = PageEngineLinkOf(*this);
       data = link ? link->CopyDataContext(data, code) : nullptr;
       if (!data) return;
     } else {
@@ -396,7 +397,7 @@ void CInternalPageControl::OnContextAttached() {
     RaiseControlError(this, true, errors::kWarnPageOptionDiffers, enclosing->GetPageElement()->GetName(),
                       m_pHostedPage->GetName());
   }
-  if (IPageEngineLink* link = PageEngineLink()) link->ApplyHostedPageRights(m_pHostedPage, this);
+  if (IPageEngineLink* link = PageEngineLinkOf(*this)) link->ApplyHostedPageRights(m_pHostedPage, this);
 }
 
 // ---- the element's operations --------------------------------------------------------------
@@ -417,7 +418,7 @@ void CInternalPageControl::PrepareOutput(int32_t argument) {
 
 void CInternalPageControl::Detach(void* record) {
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && m_pHostedPage && !HasHostFlag4()) {
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && m_pHostedPage && !HasHostFlag4()) {
     link->ResetHostedPage(m_pHostedPage);
   }
   CCompositeControl::Detach(record);
