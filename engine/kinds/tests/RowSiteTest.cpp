@@ -82,12 +82,12 @@ class RowSiteTest : public AjaxFixture {
     Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
     AjaxFixture::TearDown();
   }
-  // The looper's row element (LOOPER[row + 1]) finds the control on that row.
-  void SetOnRow(int64_t row, const char16_t* control, int32_t property, const char16_t* value) {
-    CElementRef element(m_looper->MakeRowElement(row));
-    CElement* reference = element->FindElement(control, nullptr, kFindChildren | kFindDescendants);
-    ASSERT_NE(reference, nullptr);
-    reference->SetPropertyByNumber(property, Text(value), 0);
+  // The row the browser selected becomes the looper's current row.
+  void MakeCurrent(int64_t row) {
+    m_looper->ClearSelection();
+    m_looper->AddRowToSelection(row);
+    m_looper->SetCurrentRow(row, 0);
+    ASSERT_EQ(m_looper->GetCurrentRow(), row);
   }
 
   CLooperKind* m_looper = nullptr;
@@ -100,7 +100,7 @@ class RowSiteTest : public AjaxFixture {
 // the event helpers find the looper's site and the control itself for its value, the
 // client state reports row 2 (0-based) of the looper, which the page then refreshes.
 TEST_F(RowSiteTest, AControlInTheThirdRowResolvesTheLoopersSiteAndReportsTheRow) {
-  m_looper->SetCurrentRow(2, 0);
+  MakeCurrent(2);
   IElementSite* site = m_looper->GetEventSite();
   ASSERT_NE(site, nullptr);
   CControlEventHelper helper(m_edit, false);
@@ -114,9 +114,9 @@ TEST_F(RowSiteTest, AControlInTheThirdRowResolvesTheLoopersSiteAndReportsTheRow)
   IElementSite* reported = nullptr;
   EXPECT_EQ(ReportedRow(*m_map, reported), 2);
   EXPECT_EQ(reported, site);
-  m_looper->SetCurrentRow(4, 0);
+  MakeCurrent(4);
   EXPECT_EQ(ReportedRow(*m_map, reported), 4);
-  m_looper->SetCurrentRow(2, 0);
+  MakeCurrent(2);
 
   // The map's posted state, as the host hands it over during the request.
   m_page->BeginRequestTracking();
@@ -143,17 +143,20 @@ TEST_F(RowSiteTest, AControlInTheThirdRowResolvesTheLoopersSiteAndReportsTheRow)
   EXPECT_EQ(ReportedRow(*alone, reported), -1);
 }
 
-// LOOPER[3].IMG_Ligne..BackColour makes the image's attribute column of property 11:
-// the site names it for the image's background, so the image drawn on the third row
-// takes that row's colour, and the colour of the looper's row on the others.
+// The image's attribute column of property 11 (its background row by row, as the
+// page's code gives it a row's colour): the site names it for the image's background,
+// so the image drawn on the third row takes that row's colour, and the colour of the
+// looper's row on the others.
 TEST_F(RowSiteTest, ARowsOwnPropertyComesFromTheControlsAttributeColumn) {
-  SetOnRow(2, u"IMG_Ligne", kPropBackColour, u"#102030");
   IElementSite* site = m_looper->GetEventSite();
-  int32_t index = -1;
-  CTableColumn* column = m_looper->FindAttributeColumn(m_image, kPropBackColour, index);
-  ASSERT_NE(column, nullptr);
   CControlEventHelper helper(m_image, false);
   CElement* target = nullptr;
+  EXPECT_EQ(helper.FindTarget(kPropBackColour, target), site);
+  EXPECT_EQ(target, nullptr);
+  int32_t index = -1;
+  CTableColumn* column = m_looper->CreateAttributeColumnFor(m_image, kPropBackColour, index);
+  ASSERT_NE(column, nullptr);
+  ASSERT_TRUE(m_looper->SetCellValue(index, int64_t{2}, Text(u"#102030")));
   EXPECT_EQ(helper.FindTarget(kPropBackColour, target), site);
   EXPECT_EQ(target, column);
   // Its value stays the image's own.
@@ -161,9 +164,9 @@ TEST_F(RowSiteTest, ARowsOwnPropertyComesFromTheControlsAttributeColumn) {
   EXPECT_EQ(target, m_image);
 
   m_image->SetBackColour(kImageTransparent);
-  m_looper->SetCurrentRow(2, 0);
+  MakeCurrent(2);
   EXPECT_EQ(m_image->FindBackgroundColour(false), 0x302010u);
-  m_looper->SetCurrentRow(0, 0);
+  MakeCurrent(0);
   EXPECT_EQ(m_image->FindBackgroundColour(false), kImageWhite);
 }
 
@@ -207,7 +210,9 @@ TEST_F(RowSiteTest, AControlShownInARowReportsThatRow) {
     ASSERT_TRUE(m_looper->SetCellValue(index, row, Text(u"x")));
     m_looper->GetOrCreateCellData(row, index)->Properties().Set(kPropColour, Text(u"#FF0000"));
   }
-  m_looper->SetCurrentRow(0, 0);
+  // The rows are written for the browser.
+  m_looper->SetBrowserMode(1);
+  MakeCurrent(0);
   CKindQuery query(kQueryStateMembers);
   CHostValueAnswer answer;
   ASSERT_EQ(AnswerValueQuery(m_looper->GetClientState(), query, answer), 1);
