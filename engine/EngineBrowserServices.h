@@ -3,11 +3,11 @@
 // through the manager's request holder, the manager's palettes and image-information
 // store, the element operations of the control base (resource paths), the page's mode,
 // change tracking and web folder, and the host's database context of the
-// image-information store. The manager installs it when it is made and removes it when
-// it goes. The containers that repeat their rows (tables, loopers) answer the event
-// sites of the controls they hold. The page's option for absolute media paths keeps
-// the neutral answer of IBrowserServices. Posted JSON texts are parsed by the host's
-// JSON service.
+// image-information store. Each manager has one, which its pages hand to their
+// controls while the manager exists. The containers that repeat their rows (tables,
+// loopers) answer the event sites of the controls they hold. The page's option for
+// absolute media paths keeps the neutral answer of IBrowserServices. Posted JSON
+// texts are parsed by the host's JSON service.
 #include <cstdint>
 
 #include "controls/framework/browser/BrowserServices.h"

@@ -97,11 +97,16 @@ std::u16string& CPage::TextOfProperty(int32_t property) {
   }
 }
 
-void CPage::SetProperty11(const CValue& value) {
-  SetBackColour(static_cast<uint32_t>(ValueToIntegerOrDefault(
-      this, true, value, static_cast<int32_t>(m_nDefaultBackColour), static_cast<int32_t>(kColourDefaultSelector))));
+void CPage::SetBackColourProperty(const CValue& value, uint32_t defaultColour) {
+  SetBackColour(static_cast<uint32_t>(ValueToIntegerOrDefault(this, true, value, static_cast<int32_t>(defaultColour),
+                                                              static_cast<int32_t>(kColourDefaultSelector))));
   NotifyPropertyChange(11);
-  // A page that shows an internal page over its whole surface gives it the colour too.
+}
+
+void CPage::SetProperty11(const CValue& value) {
+  SetBackColourProperty(value, m_nDefaultBackColour);
+  // A page that shows an internal page over its whole surface gives it the colour too
+  // (not a description of an internal page: that one gives its colour to the page).
   if (CElement* first = GetChild(0); first && first->GetTypeCode() == kTypeInternalPage) {
     try {
       first->SetPropertyByNumber(11, value, 0);

@@ -655,7 +655,7 @@ void CEditControl::SetCurrencyLink(bool on) {
   }
   if (m_pCurrency) return;
   const CExchangeRateTable* table = nullptr;
-  if (IPageEngineLink* link = PageEngineLink()) {
+  if (IPageEngineLink* link = PageEngineLinkOf(*this)) {
     if (auto get = reinterpret_cast<GetExchangeRateTableFn>(link->GetObjectServicesExport(kExchangeRateExport))) {
       table = get();
     }

@@ -14,6 +14,8 @@ class IPageAliases;
 class CElementFacade;
 class CValue;
 class CXError;
+class IBrowserServices;
+class IPageEngineLink;
 class CRefBuffer;
 class IPageAnswerPart;
 class IHostJsonValue;
@@ -44,6 +46,11 @@ class IPageSite {
   virtual CHostObjectHolder* GetPageHolder() = 0;
   // The page as an element.
   virtual CElement* GetPageElement() = 0;
+  // What the page's controls reach of the page-engine manager the page belongs to:
+  // its browser services and its link. Null while the page belongs to no manager (or
+  // its manager has gone): the controls then take the neutral answers.
+  virtual IBrowserServices* GetBrowserServices() { return nullptr; }
+  virtual IPageEngineLink* GetPageEngineLink() { return nullptr; }
 
   // What the control base asks of its page; a page that keeps none of these answers
   // the defaults.
@@ -137,6 +144,12 @@ class IPageSite {
   // binding texts name sources as the page designer wrote them. Null when the page
   // has none.
   virtual IHostSourceResolver* GetSourceResolver() { return nullptr; }
+  // The page's background colour set from a colour value, read as the colour
+  // properties read one: -3 selects `defaultColour`, -2 the default-colour selector;
+  // a `defaultColour` of 0xFBADC0DE (unset) leaves -3 as it is. The change is
+  // notified as the page's property 11. A page that keeps no colour of its own
+  // ignores it.
+  virtual void SetBackColourProperty(const CValue& /*value*/, uint32_t /*defaultColour*/) {}
 
  protected:
   ~IPageSite() = default;

@@ -541,7 +541,7 @@ void CChartControl::Draw(CDrawContext& context, bool transparent) {
 void CChartControl::OnEngineChange(intptr_t what) {
   if (HasHostFlag4()) return;
   if (NotifyEngineChange(what)) (void)PullAll();
-  (void)BrowserServices().MarkPropertyRefModified(*this, -1, -1, -1, -1);
+  (void)BrowserServicesOf(*this).MarkPropertyRefModified(*this, -1, -1, -1, -1);
 }
 
 uint32_t CChartControl::GetAutoColour(int32_t item) {

@@ -101,6 +101,12 @@ int32_t CInternalPageControl::MatchesName(const char16_t* name, const char* alia
   return m_sOriginName == name ? 1 : 0;
 }
 
+void CInternalPageControl::SetProperty11(const CValue& value) {
+  CCompositeControl::SetProperty11(value);
+  if (!IsDescription()) return;
+  if (IPageSite* page = EnclosingPageOf(*this)) page->SetBackColourProperty(value, kNoColour);
+}
+
 void CInternalPageControl::GetProperty106(CValue& result) { RequireRefOk(result.SetText(m_sPageName.c_str())); }
 
 uint64_t CInternalPageControl::GetContextParentId(IHostExecution& enclosing) {
@@ -178,7 +184,7 @@ bool CInternalPageControl::UnloadPage(CXError* error) {
     if (CContainerElement* child = GetChild(i)->AsContainer()) child->Detach(GetOwnContext().GetObject());
   }
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
   DetachContext();
   RemoveAllChildren();
   ClearInitialised();
@@ -188,6 +194,7 @@ bool CInternalPageControl::UnloadPage(CXError* error) {
 
 void CInternalPageControl::ReleaseHostedPage() {
   CElement* page = std::exchange(m_pHostedPage, nullptr);
+  m_bOptionWarningWaits = false;
   m_sOriginAlias.clear();
   if (page) page->Release();
 }
@@ -197,7 +204,8 @@ CElement* CInternalPageControl::CreatePageObject(CElement* enclosingPage, const 
                                                  CXError* error) {
   if (!name || !*name) return nullptr;
   IHostExecution* context = ownContext ? ownContext : enclosingContext;
-  IPageEngineLink* link = PageEngineLink();
+  // The enclosing page's manager loads the page.
+  IPageEngineLink* link = enclosingPage ? PageEngineLinkOf(*enclosingPage) : nullptr;
   if (!link) return nullptr;
   CHeldElement hold(enclosingPage);
   if (context) context->AddRef();
@@ -226,10 +234,15 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
     RemoveAllChildren();
     return false;
   }
-  IPageEngineLink* link = PageEngineLink();
-  if (link && link->PageHasOption(made.Get(), kPageOptionChecked) !=
-                  link->PageHasOption(enclosingPage, kPageOptionChecked)) {
+  IPageEngineLink* link = PageEngineLinkOf(*this);
+  // Pages that differ in that option are shown all the same, with a warning. The
+  // control reports through its code context: when it has none yet (the page is loaded
+  // before the context is made), the warning waits for the context.
+  bool optionDiffers = link && link->PageHasOption(made.Get(), kPageOptionChecked) !=
+                                   link->PageHasOption(enclosingPage, kPageOptionChecked);
+  if (optionDiffers && GetHostObject()) {
     RaiseControlError(this, true, errors::kWarnPageOptionDiffers, enclosingPage->GetName(), made->GetName());
+    optionDiffers = false;
   }
   if (IPageSite* hosted = made->GetPage()) hosted->SetFlagsBits(kPageFlagHosted);
   CContainerElement* hostedPage = made->AsContainer();
@@ -250,6 +263,7 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
   ReleaseHostedPage();
   m_pHostedPage = made.Get();
   m_pHostedPage->AddRef();
+  m_bOptionWarningWaits = optionDiffers;
   // The enclosing page's tree changed.
   if (link) link->ElementTreeChanged(this, nullptr);
   return true;
@@ -352,7 +366,7 @@ void CInternalPageControl::AttachDataContext() {
   try {
     if (HasOwnDataContext()) {
       // A context of its own: the host's copy for the code context, when it makes one.
-      IPageEngineLink* link = PageEngineLink();
+      IPageEngineLink* link = PageEngineLinkOf(*this);
       data = link ? link->CopyDataContext(data, code) : nullptr;
       if (!data) return;
     } else {
@@ -376,8 +390,14 @@ void CInternalPageControl::DropDataContext() {
 }
 
 void CInternalPageControl::OnContextAttached() {
-  if (IsDescription() || !m_pHostedPage || !EnclosingPageOf(*this)) return;
-  if (IPageEngineLink* link = PageEngineLink()) link->ApplyHostedPageRights(m_pHostedPage, this);
+  IPageSite* enclosing = EnclosingPageOf(*this);
+  if (IsDescription() || !m_pHostedPage || !enclosing) return;
+  if (m_bOptionWarningWaits && GetHostObject()) {
+    m_bOptionWarningWaits = false;
+    RaiseControlError(this, true, errors::kWarnPageOptionDiffers, enclosing->GetPageElement()->GetName(),
+                      m_pHostedPage->GetName());
+  }
+  if (IPageEngineLink* link = PageEngineLinkOf(*this)) link->ApplyHostedPageRights(m_pHostedPage, this);
 }
 
 // ---- the element's operations --------------------------------------------------------------
@@ -398,7 +418,7 @@ void CInternalPageControl::PrepareOutput(int32_t argument) {
 
 void CInternalPageControl::Detach(void* record) {
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && m_pHostedPage && !HasHostFlag4()) {
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && m_pHostedPage && !HasHostFlag4()) {
     link->ResetHostedPage(m_pHostedPage);
   }
   CCompositeControl::Detach(record);

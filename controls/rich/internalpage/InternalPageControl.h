@@ -54,6 +54,9 @@ class CInternalPageControl : public CCompositeControl, public IVisitedDataContex
   int32_t MatchesName(const char16_t* name, const char* alias) override;
   void SaveState(CSerialStream& stream, const CSerialOptions& options) override;
   void LoadState(CSerialStream& stream, const CSerialOptions& options) override;
+  // The control's background colour; a description element gives the value to its page
+  // too, with no default colour of the page's (-3 reaches the page as it is).
+  void SetProperty11(const CValue& value) override;
   // The cell's property 96 again.
   void SetProperty96(const CValue& value) override { CCellControl::SetProperty96(value); }
   void GetProperty96(CValue& result) override { CCellControl::GetProperty96(result); }
@@ -135,6 +138,9 @@ class CInternalPageControl : public CCompositeControl, public IVisitedDataContex
   IHostDataContext* m_pDataContext = nullptr;  // the hosted page's, not counted
   IHostExecution* m_pDataCodeContext = nullptr;  // the code context it serves, counted
   CElement* m_pHostedPage = nullptr;           // counted
+  // The hosted page's option differs from the enclosing page's: the warning is still to
+  // be reported, once the control has a code context.
+  bool m_bOptionWarningWaits = false;
   std::string m_sOriginAlias;
 };
 

@@ -444,7 +444,7 @@ TEST_F(ChartKindTest, TheBrowsersOptionsApplyWhereTheirItemIsAllowed) {
 TEST_F(ChartKindTest, TheItemVisibilityReachesTheBrowserAndRefusesOptionsFromMode2) {
   CChartKind* chart = ChartWith({{1, 2}});
   CChartEventHelper helper(*chart, false);
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = BrowserServicesOf(*chart);
   auto members = [&] {
     CJsObjectWriter writer;
     EXPECT_TRUE(services.WriteItemVisibilityMembers(*chart, writer));

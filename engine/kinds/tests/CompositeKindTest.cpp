@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "controls/basic/static/StaticFacades.h"
+#include "controls/framework/control/tests/LegacyControlBlock.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/rich/composite/CompositeFacade.h"
 #include "controls/rich/popup/PopupFacade.h"
@@ -22,6 +26,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/core/ModuleServices.h"
+#include "foundation/testing/SavedBytes.h"
 
 namespace qz::test {
 namespace composite_kind_test {
@@ -250,6 +255,146 @@ TEST_F(CompositeKindTest, EveryBlockRoundTripsAndRefusesWhatItCannotRead) {
     CElementRef check(third);
     EXPECT_EQ(LoadControl(*third->AsControl(), again), 0);
     EXPECT_EQ(SavedControl(*third->AsControl()), again);
+  }
+}
+
+// ---- the page-description form ---------------------------------------------------------------
+
+// A block of the description form: its version, its length (counting itself), its fields.
+Bytes Block(int32_t version, const Bytes& fields) { return Le32(uint32_t(version)) << Le32(uint32_t(fields.size() + 4)) << fields; }
+// A text of the description form: zero-terminated, in code page 1252.
+Bytes Narrow(const char* text) { return Bytes(text, text + std::strlen(text) + 1); }
+// A control of the description form: its type code, the older control level (holding
+// first the style record that a control of the kind saves), then what its own levels
+// read.
+Bytes Described(int32_t type, const Bytes& rest) {
+  CElement* made = nullptr;
+  EXPECT_EQ(CreateControl(type, nullptr, false, made), 1);
+  CElementRef control(made);
+  CSerialStream style(0, 0);
+  if (made) {
+    if (IElementStyleRecord* record = dynamic_cast<CVisualElement&>(*made).GetStyleRecord()) record->SaveState(style);
+  }
+  const Bytes level(std::begin(kLegacyControl606), std::end(kLegacyControl606));
+  uint32_t length = 0;
+  std::memcpy(&length, level.data() + 4, 4);
+  return Le32(uint32_t(type)) << Bytes(level.begin(), level.begin() + 4) << Le32(length + style.GetLength())
+                              << Data(style) << Bytes(level.begin() + 8, level.end()) << rest;
+}
+// A composite with no children and no block of its own, as a child in a children list.
+Bytes ChildComposite() { return Described(kTypeComposite, Le32(0)); }
+
+struct CDescribedCase {
+  const char* what;
+  int32_t nType;  // the registry row the control is made by
+  Bytes bytes;
+  int32_t nError;
+  std::function<void(CElement&)> check;  // what the control holds once loaded
+};
+
+TEST_F(CompositeKindTest, TheDescriptionFormIsReadAtEveryVersionAndKeptInTheCurrentForm) {
+  const Bytes composite = Le32(uint32_t(kCompositeMarker));
+  const Bytes tpl = Le32(uint32_t(kTemplateMarker));
+  const Bytes noChildren = Le32(0);
+  const auto texts = [](const char16_t* text1, const char16_t* text2) {
+    return [=](CElement& e) {
+      auto& c = dynamic_cast<CCompositeControl&>(e);
+      EXPECT_EQ(c.GetText1(), text1);
+      EXPECT_EQ(c.GetText2(), text2);
+    };
+  };
+  const auto variant = [](int32_t type) {
+    return [=](CElement& e) { EXPECT_EQ(e.GetTypeCode(), type); };
+  };
+  const auto shows = [](const char16_t* name, int32_t type, bool ownData, int32_t children) {
+    return [=](CElement& e) {
+      auto& c = dynamic_cast<CInternalPageControl&>(e);
+      EXPECT_EQ(c.GetPageName(), name);
+      EXPECT_EQ(c.GetTypeCode(), type);
+      EXPECT_EQ(c.HasOwnDataContext(), ownData);
+      EXPECT_EQ(c.GetChildCount(), children);
+    };
+  };
+  const Bytes oneChild = Le32(1) << ChildComposite();
+  const std::vector<CDescribedCase> cases = {
+      // The composite's block is read only behind its marker word.
+      {"composite 12101", kTypeComposite, Described(kTypeComposite, noChildren << composite << Block(12101, {})), 0,
+       texts(u"", u"")},
+      {"composite 12100 holds the cell's texts", kTypeComposite,
+       Described(kTypeComposite, noChildren << composite << Block(12100, Narrow("Fich\xE9") << Narrow("RUB"))), 0,
+       texts(u"Fiché", u"RUB")},
+      {"composite: another word ends the level", kTypeComposite,
+       Described(kTypeComposite, noChildren << Block(12100, Narrow("X") << Narrow("Y"))), 0, texts(u"", u"")},
+      {"composite: fewer than four bytes end the level", kTypeComposite,
+       Described(kTypeComposite, noChildren << Bytes{0xA5, 0x50}), 0, texts(u"", u"")},
+      {"composite too old", kTypeComposite, Described(kTypeComposite, noChildren << composite << Block(12099, {})),
+       310014, nullptr},
+      {"composite too new", kTypeComposite, Described(kTypeComposite, noChildren << composite << Block(12200, {})),
+       310084, nullptr},
+      {"composite block past the end", kTypeComposite,
+       Described(kTypeComposite, noChildren << composite << Le32(12100) << Le32(40) << Narrow("X")), 310011, nullptr},
+      // The template's behind its own, after the composite's or without it.
+      {"template behind both markers", kTypeTemplate,
+       Described(kTypeTemplate, noChildren << composite << Block(12101, {}) << tpl << Block(12001, Le32(1))), 0,
+       variant(kTypeTemplateContent)},
+      {"template behind its marker alone", kTypeTemplate,
+       Described(kTypeTemplate, noChildren << tpl << Block(12100, Le32(1))), 0, variant(kTypeTemplateContent)},
+      {"template without its marker", kTypeTemplate, Described(kTypeTemplate, noChildren << Block(12001, Le32(1))), 0,
+       variant(kTypeTemplate)},
+      {"template too old", kTypeTemplate, Described(kTypeTemplate, noChildren << tpl << Block(12000, Le32(1))), 310014,
+       nullptr},
+      {"template too new", kTypeTemplate, Described(kTypeTemplate, noChildren << tpl << Block(12101, Le32(1))), 310084,
+       nullptr},
+      // The internal page's fields follow the plain control's level.
+      {"internal page 900", kTypeInternalPage, Described(kTypeInternalPage, Le32(900) << Le32(0) << Narrow("PAGE_X")),
+       0, shows(u"PAGE_X", kTypeInternalPage, false, 0)},
+      {"description 900 with its children", kTypeInternalPage,
+       Described(kTypeInternalPage, Le32(900) << Le32(1) << Narrow("") << oneChild), 0,
+       shows(u"", kTypeInternalPageContent, false, 1)},
+      {"internal page 901", kTypeInternalPage,
+       Described(kTypeInternalPage, Le32(901) << Le32(0) << Narrow("PAGE_\xE9") << Le32(1) << Le32(4)), 0,
+       shows(u"PAGE_é", kTypeInternalPage, true, 0)},
+      {"description 901: the length covers the children", kTypeInternalPage,
+       Described(kTypeInternalPage,
+                 Le32(901) << Le32(0x3) << Narrow("") << Le32(0) << Le32(uint32_t(4 + oneChild.size())) << oneChild),
+       0, shows(u"", kTypeInternalPageContent, false, 1)},
+      {"999: what a later writer added is passed over", kTypeInternalPage,
+       Described(kTypeInternalPage, Le32(999) << Le32(0) << Narrow("P") << Le32(0) << Le32(8) << Le32(77)), 0,
+       shows(u"P", kTypeInternalPage, false, 0)},
+      {"internal page too old", kTypeInternalPage, Described(kTypeInternalPage, Le32(899) << Le32(0) << Narrow("P")),
+       310014, nullptr},
+      {"internal page too new", kTypeInternalPage, Described(kTypeInternalPage, Le32(1000) << Le32(0) << Narrow("P")),
+       310084, nullptr},
+      {"a name without its end", kTypeInternalPage,
+       Described(kTypeInternalPage, Le32(900) << Le32(0) << Bytes{'P', 'A'}), 310011, nullptr},
+      {"a length past the end", kTypeInternalPage,
+       Described(kTypeInternalPage, Le32(901) << Le32(0) << Narrow("P") << Le32(0) << Le32(100)), 310011, nullptr},
+      {"children past the length", kTypeInternalPage,
+       Described(kTypeInternalPage, Le32(901) << Le32(1) << Narrow("") << Le32(0) << Le32(4) << oneChild), 310011,
+       nullptr},
+  };
+  const auto make = [&](int32_t type) {
+    CElement* made = nullptr;
+    EXPECT_EQ(CreateControl(type, m_page, false, made), 1);
+    return CElementRef(made);
+  };
+  for (const CDescribedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CElementRef loaded = make(c.nType);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(LoadErrorOf(loaded.Get(), c.bytes), c.nError);
+    if (c.nError != 0) continue;
+    c.check(*loaded.Get());
+    // Kept in the current form: the same fields come back, and that form saves the same
+    // bytes again.
+    const std::vector<uint8_t> saved = SavedControl(*loaded->AsControl());
+    CElementRef again = make(loaded->GetTypeCode());
+    ASSERT_EQ(LoadControl(*again->AsControl(), saved), 0);
+    c.check(*again.Get());
+    const std::vector<uint8_t> resaved = SavedControl(*again->AsControl());
+    CElementRef third = make(again->GetTypeCode());
+    ASSERT_EQ(LoadControl(*third->AsControl(), resaved), 0);
+    EXPECT_EQ(SavedControl(*third->AsControl()), resaved);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "engine/page/PageHost.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "standins/host/StandinDataContext.h"
 
@@ -73,11 +74,13 @@ class InternalPageRoad : public LanguageContextFixture {
   }
   // The hosted page: one description element holding an edit field.
   static std::vector<uint8_t> HostedDescription(int32_t contentType = kTypeInternalPageContent,
-                                                bool ownDataContext = false, bool secondEdit = false) {
+                                                bool ownDataContext = false, bool secondEdit = false,
+                                                bool otherOption6 = false) {
     CElementRef made(new CPage(nullptr, 0));
     CPage& page = *static_cast<CPage*>(made.Get());
     page.AfterCreate();
     page.SetName(u"PAGE_H");
+    if (otherOption6) page.SetOption(6, !page.HasOption(6));
     CElement* content = nullptr;
     EXPECT_EQ(CreateControl(contentType, &page, false, content), 1);
     if (content) {
@@ -209,6 +212,88 @@ TEST_F(InternalPageRoad, APageShowingAPageOpensTakesPostedValuesForBothAndCloses
   facade->Release();
 }
 
+TEST_F(InternalPageRoad, ADescriptionsBackgroundColourIsItsPagesToo) {
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  auto* hosted = dynamic_cast<CPage*>(internal->GetHostedPage());
+  ASSERT_NE(hosted, nullptr);
+  ASSERT_EQ(hosted->GetChildCount(), 1);
+  CElement* description = hosted->GetChild(0);
+  ASSERT_EQ(description->GetTypeCode(), kTypeInternalPageContent);
+  const auto colour = [](CElement* element) {
+    uint32_t word = 0;
+    element->GetBackColour(word);
+    return word;
+  };
+  // The pages' colours as property 11 answers them (reserved codes as white, none as -1).
+  const auto pageColour = [](CElement* element) { return std::stoll(ValueText(element, 11)); };
+  const auto set = [&](CElement* element, int32_t word) {
+    CValue value;
+    value.SetInt(word);
+    CXError error;
+    EXPECT_EQ(m_proxy->SetProperty(element, 11, &value, &error), 1) << error.GetId();
+  };
+  const int64_t outerBefore = pageColour(&page);
+  EXPECT_EQ(pageColour(hosted), -1);
+
+  // The description element and the page it describes take the colour.
+  set(description, 0x123456);
+  EXPECT_EQ(colour(description), 0x123456u);
+  EXPECT_EQ(pageColour(hosted), 0x123456);
+  // -3 gives the element its default colour; the page's default is not asked for: -3
+  // reaches the page as it is (a reserved code, not the page's default "none").
+  set(description, -3);
+  EXPECT_EQ(colour(description), dynamic_cast<CVisualElement&>(*description).GetDefaultBackColour());
+  EXPECT_EQ(pageColour(hosted), 0xFFFFFF);
+  set(description, 0x0000FF);
+  EXPECT_EQ(pageColour(hosted), 0x0000FF);
+
+  // The page's own colour does not come back to its description element.
+  set(hosted, 0x00FF00);
+  EXPECT_EQ(pageColour(hosted), 0x00FF00);
+  EXPECT_EQ(colour(description), 0x0000FFu);
+  // The internal page showing it colours itself only, not the page it is on.
+  set(internal, 0xABCDEF);
+  EXPECT_EQ(colour(internal), 0xABCDEFu);
+  EXPECT_EQ(pageColour(&page), outerBefore);
+  EXPECT_EQ(pageColour(hosted), 0x00FF00);
+
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+TEST_F(InternalPageRoad, APageFillingItsSurfaceWithAnInternalPageGivesItItsColour) {
+  // An outer page whose first element is the internal page.
+  CElementRef made(new CPage(nullptr, 0));
+  CPage& designed = *static_cast<CPage*>(made.Get());
+  designed.AfterCreate();
+  designed.SetName(u"PAGE_O");
+  if (auto* internal = AddKind<CInternalPageKind>(&designed, kTypeInternalPage, "IPG")) internal->SetPageName(u"PAGE_H");
+  const std::vector<uint8_t> outer = Saved(designed);
+  const std::vector<uint8_t> hosted = HostedDescription();
+  m_lang.QueueDescription(m_context, outer.data(), outer.size());
+  m_lang.SetDescription(m_context, hosted.data(), hosted.size());
+  CXError error;
+  CElementFacade* facade = m_proxy->OpenPageByName(u"PAGE_O", 65541, &m_project, &error);
+  ASSERT_NE(facade, nullptr) << error.GetId();
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  ASSERT_NE(internal->GetHostedPage(), nullptr);
+  CValue value;
+  value.SetInt(0x336699);
+  EXPECT_EQ(m_proxy->SetProperty(&page, 11, &value, &error), 1);
+  uint32_t word = 0;
+  internal->GetBackColour(word);
+  EXPECT_EQ(word, 0x336699u);
+  EXPECT_EQ(ValueText(&page, 11), std::to_string(0x336699));
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
 TEST_F(InternalPageRoad, TwoInternalPagesShowingOnePageKeepTheirControlsApart) {
   CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, false, true), true);
   ASSERT_NE(facade, nullptr);
@@ -275,6 +360,84 @@ TEST_F(InternalPageRoad, APageFileWithoutOneDescriptionElementIsNotShown) {
   ASSERT_NE(internal, nullptr);
   EXPECT_EQ(internal->GetHostedPage(), nullptr);
   EXPECT_EQ(internal->GetChildCount(), 0);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+TEST_F(InternalPageRoad, AHostedPageWhoseOption6DiffersIsShownWithAWarning) {
+  const auto warnings = [] {
+    // A warning, or an error while the page does not run yet.
+    size_t n = 0;
+    for (const char* name : {"Exec.ReportWarning", "Exec.ReportError"}) {
+      for (const HostStubCall& call : testing::StandInHost().CallsNamed(name)) {
+        n += call.anArgs[0] == errors::kWarnPageOptionDiffers;
+      }
+    }
+    return n;
+  };
+  for (const bool differs : {false, true}) {
+    SCOPED_TRACE(differs);
+    const size_t before = warnings();
+    CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, false, false, differs));
+    ASSERT_NE(facade, nullptr);
+    auto& page = dynamic_cast<CPage&>(facade->GetElement());
+    auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+    ASSERT_NE(internal, nullptr);
+    // Shown all the same; the warning comes once the control has a code context to
+    // report through (the page is loaded before it is made).
+    EXPECT_NE(internal->GetHostedPage(), nullptr);
+    EXPECT_NE(internal->FindInside(u"INNER_EDT"), nullptr);
+    EXPECT_EQ(warnings() - before, differs ? 1u : 0u);
+    // Shown again on the open page: the same.
+    EXPECT_TRUE(internal->OpenPage(u"PAGE_H", nullptr, nullptr));
+    EXPECT_NE(internal->FindInside(u"INNER_EDT"), nullptr);
+    EXPECT_EQ(warnings() - before, differs ? 2u : 0u);
+    EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+    facade->Release();
+  }
+}
+
+// The saved-children factory of the test below: the registry's controls, except that
+// the edit asked for once `g_editsBeforeRefusal` others were made is refused.
+int32_t g_editsBeforeRefusal = 0;
+CElement* RefuseALaterEdit(int32_t type, CContainerElement* owner) {
+  if (type == kTypeEdit && g_editsBeforeRefusal-- == 0) return nullptr;
+  CElement* made = nullptr;
+  return CreateControl(type, owner, false, made) ? made : nullptr;
+}
+
+TEST_F(InternalPageRoad, ADescriptionThatCannotBeTakenOverKeepsItsErrorAndTheControlAsItWas) {
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  CElement* shown = internal->GetHostedPage();
+  CElement* inner = internal->FindInside(u"INNER_EDT");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(inner, nullptr);
+  // The page file loads (its edit is the first asked for); the copy of its description
+  // does not (its edit, the second, is refused).
+  g_editsBeforeRefusal = 1;
+  ModuleServices().framework.savedChildFactory.store(&RefuseALaterEdit);
+  CXError error;
+  const bool taken = internal->LoadHostedPage(&error);
+  ModuleServices().framework.savedChildFactory.store(nullptr);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(error.GetId(), errors::kErrUnknownControlType);
+  // Still the page shown before, with the same controls and names.
+  EXPECT_EQ(internal->GetHostedPage(), shown);
+  ASSERT_EQ(internal->GetChildCount(), 1);
+  EXPECT_EQ(internal->GetChild(0), inner);
+  EXPECT_EQ(internal->FindInside(u"INNER_EDT"), inner);
+  EXPECT_STREQ(internal->GetAlias(), "IPG");
+  EXPECT_EQ(std::u16string(internal->GetName()), u"IPG");
+  EXPECT_EQ(internal->GetOriginName(), u"CONTENT_H");
+  // Nothing refused, the page is taken over again.
+  CXError none;
+  EXPECT_TRUE(internal->LoadHostedPage(&none));
+  EXPECT_NE(internal->GetHostedPage(), shown);
+  EXPECT_NE(internal->FindInside(u"INNER_EDT"), nullptr);
   EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
   facade->Release();
 }
