@@ -13,6 +13,7 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/image/ImageControl.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/ElementSite.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -124,7 +125,7 @@ TEST_F(RowSiteTest, AControlInTheThirdRowResolvesTheLoopersSiteAndReportsTheRow)
   Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
   CXError error;
   CRefBuffer posted;
-  ASSERT_TRUE(GetPostedParameter(m_map->GetAlias(), &error, posted));
+  ASSERT_TRUE(GetPostedParameter(BrowserServicesOf(*m_map), m_map->GetAlias(), &error, posted));
   CIfacePtr<CElementFacade> facade(m_map->GetFacade());
   auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
   ASSERT_NE(handler, nullptr);
