@@ -178,7 +178,7 @@ class EngineFixture : public ElementFixture {
   }
   static void ResetModule() {
     for (int i = 0; i < 8; ++i) Execution(kCommandDetach, nullptr);
-    Module() = ModuleState{};
+    ResetModuleStateForTesting();
   }
 
   CPageEngine& Manager() const { return *GetPageEngine(); }

@@ -195,18 +195,12 @@ CElementFacade* CEditControl::CreateFacade() {
   return facade;
 }
 
-namespace {
-
 void ReportMaskWarning(CElement* owner, int32_t error, std::u16string_view value, std::u16string_view mask,
                        std::u16string_view shown) {
   // The inserts are null-terminated copies: the views need not be.
   const std::u16string valueText(value), maskText(mask), shownText(shown);
   (void)RaiseControlError(owner, true, error, valueText.c_str(), maskText.c_str(), shownText.c_str());
 }
-
-}  // namespace
-
-void InstallMaskWarningReporter() { SetMaskWarningReporter(&ReportMaskWarning); }
 
 uint32_t CEditControl::GetMemoryFootprint(int32_t unused) {
   return CControl::GetMemoryFootprint(unused) + m_oHolder.GetFootprint() +
