@@ -19,6 +19,8 @@
 #include "controls/framework/element/ElementSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/PropertyList.h"
+#include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/CellTableColumn.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/browser/ClientState.h"
@@ -284,6 +286,40 @@ TEST_F(RowSiteTest, PageCodeKeepsAControlsPropertyForItsRowOnly) {
   EXPECT_NE(state.find(R"({"m_oContenu":"Dan"},{"m_oContenu":"Zoe"},{"m_oContenu":"#00FF00"})"), std::string::npos)
       << state;
   EXPECT_NE(state.find(R"({"m_oContenu":"Ann"},{"m_oContenu":""},{"m_oContenu":"0"})"), std::string::npos) << state;
+}
+
+// TABLE[2].AUTRE, an edit in the cell of a cell-kind column: its value is kept for the
+// second row in a column of that cell, the first row keeps none.
+TEST_F(RowSiteTest, ATablesCellControlKeepsItsValueForItsRowOnly) {
+  auto* table = AddKind<CTableKind>(m_page, kTypeTable, "TABLE");
+  ASSERT_NE(table, nullptr);
+  auto* column = new CCellTableColumn(table, u"CELLULE");
+  ASSERT_EQ(table->InsertColumn(column, -1), 0);
+  column->Release();
+  auto* cell = dynamic_cast<CContainerElement*>(column->GetCellControl());
+  ASSERT_NE(cell, nullptr);
+  auto* other = AddKind<CEditControl>(cell, kTypeEdit, "AUTRE");
+  ASSERT_NE(other, nullptr);
+  for (const char16_t* row : {u"", u""}) ASSERT_GE(table->AddRowFromText(row, 0), 0);
+
+  CElementRef second(table->MakeTableObject(2));
+  ASSERT_TRUE(second.Get());
+  CElement* control = second->FindElement(u"AUTRE", nullptr, 15);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(ValueText(control, kPropName), "TABLE[2].AUTRE");
+  control->SetPropertyByNumber(kPropValue, Text(u"deux"), 1);
+  EXPECT_EQ(ValueText(control, kPropValue), "deux");
+
+  int32_t index = -1;
+  auto* kept = dynamic_cast<CCellAttributeColumn*>(table->FindAttributeColumn(other, kPropValue, index));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetCellColumn(), column);
+  CElementRef first(table->MakeTableObject(1));
+  ASSERT_TRUE(first.Get());
+  EXPECT_EQ(ValueText(first->FindElement(u"AUTRE", nullptr, 15), kPropValue), "");
+  const CValue* cellValue = table->GetCellValuePtr(index, int64_t{1});
+  ASSERT_NE(cellValue, nullptr);
+  EXPECT_EQ(TextOf(*cellValue), "deux");
 }
 
 // The page's code sets the binding of an edit it added to the looper's rows: the looper,
