@@ -53,6 +53,20 @@ setters_case(new_service_setter FAIL
   "engine/page/PageHost.h=void SetPageServices(IPageServices* services)\;")
 setters_case(new_setting_setter FAIL "controls/framework/element/Limits.h: SetTextLimit sets a process-wide" ""
   "controls/framework/element/Limits.h=void SetTextLimit(int32_t chars)\;")
+# A static member setter is a process-wide setter too: a listed one passes, as do the
+# static helpers that set an object handed to them and the ordinary member setters.
+setters_case(static_members PASS "process-wide setters: 1 listed, none new"
+  "foundation/serial/Limits.h SetPlainLimit\n"
+  "foundation/serial/Limits.h=class CLimits {\n public:\n  static void SetPlainLimit(uint32_t bytes)\;\n  static uint32_t GetPlainLimit()\;\n  static int32_t SetData(CValueData* self, const void* data, uint32_t count)\;\n  static void SetLen(Char*& data, uint32_t n)\;\n  void SetHeight(int32_t h)\;\n}\;")
+# A deliberate new static setter fails, after attributes and with a result type of
+# several words, and so does one whose first parameter is a text to keep.
+setters_case(new_static_setter FAIL
+  "foundation/serial/CodecKeys.h: SetDefaultKey sets a process-wide service or setting; hand it down instead"
+  ""
+  "foundation/serial/CodecKeys.h=class CCodecKeys {\n public:\n  [[nodiscard]] static std::shared_ptr<const CKey> SetDefaultKey(std::u16string_view key)\;\n}\;")
+setters_case(new_static_text_setter FAIL
+  "controls/framework/element/Names.h: SetDefaultName sets a process-wide" ""
+  "controls/framework/element/Names.h=struct CNames {\n  static inline void SetDefaultName(const char16_t* name, size_t length) {}\n}\;")
 # A listed setter that is gone must leave the list.
 setters_case(listed_setter_gone FAIL "listed setter foundation/host/Clock.h SetClock is gone: remove it from the list"
   "foundation/host/Clock.h SetClock\n"

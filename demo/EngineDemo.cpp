@@ -6,6 +6,7 @@
 // exports hide them), so it can show what the host cannot see from outside.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "controls/framework/element/ContainerElement.h"
@@ -70,9 +71,14 @@ class CDemoPage final : public CDemoElement, public qz::IPageSite, public qz::IE
   int32_t GetPageMode() override { return 2; }
   int32_t GetLanguageNumber() override { return 1; }
   void ForgetElement(qz::CElement*) override {}
+  // The manager that lists the page: its controls reach it.
+  void JoinManager(const std::shared_ptr<qz::CPageEngineSide>& side) override { m_pSide = side; }
+  qz::IBrowserServices* GetBrowserServices() override { return m_pSide ? m_pSide->GetServices() : nullptr; }
+  qz::IPageEngineLink* GetPageEngineLink() override { return m_pSide ? m_pSide->GetLink() : nullptr; }
 
  private:
   qz::CHostObjectHolder m_holder;
+  std::shared_ptr<qz::CPageEngineSide> m_pSide;
 };
 
 void PrintObjLog(const qz::standin::QzObjClient& obj, size_t& shown) {

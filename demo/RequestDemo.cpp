@@ -315,7 +315,9 @@ int main() {
   // The JSON state: its members, then what applying them changed.
   CJsonOutline outline(3);
   CXError readError;
-  if (!ReadPostedJson(json, kHostJsonObject, outline, &readError)) return Fail("the JSON state could not be read");
+  if (!ReadPostedJson(manager->GetBrowserServices(), json, kHostJsonObject, outline, &readError)) {
+    return Fail("the JSON state could not be read");
+  }
   const auto before = RecordedChanges(*page);
   CXError jsonError;
   const int32_t accepted = page->ApplyPostedJson(json, nullptr, &jsonError);

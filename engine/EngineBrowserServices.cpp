@@ -110,12 +110,7 @@ bool CEngineBrowserServices::WriteItemVisibilityMembers(CElement& control, CJsOb
   CItemVisibility* visibility = ItemVisibilityOf(control);
   if (!visibility) return false;
   CNoItemState state;
-  CValue json;
-  (void)visibility->GetStateJson(state, json);
-  // The object's members, without its braces: the caller writes the object.
-  CRefBuffer text;
-  if (json.GetAsBuffer(text, nullptr) != 0) return false;
-  if (text.GetLength() > 2) writer.AppendBytes(text.GetText() + 1, text.GetLength() - 2);
+  (void)visibility->WriteStateMembers(state, writer);
   return true;
 }
 
@@ -123,8 +118,7 @@ int32_t CEngineBrowserServices::GetItemVisibilityMode(CElement& control) {
   CItemVisibility* visibility = ItemVisibilityOf(control);
   if (!visibility) return 0;
   CNoItemState state;
-  CValue json;
-  return visibility->GetStateJson(state, json);
+  return visibility->GetStateMode(state);
 }
 
 bool CEngineBrowserServices::ReduceResourcePath(CElement& control, const char16_t* path, CRefString& out) {

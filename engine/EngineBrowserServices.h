@@ -3,8 +3,8 @@
 // through the manager's request holder, the manager's palettes and image-information
 // store, the element operations of the control base (resource paths), the page's mode,
 // change tracking and web folder, and the host's database context of the
-// image-information store. The manager installs it when it is made and removes it when
-// it goes. Operations whose owner is not built yet (the list controls, the item
+// image-information store. Each manager has one, which its pages hand to their
+// controls while the manager exists. Operations whose owner is not built yet (the list controls, the item
 // visibility of the controls) keep the neutral answers of IBrowserServices. Posted JSON
 // texts are parsed by the host's JSON service.
 #include <cstdint>

@@ -1,10 +1,12 @@
 #pragma once
 // What the page-engine manager asks of an open page; the page control answers it.
 #include <cstdint>
+#include <memory>
 
 namespace qz {
 
 class CElement;
+class CPageEngineSide;
 class IHostProject;
 
 // What the manager asks of an open page (the page control answers it).
@@ -22,6 +24,9 @@ class IEnginePage {
   virtual void Close(void* context, int32_t flags) = 0;
   // Told before the manager lets the page go.
   virtual void LeaveManager() = 0;
+  // The manager takes the page in: from now on the page's controls reach that
+  // manager (its link and browser services) through the side it hands.
+  virtual void JoinManager(const std::shared_ptr<CPageEngineSide>& side) = 0;
   // The page mode (1 mini page; 2 to 5 take language codes from the page).
   virtual int32_t GetPageMode() = 0;
   // The page's current language number (1 to 65).

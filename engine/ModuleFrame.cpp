@@ -108,19 +108,23 @@ T* AsObject(intptr_t answer) {
 void BindHost(HostExecutionFn hostExecution) {
   ModuleState& m = Module();
   for (const HostBindingStep& step : kHostBindingSteps) {
-    if (step.eKeep == Keep::MainObjectIfMissing && m.pHostMainObject) continue;
+    if (step.eKeep == Keep::MainObjectIfMissing && m.pHostMainObject.load()) continue;
     const intptr_t answer = hostExecution(kHostCommandService, step.nSubCode);
     switch (step.eKeep) {
       case Keep::Nothing: break;
-      case Keep::Runtime:
-        m.pHostRuntime = AsObject<IHostRuntime>(answer);
+      case Keep::Runtime: {
+        IHostRuntime* runtime = AsObject<IHostRuntime>(answer);
+        m.pHostRuntime.store(runtime);
         // Data bindings make their accessors through it.
-        ModuleServices().framework.bindingRuntime.store(m.pHostRuntime);
+        ModuleServices().framework.bindingRuntime.store(runtime);
         break;
-      case Keep::StringService:
-        m.pHostStringService = AsObject<IHostStringService>(answer);
-        ModuleServices().foundation.hostStringService.store(m.pHostStringService);
+      }
+      case Keep::StringService: {
+        IHostStringService* service = AsObject<IHostStringService>(answer);
+        m.pHostStringService.store(service);
+        ModuleServices().foundation.hostStringService.store(service);
         break;
+      }
       case Keep::Allocator:
         // The string layer keeps it for the module's life; without an answer the
         // module goes on with its own heap allocator.
@@ -128,13 +132,15 @@ void BindHost(HostExecutionFn hostExecution) {
         break;
       case Keep::DescriptorNames:
         // The functions' and the properties' names read them there.
-        m.pHostDescriptorNames = AsObject<IHostDescriptorNames>(answer);
+        m.pHostDescriptorNames.store(AsObject<IHostDescriptorNames>(answer));
         break;
-      case Keep::MainObjectIfMissing: m.pHostMainObject = AsObject<IHostMainObject>(answer); break;
-      case Keep::Flags:
-        m.nHostFlags = static_cast<uint32_t>(answer);
-        ModuleServices().framework.hostFlag4.store((m.nHostFlags & kHostFlag4) != 0);
+      case Keep::MainObjectIfMissing: m.pHostMainObject.store(AsObject<IHostMainObject>(answer)); break;
+      case Keep::Flags: {
+        const uint32_t flags = static_cast<uint32_t>(answer);
+        m.nHostFlags.store(flags);
+        ModuleServices().framework.hostFlag4.store((flags & kHostFlag4) != 0);
         break;
+      }
     }
   }
 }
@@ -143,9 +149,9 @@ void BindHost(HostExecutionFn hostExecution) {
 // frame then stays, with the host services bound so far.
 bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
   ModuleState& m = Module();
-  m.pHostMainObject = block.nLevel >= kAttachLevelWithMainObject
-                          ? static_cast<IHostMainObject*>(block.pHostMainObject)
-                          : nullptr;
+  m.pHostMainObject.store(block.nLevel >= kAttachLevelWithMainObject
+                              ? static_cast<IHostMainObject*>(block.pHostMainObject)
+                              : nullptr);
   if (block.hHostModule) {
     frame.m_hHostModule = block.hHostModule;
     frame.m_pfnHostExecution = platform::GetModuleFunction<HostExecutionFn>(block.hHostModule, "Execution");
@@ -153,7 +159,7 @@ bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
     BindHost(frame.m_pfnHostExecution);
   }
   // A number too wide for its mask is reported to the host through its control.
-  InstallMaskWarningReporter();
+  ModuleServices().masks.maskWarningReporter.store(&ReportMaskWarning);
   return frame.CreateManager() != 0;
 }
 
@@ -189,15 +195,21 @@ int Attach(void* block) {
 }
 
 int Detach(void*) {
-  ModuleState& m = Module();
-  if (m.nAttachCount > 0 && --m.nAttachCount > 0) return 1;
+  // Counts one attach down; the last one (or a detach without any attach counted)
+  // destroys the frame.
+  std::atomic<uint32_t>& count = Module().nAttachCount;
+  uint32_t seen = count.load();
+  while (seen > 0 && !count.compare_exchange_weak(seen, seen - 1)) {
+  }
+  if (seen > 1) return 1;
   DestroyFrame();
   return 1;
 }
 
 int ReplaceStringService(void* block) {
-  Module().pHostStringService = static_cast<IHostStringService*>(block);
-  ModuleServices().foundation.hostStringService.store(Module().pHostStringService);
+  IHostStringService* service = static_cast<IHostStringService*>(block);
+  Module().pHostStringService.store(service);
+  ModuleServices().foundation.hostStringService.store(service);
   return 1;
 }
 
@@ -209,7 +221,8 @@ int ForwardToFrame(void*) {
 
 int ResolveRuntimeTypes(void* hostBlock) {
   ModuleState& m = Module();
-  if (!m.pHostRuntime || m.pHostRuntime->GetLevel() < 2) return 1;
+  IHostRuntime* runtime = m.pHostRuntime.load();
+  if (!runtime || runtime->GetLevel() < 2) return 1;
   if (!m.pFrame) return 2;
   return m.pFrame->DeclareRuntimeTypes(hostBlock) ? 1 : 2;
 }
@@ -267,11 +280,12 @@ void CPageExecutionDLL::ReleaseManager() {
 
 int CPageExecutionDLL::DeclareRuntimeTypes(void* hostBlock) {
   ModuleState& m = Module();
-  if (!m.pHostRuntime) return 0;
+  IHostRuntime* runtime = m.pHostRuntime.load();
+  if (!runtime) return 0;
   void** handles[] = {&m.hTypeGeoPosition, &m.hTypeAddress, &m.hTypeMapMarker};
   static_assert(std::size(handles) == std::size(kRuntimeTypeTexts));
   for (std::size_t i = 0; i < std::size(handles); ++i) {
-    void* handle = m.pHostRuntime->ResolveType(kRuntimeTypeTexts[i], hostBlock);
+    void* handle = runtime->ResolveType(kRuntimeTypeTexts[i], hostBlock);
     if (!handle) return 0;
     *handles[i] = handle;
   }
@@ -320,7 +334,7 @@ void TermLibrary() {
   // to a host that never detached: its manager reference is dropped with it (never
   // leaked), and no attach is counted any more.
   DestroyFrame();
-  m.nAttachCount = 0;
+  m.nAttachCount.store(0);
 }
 
 }  // namespace qz

@@ -78,21 +78,21 @@ bool PageBearsName(IEnginePage* page, const char16_t* name) {
 // ---- lifetime ---------------------------------------------------------------------------------
 
 CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
-  // The texts first: a failure to make them leaves nothing the destructor (which does
-  // not run for a constructor that throws) would have to let go.
+  // The texts and the pages' side first: a failure to make them leaves nothing the
+  // destructor (which does not run for a constructor that throws) would have to let go.
   static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
   for (int i = 0; i < 4; ++i) RequireRefOk(m_aoTexts[i].SetText(kStandardTexts[i]));
+  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices);
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
   ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
   g_pageEngine.store(this);
-  SetPageEngineLink(this);
-  SetBrowserServices(&m_oBrowserServices);
   ModuleServices().foundation.requestHolder.store(&m_oRequestDigests);
 }
 
 CPageEngine::~CPageEngine() {
-  RemoveBrowserServices(&m_oBrowserServices);
+  // Pages that outlive the manager reach none of it (the link goes last, below).
+  m_pSide->ClearServices();
   IRequestHolder* holder = &m_oRequestDigests;
   ModuleServices().foundation.requestHolder.compare_exchange_strong(holder, nullptr);
   if (m_pUnicodeService) m_pUnicodeService->Release();
@@ -120,7 +120,7 @@ CPageEngine::~CPageEngine() {
   ModuleServices().foundation.paletteColourResolver.store(nullptr);
   CPageEngine* self = this;
   g_pageEngine.compare_exchange_strong(self, nullptr);
-  RemovePageEngineLink(this);
+  m_pSide->ClearLink();
 }
 
 void CPageEngine::EnsurePageHostObject() {
@@ -215,6 +215,7 @@ void CPageEngine::AddPage(IEnginePage* page) {
   m_tabPages.reserve(m_tabPages.size() + 1);
   page->GetPageElement()->AddRef();
   m_tabPages.push_back(page);
+  page->JoinManager(m_pSide);
 }
 
 bool CPageEngine::RemovePage(IEnginePage* page) {
@@ -457,6 +458,7 @@ CElement* CPageEngine::LoadHostedPage(CElement* enclosingPage, const char16_t* n
   try {
     bool special = false;
     auto* page = static_cast<CPage*>(LoadPage(target, arguments, special));
+    if (page) page->JoinManager(m_pSide);  // the enclosing page's manager
     if (page && project) page->SetContextProject(project);
     return page;
   } catch (const CXError& thrown) {
@@ -786,6 +788,7 @@ CElementFacade* CPageEngine::CMain::CreatePageFromState(const void* state, int32
     CPage* made = qz::CreatePageFromState(buffer ? buffer->GetData() : nullptr, buffer ? size_t(buffer->GetSize()) : 0,
                                           false, error);
     if (made == nullptr) return nullptr;
+    made->JoinManager(m_engine.GetEngineSide());
     // The page lives on through its facade's reference; without a facade it goes.
     const CElementRef page(made);
     return made->GetFacade();

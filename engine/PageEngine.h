@@ -213,6 +213,10 @@ class CPageEngine final : public IPageEngineLink {
   // --- the browser-event layer ---
   // The process's image-information store.
   CImageInfoCache& GetImageInfoCache() { return m_oImageInfoCache; }
+  // The manager's browser services, and the side its pages keep (its link and those
+  // services; emptied when the manager goes).
+  IBrowserServices& GetBrowserServices() { return m_oBrowserServices; }
+  const std::shared_ptr<CPageEngineSide>& GetEngineSide() const { return m_pSide; }
 
  private:
   ~CPageEngine();
@@ -403,9 +407,11 @@ class CPageEngine final : public IPageEngineLink {
   // Whether qz240obj must stay loaded: a user-interface thread that did not end in
   // time may still call into it.
   bool m_bKeepObjectServices = false;
-  // Installed as the browser-event layer's services while the manager exists.
-  CImageInfoCache m_oImageInfoCache;
+  // The browser-event layer's services of the manager's pages.
   CEngineBrowserServices m_oBrowserServices{*this};
+  CImageInfoCache m_oImageInfoCache{m_oBrowserServices};
+  // What the manager's pages keep of it.
+  std::shared_ptr<CPageEngineSide> m_pSide;
   // Installed as the state tokens' request holder while the manager exists.
   CRequestDigests m_oRequestDigests{m_oHolder};
   // The host object of the pages, and whether the host's main object was asked for it.

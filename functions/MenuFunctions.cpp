@@ -18,8 +18,9 @@ constexpr int32_t kLinkOptionKind = 5;
 
 int32_t NameMessageOf(int32_t type) { return GetControlTypeDef(type).m_nNameMessage; }
 
+// The manager of the page the option is on is told (the option is still in the tree).
 void TellTreeChanged(CElement* element, CElement* parent) {
-  if (IPageEngineLink* link = PageEngineLink()) (void)link->ElementTreeChanged(element, parent);
+  if (IPageEngineLink* link = PageEngineLinkOf(*element)) (void)link->ElementTreeChanged(element, parent);
 }
 
 // The current function's name and the option's, the inserts of 310140, 310141, 310181

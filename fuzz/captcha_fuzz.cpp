@@ -22,8 +22,8 @@
 #include "controls/rich/captcha/CaptchaEventHelper.h"
 #include "controls/rich/captcha/CaptchaWarp.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
 #include "platform/TextCodec.h"
@@ -114,7 +114,7 @@ void PostedAnswer(fuzz::CKindFuzzOwner& owner, const uint8_t* data, size_t size)
 
 extern "C" int QzFuzz_captcha(const uint8_t* data, size_t size) {
   using namespace captcha_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   auto* owner = new fuzz::CKindFuzzOwner();

@@ -16,8 +16,8 @@
 #include "controls/rich/chart/ChartControl.h"
 #include "controls/rich/chart/ChartEventHelper.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
 
@@ -44,7 +44,7 @@ std::vector<uint8_t> Exported(CChartControl& chart) {
 
 extern "C" int QzFuzz_chart(const uint8_t* data, size_t size) {
   using namespace chart_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   auto* owner = new fuzz::CKindFuzzOwner();

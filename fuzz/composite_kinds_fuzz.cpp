@@ -22,8 +22,8 @@
 #include "controls/rich/internalpage/InternalPageControl.h"
 #include "controls/rich/popup/PopupControl.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
 
@@ -59,7 +59,7 @@ CByteBuffer Whole(int32_t type, const uint8_t* data, size_t size) {
 
 extern "C" int QzFuzz_composite_kinds(const uint8_t* data, size_t size) {
   using namespace composite_kinds_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   const CKindCase& kind = kKinds[(data[0] & 0x7F) % kKindCount];

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/serial/CodecSettings.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
 
 extern "C" int QzFuzz_decompress(const uint8_t* data, size_t size) {
   using qz::CStreamCompressor;
   // A lower plain-size limit than the module's default keeps every run small.
-  static const bool limited = (qz::CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool limited = (qz::ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)limited;
   qz::LzwBlockInfo info;
   const qz::LzwBlockCheck check = qz::CLzwCodec::InspectBlock(data, size, &info);

@@ -94,7 +94,7 @@ extern "C" int QzFuzz_host_kit(const uint8_t* data, size_t size) {
     made->organizers = AcquirePlanningFactory(false, nullptr);
     made->schedulers = AcquirePlanningFactory(true, nullptr);
     auto* painter = static_cast<IPaintService*>(
-        Module().pHostMainObject->GetService(kPaintServiceKind, kPaintServiceNumber, kPaintServiceName, nullptr));
+        Module().pHostMainObject.load()->GetService(kPaintServiceKind, kPaintServiceNumber, kPaintServiceName, nullptr));
     if (painter) {
       const CPaintSize pictureSize{48, 32};
       made->surface = painter->CreateSurface(&pictureSize, 0, 0);

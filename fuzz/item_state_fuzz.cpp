@@ -15,10 +15,10 @@
 #include "controls/framework/indexed/ChildLinkList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/core/ByteBuffer.h"
-#include "fuzz/FuzzSupport.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/SerialStream.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace item_state_fuzz {
 
@@ -82,7 +82,7 @@ void FuzzLinkList(const uint8_t* data, size_t size, const CSerialOptions& option
 
 extern "C" int QzFuzz_item_state(const uint8_t* data, size_t size) {
   using namespace item_state_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x100000) return 0;
   const int32_t kind = kItemKinds[(data[0] & 0x7F) % kItemKindCount];

@@ -104,7 +104,8 @@ extern "C" int QzFuzz_masks(const uint8_t* data, size_t size) {
   IHostLocale* useLocale = (selector & 4) ? &locale : nullptr;
   // The computer's settings are the fuzzer's too (read afresh for every input).
   ResetRegionalSettingsForTesting();
-  SetSystemLocale((selector & 0x80) ? &locale : nullptr);
+  const CScopedService<IHostLocale*> system(ModuleServices().masks.systemLocale,
+                                            (selector & 0x80) ? &locale : nullptr);
   std::u16string out;
 
   for (bool isDate : {true, false}) {
@@ -128,6 +129,5 @@ extern "C" int QzFuzz_masks(const uint8_t* data, size_t size) {
   CRelativeDurationMask relative(maskText, storage);
   if (useLocale) relative.SetLocale(useLocale, 0, codePage);
   relative.FormatValue(posted, out, nullptr);
-  SetSystemLocale(nullptr);
   return 0;
 }

@@ -21,7 +21,7 @@
 #include "controls/rich/social/SocialNetworkControl.h"
 #include "controls/rich/video/VideoControl.h"
 #include "foundation/core/ByteBuffer.h"
-#include "foundation/serial/CodecSettings.h"
+#include "foundation/core/ModuleServices.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
 #include "platform/TextCodec.h"
@@ -65,7 +65,7 @@ void CheckTexts(const std::string& text) {
 
 extern "C" int QzFuzz_media_kinds(const uint8_t* data, size_t size) {
   using namespace media_kinds_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   CheckTexts(std::string(reinterpret_cast<const char*>(data + 1), size - 1));

@@ -8,11 +8,13 @@
 // the first 0x00 byte, then the value. Bytes stand for Latin-1 characters.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/masks/NumericMask.h"
 #include "controls/basic/masks/PredefinedMask.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace numeric_masks_fuzz {
 
@@ -70,12 +72,13 @@ extern "C" int QzFuzz_numeric_masks(const uint8_t* data, size_t size) {
   locale.text = value;
   locale.byte = static_cast<uint8_t>(value.empty() ? 0 : value[0]);
   ResetRegionalSettingsForTesting();
-  ResetNumericOverridesForTesting();
-  SetSystemLocale((selector & 16) ? &locale : nullptr);
+  CModuleServices::CMasks& services = ModuleServices().masks;
+  const CScopedService<IHostLocale*> system(services.systemLocale, (selector & 16) ? &locale : nullptr);
+  const CScopedService<std::shared_ptr<const CNumericOverrides>> overrides(services.numericOverrides, nullptr);
   if (selector & 8) {
-    SetNumericSeparatorOverride(kOverrideDecimal, maskText);
-    SetNumericSeparatorOverride(kOverrideThousand, value);
-    SetNumericSeparatorOverride(kOverrideCurrency, value);
+    OverrideNumericSeparator(services.numericOverrides, kOverrideDecimal, maskText);
+    OverrideNumericSeparator(services.numericOverrides, kOverrideThousand, value);
+    OverrideNumericSeparator(services.numericOverrides, kOverrideCurrency, value);
   }
   std::u16string out;
   std::u16string back;
@@ -98,7 +101,5 @@ extern "C" int QzFuzz_numeric_masks(const uint8_t* data, size_t size) {
     CPredefinedMask predefined(number);
     predefined.FormatValue(value, out, nullptr);
   }
-  SetSystemLocale(nullptr);
-  ResetNumericOverridesForTesting();
   return 0;
 }

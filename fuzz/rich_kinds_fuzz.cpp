@@ -30,8 +30,8 @@
 #include "controls/rich/scheduler/SchedulerControl.h"
 #include "controls/rich/slider/SliderControl.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "foundation/values/Value.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
@@ -70,7 +70,7 @@ constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
 extern "C" int QzFuzz_rich_kinds(const uint8_t* data, size_t size) {
   using namespace rich_kinds_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   const CKindCase& kind = kKinds[data[0] % kKindCount];

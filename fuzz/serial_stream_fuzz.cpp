@@ -8,16 +8,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "foundation/serial/CodecSettings.h"
 #include "foundation/containers/LanguageTextList.h"
+#include "foundation/core/ModuleServices.h"
+#include "foundation/errors/XError.h"
+#include "foundation/serial/CodecSettings.h"
+#include "foundation/serial/SerialStream.h"
+#include "foundation/serial/StateBlock.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
-#include "foundation/serial/SerialStream.h"
-#include "foundation/serial/StateBlock.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValuePersistence.h"
-#include "foundation/errors/XError.h"
 
 namespace serial_stream_fuzz {
 
@@ -92,8 +93,9 @@ extern "C" int QzFuzz_serial_stream(const uint8_t* data, size_t size) {
   using namespace serial_stream_fuzz;
   using namespace qz;
   static const bool configured = [] {
-    CCodecSettings::SetMaxPlainSize(1u << 20);
-    static_cast<void>(CCodecSettings::SetDefaultScramblerKey(u"fuzzing key of thirty-nine characters!!"));
+    ModuleServices().foundation.maxPlainSize.store(1u << 20);
+    ModuleServices().foundation.defaultScramblerKey.store(
+        CCodecSettings::MakeDefaultScramblerKey(u"fuzzing key of thirty-nine characters!!"));
     return true;
   }();
   (void)configured;

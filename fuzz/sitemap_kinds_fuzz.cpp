@@ -28,8 +28,8 @@
 #include "controls/rich/sitemap/SiteMapControl.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
 
@@ -106,7 +106,7 @@ void SiteMapClick(std::string_view text) {
 
 extern "C" int QzFuzz_sitemap_kinds(const uint8_t* data, size_t size) {
   using namespace sitemap_kinds_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   const uint8_t mode = data[0];

@@ -19,8 +19,8 @@
 #include "controls/rich/treeview/TreeHtml.h"
 #include "controls/rich/treeview/TreeNodes.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace tree_view_fuzz {
@@ -149,7 +149,7 @@ void Paths(const uint8_t* data, size_t size) {
 
 extern "C" int QzFuzz_tree_view(const uint8_t* data, size_t size) {
   using namespace tree_view_fuzz;
-  static const bool ready = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x4000) return 0;
   switch (data[0] % 3) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
-#include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/ReadTextAsUtf8.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
@@ -15,7 +15,7 @@
 
 extern "C" int QzFuzz_value_streams(const uint8_t* data, size_t size) {
   using namespace qz;
-  static const bool limited = (CCodecSettings::SetMaxPlainSize(1u << 20), true);
+  static const bool limited = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)limited;
   if (size < 1 || size > 0x100000) return 0;
   const uint8_t selector = data[0];

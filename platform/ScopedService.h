@@ -1,7 +1,7 @@
 #pragma once
-// Changes one atomic field of a module's services (extlang/LeServices.h) for a scope
-// and puts the saved value back when the scope ends: tests, and a caller that lends a
-// service for the length of a call. Scopes nest.
+// Changes one atomic field of a module's services (foundation/core/ModuleServices.h,
+// extlang/LeServices.h) for a scope and puts the saved value back when the scope ends:
+// tests, and a caller that lends a service for the length of a call. Scopes nest.
 #include <atomic>
 #include <utility>
 

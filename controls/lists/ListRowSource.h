@@ -150,6 +150,9 @@ class IListRowSourceOwner {
   // The host's extra description of the bound name handed over with the declaration.
   virtual int64_t GetDeclarationExtra() = 0;
   virtual bool IsPageFlag3() = 0;
+  // A message for the current request of the owner's page (nothing for an owner of no
+  // page).
+  virtual void SendTextToRequest(const char16_t* /*text*/) {}
   // Memory rows.
   virtual void ReserveMemoryRows(int64_t count) = 0;
   virtual void DeleteMemoryRow(int64_t row) = 0;

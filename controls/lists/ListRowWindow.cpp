@@ -692,8 +692,8 @@ int32_t CListRowSource::LoadCopyBatch() {
       if (!(m_pOwner && m_pOwner->IsPageFlag3())) {
         if (m_pWindowOwner) {
           m_pWindowOwner->SendTextToRequest(local.GetMessage());
-        } else {
-          qz::SendTextToRequest(local.GetMessage());
+        } else if (m_pOwner) {
+          m_pOwner->SendTextToRequest(local.GetMessage());
         }
       }
       return 0;

@@ -269,7 +269,7 @@ int32_t CLooperControl::AddBreak(const char16_t* column) {
 }
 
 bool CLooperControl::UsesClientStateWriter() {
-  return GetBrowserMode() != 0 || HasBreaks() || BrowserServices().IsAjaxRequest();
+  return GetBrowserMode() != 0 || HasBreaks() || BrowserServicesOf(*this).IsAjaxRequest();
 }
 
 // ---- Properties ---------------------------------------------------------------------

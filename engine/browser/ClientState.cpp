@@ -21,14 +21,16 @@ constexpr int32_t kPageModeAjax = 4;
 // The event kind a repeating site must resolve to the control itself.
 constexpr int32_t kSiteEventKind = 1;
 
+// The services of the control's page (the neutral ones without a control or a page).
+IBrowserServices& ServicesOf(CContainerElement* control) {
+  return control ? BrowserServicesOf(*control) : NeutralBrowserServices();
+}
+
 int32_t AjaxAnswerOf(CContainerElement* control) {
-  if (control) {
-    if (IPageSite* page = control->GetPage()) {
-      return BrowserServices().GetPageModeWord(*page) == kPageModeAjax ? 1 : 0;
-    }
-  }
-  if (HasHostFlag4()) return 0;
-  return BrowserServices().IsAjaxRequest() ? 1 : 0;
+  // A control of no page reaches no manager and no request: no AJAX answer.
+  IPageSite* page = control ? control->GetPage() : nullptr;
+  if (!page) return 0;
+  return BrowserServicesOf(page).GetPageModeWord(*page) == kPageModeAjax ? 1 : 0;
 }
 
 // Writes the members of one of the writer's member operations, or the control's item
@@ -44,7 +46,7 @@ class CStateMembersDescriber final : public IJsObjectDescriber {
         // Members only when the control has an item-visibility object; the object is
         // written either way.
         if (CContainerElement* control = m_state.GetControl()) {
-          (void)BrowserServices().WriteItemVisibilityMembers(*control, writer);
+          (void)BrowserServicesOf(*control).WriteItemVisibilityMembers(*control, writer);
         }
         return true;
     }
@@ -90,18 +92,19 @@ int32_t CClientState::UpdatePosition(int32_t property, int32_t /*a*/, int32_t /*
   int32_t pair[2] = {-1, -1};
   CElement* element = m_pControl;
   int64_t row = -1;
+  IBrowserServices& services = ServicesOf(m_pControl);
   if (IElementSite* site = GetCurrentRow(pair)) {
-    element = BrowserServices().GetSiteControl(*site);
+    element = services.GetSiteControl(*site);
     row = RowOfPair(pair);
   }
   if (!element) return 0;
-  return BrowserServices().MarkPropertyRefModified(*element, property, -1, row, -1);
+  return services.MarkPropertyRefModified(*element, property, -1, row, -1);
 }
 
 IElementSite* CClientState::GetCurrentRow(int32_t (&pair)[2]) {
   pair[0] = pair[1] = -1;
   if (!m_pControl) return nullptr;
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = BrowserServicesOf(*m_pControl);
   IElementSite* site = nullptr;
   for (CElement* owner = m_pControl->GetOwner(); owner && !site; owner = owner->GetOwner()) {
     site = owner->GetEventSite();
@@ -123,7 +126,7 @@ IElementSite* CClientState::GetCurrentRow(int32_t (&pair)[2]) {
 }
 
 int32_t CClientState::WriteValue(IValueQuery& descriptor, CHostValueAnswer& answer) {
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = ServicesOf(m_pControl);
   switch (descriptor.GetKind()) {
     case kQueryDisplayedValue:
       if (GetDisplayedValue(m_pControl, answer)) return 1;

@@ -170,11 +170,12 @@ void AppendCssDeclaration(CRefBuffer& buffer, const char* name, const char* valu
   AppendOrThrow(buffer, ";");
 }
 
-void AppendCssValueDeclaration(CRefBuffer& buffer, const char* name, int32_t number, int32_t kind) {
+void AppendCssValueDeclaration(IBrowserServices& services, CRefBuffer& buffer, const char* name, int32_t number,
+                               int32_t kind) {
   CValue value;
   value.SetInt(number);
   CRefBuffer text;
-  if (BrowserServices().GetCssText(kind, value, text)) AppendCssDeclaration(buffer, name, text.GetText());
+  if (services.GetCssText(kind, value, text)) AppendCssDeclaration(buffer, name, text.GetText());
 }
 
 void WriteArrayMember(CJsObjectWriter& writer, IArrayMemberDescriber& describer, const char* name, int32_t count,
@@ -191,7 +192,7 @@ uint64_t GetDataUrlImageLimit(uint64_t handed) { return handed != 0 ? handed : D
 void WriteImageMember(CContainerElement* control, const char16_t* path, bool embed, const char* name,
                       CJsObjectWriter& writer, uint64_t dataUrlLimit) {
   CRefString reduced;
-  if (control && path && BrowserServices().ReduceResourcePath(*control, path, reduced)) {
+  if (control && path && BrowserServicesOf(*control).ReduceResourcePath(*control, path, reduced)) {
     writer.AddRefStringMember(name, false, kJsEscaped, reduced);
     return;
   }
@@ -219,13 +220,13 @@ void ResolveMediaUrl(CContainerElement* control, const char16_t* url, CRefString
     return;
   }
   const std::u16string_view text(url);
-  if ((text[0] == u'/' || (page && BrowserServices().UsesAbsoluteMediaPaths(*page))) && !LeavesSite(text)) {
+  if ((text[0] == u'/' || (page && BrowserServicesOf(page).UsesAbsoluteMediaPaths(*page))) && !LeavesSite(text)) {
     RequireRefOk(out.SetText(url));
     return;
   }
   // Below the web folder; neither part may start the address with two slashes.
   CRefString folder;
-  if (page) BrowserServices().GetWebFolderUrl(*page, folder);
+  if (page) BrowserServicesOf(page).GetWebFolderUrl(*page, folder);
   std::u16string_view folderText(folder.GetText() ? folder.GetText() : u"");
   folderText = TrimAddressStart(folderText);
   while (!folderText.empty() && (folderText.back() == u'/' || folderText.back() == u'\\')) folderText.remove_suffix(1);

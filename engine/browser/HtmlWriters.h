@@ -15,6 +15,7 @@ class CJsObjectWriter;
 class CRefBuffer;
 class CRefString;
 class CValue;
+class IBrowserServices;
 
 // HTML text of a UTF-8 text. With spaces, a space becomes "&nbsp;" and every other
 // character is escaped (CR and LF each a "<br />" with lineBreaks). Without spaces,
@@ -35,9 +36,10 @@ void AppendAttribute(CRefBuffer& buffer, const char* name, const char* value);
 void AppendRawAttribute(CRefBuffer& buffer, const char* name, const char* value);
 // name ":" value ";".
 void AppendCssDeclaration(CRefBuffer& buffer, const char* name, const char* value);
-// The current request's CSS text of kind for the number, as a declaration (nothing
-// when the request gives no text).
-void AppendCssValueDeclaration(CRefBuffer& buffer, const char* name, int32_t number, int32_t kind);
+// The current request's CSS text of kind for the number (asked of the services of the
+// control's page), as a declaration (nothing when the request gives no text).
+void AppendCssValueDeclaration(IBrowserServices& services, CRefBuffer& buffer, const char* name, int32_t number,
+                               int32_t kind);
 
 // The elements of an array member.
 class IArrayMemberDescriber {

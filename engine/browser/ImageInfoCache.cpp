@@ -108,6 +108,7 @@ namespace {
 
 class CImageInfoRequestHook final : public IRequestHook {
  public:
+  explicit CImageInfoRequestHook(IBrowserServices& services) : m_services(services) {}
   void AddRef() override { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
   void Release() override {
     if (m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
@@ -115,7 +116,7 @@ class CImageInfoRequestHook final : public IRequestHook {
   int32_t Answer1() override { return 1; }
   void SaveKeys(CByteBuffer& out) override {
     try {
-      if (CImageInfoCache* cache = BrowserServices().GetImageInfoCache()) {
+      if (CImageInfoCache* cache = m_services.GetImageInfoCache()) {
         cache->SaveKeys(out);
         return;
       }
@@ -125,7 +126,7 @@ class CImageInfoRequestHook final : public IRequestHook {
   }
   void LoadKeys(const uint8_t* bytes, int32_t size) override {
     try {
-      if (CImageInfoCache* cache = BrowserServices().GetImageInfoCache()) cache->LoadKeys(bytes, size);
+      if (CImageInfoCache* cache = m_services.GetImageInfoCache()) cache->LoadKeys(bytes, size);
     } catch (...) {
     }
   }
@@ -133,10 +134,11 @@ class CImageInfoRequestHook final : public IRequestHook {
   void ReleaseText(const char16_t* /*text*/, int32_t& out) override { out = 1; }
   void GetStorageName(const char16_t*& out) override { out = kImageInfoSourceName; }
   void GetStorageName2(const char16_t*& out) override { out = kImageInfoSourceName; }
-  bool IsAvailable() override { return BrowserServices().HasPageEngine(); }
+  bool IsAvailable() override { return m_services.HasPageEngine(); }
 
  private:
   ~CImageInfoRequestHook() = default;
+  IBrowserServices& m_services;
   std::atomic<int32_t> m_nRefCount{1};
 };
 
@@ -144,7 +146,9 @@ class CImageInfoRequestHook final : public IRequestHook {
 
 // --- CImageInfoCache ---
 
-CImageInfoCache::CImageInfoCache() { m_oKeys.emplace(&CompareImageKeys); }
+CImageInfoCache::CImageInfoCache(IBrowserServices& services) : m_services(services) {
+  m_oKeys.emplace(&CompareImageKeys);
+}
 
 CImageInfoCache::~CImageInfoCache() {
   if (m_pRequestObject) m_pRequestObject->Release();
@@ -185,7 +189,7 @@ bool CImageInfoCache::EnsureOpen(CImageInfoHandle& handle, IImageInfoCaller* cal
 }
 
 bool CImageInfoCache::OpenForHandle(CImageInfoHandle& handle, IImageInfoCaller* caller, CXError& error) {
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = m_services;
   IImageInfoDatabase* context = nullptr;
   // The context is one object for every handle: each call into it runs under the lock.
   std::lock_guard<std::recursive_mutex> lock(m_oLock);
@@ -271,9 +275,9 @@ void CImageInfoCache::CloseForHandle(CImageInfoHandle& handle) {
 }
 
 bool CImageInfoCache::RegisterRequestHookLocked() {
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = m_services;
   if (m_oKeys->Count() != 0 || !services.IsAjaxRequest()) return true;
-  auto* hook = new CImageInfoRequestHook();
+  auto* hook = new CImageInfoRequestHook(services);
   const bool accepted = services.RegisterRequestObject(kRequestObjectImageInfoHook, hook);
   hook->Release();
   return accepted;

@@ -4,7 +4,8 @@
 // descriptions in a data file of the host's database so that the next page showing the
 // image sends the description along at once.
 //
-// CImageInfoCache is the process's store (the page-engine manager owns it); each page
+// CImageInfoCache is the store of a page-engine manager (the manager owns it and hands
+// it the manager's browser services, through which it reaches the host); each page
 // owns a CImageInfoPageClient that collects the keys of its images and writes their
 // descriptions as one JSON object; the host makes accessors (CImageInfoAccessor) that
 // store new descriptions. Only keys a page has shown are stored, and only texts that
@@ -30,6 +31,7 @@
 namespace qz {
 
 class CByteBuffer;
+class IBrowserServices;
 class CXError;
 class IImageInfoDatabase;
 class IImageInfoItem;
@@ -94,7 +96,8 @@ class CImageInfoAccessor;
 
 class CImageInfoCache {
  public:
-  CImageInfoCache();
+  // The services of the store's manager: the host's database, the current request.
+  explicit CImageInfoCache(IBrowserServices& services);
   CImageInfoCache(const CImageInfoCache&) = delete;
   CImageInfoCache& operator=(const CImageInfoCache&) = delete;
   virtual ~CImageInfoCache();
@@ -139,6 +142,7 @@ class CImageInfoCache {
   // The context while the handle is open (the handle keeps the file open).
   IImageInfoDatabase* Context();
 
+  IBrowserServices& m_services;
   std::recursive_mutex m_oLock;
   IImageInfoDatabase* m_pContext = nullptr;
   IRequestStorageObject* m_pRequestObject = nullptr;

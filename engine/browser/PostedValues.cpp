@@ -34,10 +34,10 @@ bool AccumulateDigits(const char* text, uint64_t limit, uint64_t& value) {
 
 }  // namespace
 
-bool GetPostedParameter(const char* name, CXError* error, CRefBuffer& out) {
+bool GetPostedParameter(IBrowserServices& services, const char* name, CXError* error, CRefBuffer& out) {
   out.Empty();
   if (!name) return false;
-  return BrowserServices().GetRequestParameter(name, out, error);
+  return services.GetRequestParameter(name, out, error);
 }
 
 bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out) {
@@ -119,7 +119,8 @@ bool VisitPipePair(CControlEventHelperBase& helper, const char* text, void* targ
   return helper.VisitMember(name, nameLength, value, valueLength, target, error);
 }
 
-bool ReadPostedJson(const char* text, int32_t expectedKind, IPostedJsonTarget& target, CXError* error) {
+bool ReadPostedJson(IBrowserServices& services, const char* text, int32_t expectedKind, IPostedJsonTarget& target,
+                    CXError* error) {
   if (!text) return false;
   // A text that cannot be read as the expected kind of JSON value is refused with
   // its error, unless the host's service already gave one.
@@ -127,7 +128,7 @@ bool ReadPostedJson(const char* text, int32_t expectedKind, IPostedJsonTarget& t
     if (error && error->IsCleared()) error->SetError(errors::kErrInvalidValue, u"JSON");
     return false;
   };
-  IPostedJsonValue* value = BrowserServices().ParsePostedJson(text, error);
+  IPostedJsonValue* value = services.ParsePostedJson(text, error);
   if (!value) return unreadable();
   bool accepted = false;
   try {

@@ -12,6 +12,7 @@ class CControlEventHelperBase;
 class CDateTime;
 class CRefBuffer;
 class CXError;
+class IBrowserServices;
 
 // The object a posted JSON value hands its content to (the map's state visitor, the
 // token list ...); each kind derives its own.
@@ -30,8 +31,9 @@ class IPostedStructure {
   ~IPostedStructure() = default;
 };
 
-// The request parameter of that name (UTF-8) in out; false when the request has none.
-bool GetPostedParameter(const char* name, CXError* error, CRefBuffer& out);
+// The request parameter of that name (UTF-8) in out, asked of the services of the
+// control's page; false when the request has none.
+bool GetPostedParameter(IBrowserServices& services, const char* name, CXError* error, CRefBuffer& out);
 
 // The decimal value of the leading digits (with allowMinus, a '-' followed by a
 // digit may come first). False, with out unchanged, for null or empty text, a text
@@ -60,9 +62,11 @@ bool GetPipeField(int32_t n, const char* text, int32_t length, const char*& fiel
 // missing or the helper did not handle them.
 bool VisitPipePair(CControlEventHelperBase& helper, const char* text, void* target, CXError* error);
 
-// Parses the text with the host's JSON service; when the value is of the expected
-// kind it hands its content to the target. True when that hand-over answered 1.
-[[nodiscard]] bool ReadPostedJson(const char* text, int32_t expectedKind, IPostedJsonTarget& target, CXError* error);
+// Parses the text with the host's JSON service (of the services of the control's
+// page); when the value is of the expected kind it hands its content to the target.
+// True when that hand-over answered 1.
+[[nodiscard]] bool ReadPostedJson(IBrowserServices& services, const char* text, int32_t expectedKind,
+                                  IPostedJsonTarget& target, CXError* error);
 
 // Comma-separated posted values. SkipToComma moves the cursor past the next ',' (true)
 // or sets it to null (false). TakeUpToComma copies the text up to the next ',' (or the

@@ -71,7 +71,7 @@ constexpr int32_t kCssVerticalAlignment = 54;
 
 // The declarations of the parts of a day's font and alignment that program code set,
 // escaped for the style attribute they go into.
-void AppendCellFontCss(std::string& html, const CCalendarCellElement& cell) {
+void AppendCellFontCss(IBrowserServices& services, std::string& html, const CCalendarCellElement& cell) {
   const uint32_t changed = cell.GetChangeFlags();
   const CTextStyle& caption = cell.GetStyle().Caption();
   LOGFONTW font{};
@@ -104,10 +104,10 @@ void AppendCellFontCss(std::string& html, const CCalendarCellElement& cell) {
   }
   CRefBuffer alignment;
   if (changed & kCellVAlignSet) {
-    AppendCssValueDeclaration(alignment, "vertical-align", caption.GetVAlign(), kCssVerticalAlignment);
+    AppendCssValueDeclaration(services, alignment, "vertical-align", caption.GetVAlign(), kCssVerticalAlignment);
   }
   if (changed & kCellHAlignSet) {
-    AppendCssValueDeclaration(alignment, "text-align", caption.GetHAlign(), kCssHorizontalAlignment);
+    AppendCssValueDeclaration(services, alignment, "text-align", caption.GetHAlign(), kCssHorizontalAlignment);
   }
   if (alignment.GetText()) css.append(alignment.GetText(), size_t(alignment.GetLength()));
   AppendCalendarHtml(html, css);
@@ -204,7 +204,7 @@ std::string CCalendarClientState::WriteMonthGrid() {
       if (cell) {
         AppendCalendarColour(html, "background-color", cell->GetStyle().GetBackColour());
         AppendCalendarColour(html, "color", cell->GetCellTextColour());
-        AppendCellFontCss(html, *cell);
+        AppendCellFontCss(BrowserServicesOf(m_calendar), html, *cell);
       }
       const std::u16string_view date = TerminatedView(day.szDate);
       if (day.nDay > 0 && !date.empty()) {

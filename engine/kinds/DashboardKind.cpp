@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/PageSite.h"
 #include "engine/FeatureSwitches.h"
 #include "engine/HostJsonContent.h"
@@ -196,14 +197,15 @@ int32_t DashboardEventSwitch(int32_t event) {
   }
 }
 
-bool ReadArrangementDocument(const char* text, CDashboardWidgetArray& list, CXError* error) {
+bool ReadArrangementDocument(IBrowserServices& services, const char* text, CDashboardWidgetArray& list,
+                             CXError* error) {
   list.RemoveAll();
   CXError own;
   CXError* target = error ? error : &own;
   Reader reader(list, target);
   if (reader.EnterArray() != Reader::kEnter) return false;
   CArrangementVisitor visitor(reader);
-  if (ReadPostedJson(text, kHostJsonArray, visitor, target)) return true;
+  if (ReadPostedJson(services, text, kHostJsonArray, visitor, target)) return true;
   // A document of another shape: the reader's own error unless one was given.
   if (target->IsCleared()) target->SetError(errors::kErrInvalidValue, u"JSON");
   list.RemoveAll();
@@ -218,7 +220,7 @@ const char* CDashboardEventHelper::ParsePostedValue(const char* text, CXError* e
   m_pLayout.reset();
   if (*cursor) {
     auto layout = std::make_unique<CDashboardWidgetArray>();
-    if (ReadArrangementDocument(cursor, *layout, error)) m_pLayout = std::move(layout);
+    if (ReadArrangementDocument(BrowserServicesOf(m_dashboard), cursor, *layout, error)) m_pLayout = std::move(layout);
   }
   return nullptr;
 }

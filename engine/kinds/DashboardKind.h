@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/rich/dashboard/DashboardControl.h"
 #include "engine/browser/ClientState.h"
@@ -19,7 +20,7 @@ namespace qz {
 // Reads an arrangement document (an array of widget objects) through the host's JSON
 // service into the list; false, with the reader's error (310192 for a number out of
 // range), when it is not such a document.
-bool ReadArrangementDocument(const char* text, CDashboardWidgetArray& list, CXError* error);
+bool ReadArrangementDocument(IBrowserServices& services, const char* text, CDashboardWidgetArray& list, CXError* error);
 
 // The dashboard's automatic features (feature switches): editing the arrangement,
 // restoring the first one, adding and removing widgets.
@@ -81,7 +82,7 @@ class CDashboardKind final : public CDashboardControl, public ITrackedKind {
   // Kinds 0, 14 and 15 are the client-state writer's.
   int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
   bool ParseArrangementDocument(const char* text, CDashboardWidgetArray& list, CXError* error) override {
-    return ReadArrangementDocument(text, list, error);
+    return ReadArrangementDocument(BrowserServicesOf(*this), text, list, error);
   }
   CControlEventHelperBase* CreateEventHelper(int32_t mode) override {
     return mode == kBrowserHelperMode ? new CDashboardEventHelper(*this) : nullptr;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "controls/basic/edit/EditControl.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "engine/HostJsonContent.h"
 #include "engine/PostedJson.h"
 #include "foundation/values/Colour.h"
@@ -94,7 +95,7 @@ class CTokenStateVisitor final : public IPostedJsonVisitor {
 
 bool ReadPostedTokenState(CEditControl& edit, const char* text, CXError* error) {
   CTokenStateVisitor visitor(edit);
-  return ReadPostedJson(text, kHostJsonObject, visitor, error);
+  return ReadPostedJson(BrowserServicesOf(edit), text, kHostJsonObject, visitor, error);
 }
 
 void CEditTokenEventHelper::ReadTokenState(const char* text, CXError* error) {

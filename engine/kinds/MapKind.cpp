@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "controls/framework/element/HostQuery.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/rich/map/MapServiceParameters.h"
 #include "engine/HostJsonContent.h"
 #include "engine/PageEngine.h"
@@ -424,7 +425,7 @@ class CMapStateVisitor final : public IPostedJsonVisitor {
 
 bool ReadPostedMapState(CMapControl& map, const char* text, CXError* error) {
   CMapStateVisitor visitor(map);
-  const bool read = ReadPostedJson(text, kHostJsonObject, visitor, error);
+  const bool read = ReadPostedJson(BrowserServicesOf(map), text, kHostJsonObject, visitor, error);
   if (visitor.bPositionChanged) {
     if (!visitor.m_position.sAddress.empty()) {
       (void)map.CenterOnAddress(visitor.m_position.sAddress, visitor.bAnimate, false);
@@ -459,7 +460,7 @@ bool CMapEventHelper::VisitMember(const char* name, int32_t nameLength, const ch
   try {
     CMarkerVisitor visitor(*marker);
     CXError local;
-    made = ReadPostedJson(text.c_str(), kHostJsonObject, visitor, &local) &&
+    made = ReadPostedJson(BrowserServicesOf(m_map), text.c_str(), kHostJsonObject, visitor, &local) &&
            static_cast<CValue*>(target)->SetElementRef(marker) == kValueDone;
   } catch (...) {
     marker->Release();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/framework/element/PageSite.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/rich/organizer/AppointmentToken.h"
 #include "drawing/styles/StyleSets.h"
 #include "engine/HostJsonContent.h"
@@ -558,7 +559,7 @@ const char* CAgendaEventHelper::ParsePostedValue(const char* text, CXError* erro
   // The structure is the last field: it runs to the end of the text, commas included.
   m_bPosted = true;
   CAgendaPostedMembers visitor(m_members);
-  if (!ReadPostedJson(cursor, kHostJsonObject, visitor, error)) {
+  if (!ReadPostedJson(BrowserServicesOf(m_organizer), cursor, kHostJsonObject, visitor, error)) {
     m_members.clear();
   }
   const std::u16string* id = Member("m_sID");

@@ -71,7 +71,7 @@ int32_t CSchedulerClientState::WriteStaticMembers(bool last, CJsObjectWriter& wr
   const bool timeScale = !m_scheduler.ShowsWholeDays();
   CDateTime first;
   const bool changed = m_scheduler.TakeFirstVisible(first);
-  const bool fullWrite = BrowserServices().GetPageRunMode(m_scheduler) == 0;
+  const bool fullWrite = BrowserServicesOf(m_scheduler).GetPageRunMode(m_scheduler) == 0;
   if (changed || fullWrite) {
     if (changed && planning) {
       // The time is brought into the planning object's day.
@@ -114,7 +114,7 @@ int32_t CSchedulerClientState::WriteStateMembers(bool last, CJsObjectWriter& wri
   // Page descriptions before 7116 take the resources with every state, before 7117
   // with their index.
   if (m_bAllChanged || CPage::IsPageFormatBefore(&m_scheduler, kSchFormatResourcesAlways) ||
-      BrowserServices().GetPageRunMode(m_scheduler) == 0) {
+      BrowserServicesOf(m_scheduler).GetPageRunMode(m_scheduler) == 0) {
     const bool indexed = CPage::IsPageFormatBefore(&m_scheduler, kSchFormatResourceIndex);
     writer.AddMemberName("m_tabRessources");
     writer.AppendByte('[');

@@ -77,7 +77,7 @@ int32_t CTableClientState::WriteStateMembers(bool last, CJsObjectWriter& writer)
       const EClientCellKind kind = ColumnCellsOfKind(col->GetCellKind()).ClientCellKind();
       if (kind == EClientCellKind::kImage && !text.empty()) {
         CRefString reduced;
-        if (BrowserServices().ReduceResourcePath(m_table, text.c_str(), reduced) && reduced.GetText()) {
+        if (BrowserServicesOf(m_table).ReduceResourcePath(m_table, text.c_str(), reduced) && reduced.GetText()) {
           text = reduced.GetText();
         }
       }

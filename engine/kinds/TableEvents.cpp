@@ -73,7 +73,7 @@ int32_t CTableEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* er
 }
 
 bool CTableEventHelper::ForwardRowClick(CValue* data, CXError* error) {
-  static_cast<void>(BrowserServices().MarkPropertyRefModified(m_table, -1, 2, -1, -1));
+  static_cast<void>(BrowserServicesOf(m_table).MarkPropertyRefModified(m_table, -1, 2, -1, -1));
   if (!data || data->IsEmpty()) return true;
   // An element reference that designates a control inside the table: the click is
   // that control's, run with the page's run mode.
@@ -118,14 +118,15 @@ bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
   if (low == -1 && (high == -1 || high == 0x7FFFFFFF)) return true;
   const int64_t row = packed;
   if (row < 0 || row >= m_table.GetRowCount()) return true;
+  IBrowserServices& services = BrowserServicesOf(m_table);
   CRefBuffer posted;
-  if (!BrowserServices().GetRequestParameter("QZ_PARAM_", posted, nullptr) || posted.GetLength() == 0) return true;
+  if (!services.GetRequestParameter("QZ_PARAM_", posted, nullptr) || posted.GetLength() == 0) return true;
   int32_t column = 0;
   if (!ParsePostedInteger(posted.GetText(), true, column)) return true;
   // Every mode checks the column: a negative index would read before the cells.
   if (!m_table.IsValidColumnIndex(column)) return false;
   m_table.SelectCell(row, column, true);
-  static_cast<void>(BrowserServices().MarkPropertyRefModified(m_table, -1, 0, row, -1));
+  static_cast<void>(services.MarkPropertyRefModified(m_table, -1, 0, row, -1));
   return true;
 }
 

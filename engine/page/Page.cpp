@@ -41,6 +41,9 @@ CPage::CPage(CElement* owner, int32_t flag, const CUrlParts* target) : CVisualEl
   m_nPageOptions = 1u << kOptionNoOrder;
   CreateStyleSet();
   m_nPageFlags &= ~kFlagNoLinkRecord;
+  // The page belongs to the manager that makes it; one that takes it in later hands
+  // its own side.
+  if (CPageEngine* engine = GetPageEngine()) m_pEngineSide = engine->GetEngineSide();
 }
 
 CPage::~CPage() {

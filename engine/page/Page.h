@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/framework/registry/KindProperties.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/ElementArena.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -203,6 +204,10 @@ class CPage : public CVisualElement,
   uint32_t GetPageFormat() override { return m_nFormat; }
   CHostObjectHolder* GetPageHolder() override { return &m_oContextHolder; }
   CElement* GetPageElement() override { return this; }
+  // The manager's side the page joined (the manager that existed when the page was
+  // made, or the one that took it in since).
+  IBrowserServices* GetBrowserServices() override { return m_pEngineSide ? m_pEngineSide->GetServices() : nullptr; }
+  IPageEngineLink* GetPageEngineLink() override { return m_pEngineSide ? m_pEngineSide->GetLink() : nullptr; }
   void AddControl(CControl* control) override;
   void RemoveControl(CControl* control) override;
   uint32_t GetOptions2() override { return m_nOptions2; }
@@ -231,6 +236,7 @@ class CPage : public CVisualElement,
   IHostProject* GetContextProject() override { return m_pContextProject; }
   void Close(void* context, int32_t flags) override { Close(context, flags, 0); }
   void LeaveManager() override {}
+  void JoinManager(const std::shared_ptr<CPageEngineSide>& side) override { m_pEngineSide = side; }
   int32_t GetPageMode() override { return m_nPageMode; }
   int32_t GetLanguageNumber() override { return 1; }
   void ForgetElement(CElement* element) override { ElementTreeChanged(element, nullptr); }
@@ -478,6 +484,8 @@ class CPage : public CVisualElement,
   };
   CImageCaller m_oImageCaller{*this};
   std::unique_ptr<CImageInfoPageClient> m_pImageSet;
+  // The side of the page-engine manager the page belongs to; null for none.
+  std::shared_ptr<CPageEngineSide> m_pEngineSide;
   uint32_t m_nOptions2 = 0x80;
   int32_t m_nPageMode = 0;
   bool m_bOpenedNested = false;

@@ -101,7 +101,7 @@ std::u16string StoredDateText(const CDate& date) {
 
 CImageInfoPageClient* CPage::GetImageSet() {
   if (!m_pImageSet) {
-    CImageInfoCache* cache = BrowserServices().GetImageInfoCache();
+    CImageInfoCache* cache = BrowserServicesOf(this).GetImageInfoCache();
     if (!cache) return nullptr;
     m_pImageSet = std::make_unique<CImageInfoPageClient>(cache, &m_oImageCaller);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostServices.h"
@@ -503,10 +504,10 @@ int32_t CPageJsonExchange::ApplyPosted(const char* text, CValue* /*value*/, CXEr
   if (!text || !*text) return 1;
   if (m_page.GetCreatorVersion() > kLastGenerationWithoutSections) {
     CPostedSectionsVisitor sections(m_page);
-    return ReadPostedJson(text, kHostJsonObject, sections, error) ? 1 : 0;
+    return ReadPostedJson(BrowserServicesOf(m_page), text, kHostJsonObject, sections, error) ? 1 : 0;
   }
   CPostedElementsVisitor elements(m_page);
-  return ReadPostedJson(text, kHostJsonObject, elements, error) ? 1 : 0;
+  return ReadPostedJson(BrowserServicesOf(m_page), text, kHostJsonObject, elements, error) ? 1 : 0;
 }
 
 }  // namespace qz

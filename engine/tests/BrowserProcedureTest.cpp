@@ -52,7 +52,10 @@ class CProcedurePage final : public CVisualElement, public IPageSite {
     RequireRefOk(answer.AssignBinary(text.data(), static_cast<int32_t>(text.size())));
     return true;
   }
+  // The manager the page belongs to.
+  IPageEngineLink* GetPageEngineLink() override { return link; }
 
+  IPageEngineLink* link = nullptr;
   int32_t runMode = 0;
   bool failWriting = false;
   std::vector<std::string> log;
@@ -104,6 +107,7 @@ class BrowserProcedureTest : public EngineFixture {
     ASSERT_TRUE(m_services.IsLoaded());
     m_services.Reset();
     page.m_holder.Attach(Host(), &page);
+    page.link = &Manager();
     control = AddTestControl(&page, u"BTN", 4);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
-// The manager's services of the browser-event layer, installed while the manager exists:
-// the current request's answers through the stand-in web server, the manager's palettes
-// and image-information store, and the control base's event operations.
+// The manager's services of the browser-event layer, which its pages hand to their
+// controls: the current request's answers through the stand-in web server, the
+// manager's palettes and image-information store, and the control base's event
+// operations. Each manager's pages reach that manager's services and link.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "engine/browser/ImageInfoCache.h"
+#include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
+#include "platform/TextCodec.h"
 
 namespace qz::test {
 namespace {
@@ -34,18 +38,31 @@ class CNumberedPalette final : public IColourPalette {
   int m_nRefs = 1;
 };
 
-TEST_F(EngineBrowserServices, TheManagerInstallsAndRemovesThem) {
-  IBrowserServices& services = BrowserServices();
+// A page the manager lists hands its controls the manager's services and link; once the
+// manager has gone, a page that outlives it hands the neutral ones and no link.
+TEST_F(EngineBrowserServices, TheManagersPagesHandThemToTheirControls) {
+  CElementRef page(new CEnginePage(u"PAGE"));
+  auto* listed = static_cast<CEnginePage*>(page.Get());
+  Manager().AddPage(listed);
+  CTestElement* control = AddTestChild(listed, u"EDT", 2);
+  IBrowserServices& services = BrowserServicesOf(*control);
+  EXPECT_EQ(&services, &Manager().GetBrowserServices());
+  EXPECT_EQ(PageEngineLinkOf(*control), static_cast<IPageEngineLink*>(&Manager()));
   EXPECT_TRUE(services.HasPageEngine());
   EXPECT_EQ(services.GetImageInfoCache(), &Manager().GetImageInfoCache());
   EXPECT_EQ(Manager().GetMainInterface()->GetImageInfoCache(), static_cast<void*>(&Manager().GetImageInfoCache()));
+  // A control of no page reaches none.
+  CTestElement alone(nullptr, u"ALONE", 2);
+  EXPECT_EQ(&BrowserServicesOf(alone), &NeutralBrowserServices());
+  EXPECT_EQ(PageEngineLinkOf(alone), nullptr);
   ResetModule();
-  EXPECT_FALSE(BrowserServices().HasPageEngine());  // the neutral ones again
-  EXPECT_EQ(BrowserServices().GetImageInfoCache(), nullptr);
+  EXPECT_FALSE(BrowserServicesOf(*control).HasPageEngine());  // the neutral ones
+  EXPECT_EQ(BrowserServicesOf(*control).GetImageInfoCache(), nullptr);
+  EXPECT_EQ(PageEngineLinkOf(*control), nullptr);
 }
 
 TEST_F(EngineBrowserServices, RequestOperationsGoThroughTheCurrentRequest) {
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = Manager().GetBrowserServices();
   EXPECT_FALSE(services.IsAjaxRequest());
   m_web.SetAnswer(m_request, "GetRequestKind", 1);
   EXPECT_TRUE(services.IsAjaxRequest());
@@ -97,7 +114,7 @@ TEST_F(EngineBrowserServices, PaletteEntriesAndEventsGoThroughTheManagerAndTheCo
   CEnginePage* page = AddPage(u"PAGE");
   CNumberedPalette palette;
   Manager().PushDefaultPalette(&palette);
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = BrowserServicesOf(*page);
   EXPECT_EQ(services.ResolvePaletteColour(*page, u"42"), 0x02002Au);
   EXPECT_EQ(services.ResolvePaletteColour(*page, u"x1"), 0u);
   EXPECT_EQ(services.ResolvePaletteColour(*page, u""), 0u);
@@ -109,6 +126,56 @@ TEST_F(EngineBrowserServices, PaletteEntriesAndEventsGoThroughTheManagerAndTheCo
   CXError error;
   EXPECT_EQ(services.RunEvent(*page, 0, 0, &error), 0);
   EXPECT_TRUE(error.IsCleared());
+}
+
+// Two managers in one process: each one's pages reach that manager's services and link,
+// whichever was made last, and the tree changes of a control reach its own manager's
+// pages only. A page made under one manager and taken in by another follows the one
+// that took it in.
+using TwoManagers = ElementFixture;
+
+TEST_F(TwoManagers, EachManagersPagesReachTheirOwnManager) {
+  auto* first = new CPageEngine();
+  auto* second = new CPageEngine();
+  CElementRef pageA(new CEnginePage(u"PAGE_A"));
+  CElementRef pageB(new CEnginePage(u"PAGE_B"));
+  auto* listedA = static_cast<CEnginePage*>(pageA.Get());
+  auto* listedB = static_cast<CEnginePage*>(pageB.Get());
+  first->AddPage(listedA);
+  second->AddPage(listedB);
+  CElementRef made(new CPage(nullptr, 0));  // made while the second is the newest
+  auto* taken = static_cast<CPage*>(made.Get());
+  EXPECT_EQ(PageEngineLinkOf(taken), static_cast<IPageEngineLink*>(second));
+  first->AddPage(taken);
+
+  const struct {
+    CContainerElement* pPage;
+    CPageEngine* pManager;
+  } cases[] = {{listedA, first}, {listedB, second}, {taken, first}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.pPage->GetName()));
+    CTestElement* control = AddTestChild(c.pPage, u"EDT", 2);
+    EXPECT_EQ(&BrowserServicesOf(*control), &c.pManager->GetBrowserServices());
+    EXPECT_EQ(PageEngineLinkOf(*control), static_cast<IPageEngineLink*>(c.pManager));
+    EXPECT_EQ(BrowserServicesOf(*control).GetImageInfoCache(), &c.pManager->GetImageInfoCache());
+  }
+
+  // A control that leaves the tree tells its own manager, whose listed pages forget it.
+  CTestElement* leaving = AddTestChild(listedB, u"LEAVING", 2);
+  const int forgetsA = listedA->m_nForgets;
+  leaving->Detach(nullptr);
+  EXPECT_EQ(listedB->m_nForgets, 1);
+  EXPECT_EQ(listedA->m_nForgets, forgetsA);
+
+  // The second goes: the first's pages still reach the first.
+  second->Release();
+  EXPECT_EQ(PageEngineLinkOf(listedB), nullptr);
+  EXPECT_EQ(&BrowserServicesOf(listedB), &NeutralBrowserServices());
+  EXPECT_EQ(PageEngineLinkOf(listedA), static_cast<IPageEngineLink*>(first));
+  EXPECT_EQ(PageEngineLinkOf(taken), static_cast<IPageEngineLink*>(first));
+  first->Release();
+  EXPECT_EQ(PageEngineLinkOf(taken), nullptr);
+  EXPECT_EQ(&BrowserServicesOf(taken), &NeutralBrowserServices());
 }
 
 }  // namespace

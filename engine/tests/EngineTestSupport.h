@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ namespace qz::test {
 
 using standin::HostWebClient;
 
-// A page the manager can list: an element tree root with its own context holder.
+// A page the manager can list: an element tree root with its own context holder. It
+// reaches the manager that lists it, or the services a test gives it.
 class CEnginePage final : public CTestElement, public IPageSite, public IEnginePage {
  public:
   explicit CEnginePage(const char16_t* name, IHostProject* project = nullptr)
@@ -71,8 +73,17 @@ class CEnginePage final : public CTestElement, public IPageSite, public IEngineP
   int32_t GetPageMode() override { return m_nPageMode; }
   int32_t GetLanguageNumber() override { return m_nLanguage; }
   void ForgetElement(CElement*) override { ++m_nForgets; }
+  void JoinManager(const std::shared_ptr<CPageEngineSide>& side) override { m_pSide = side; }
+  IBrowserServices* GetBrowserServices() override {
+    if (m_pServices) return m_pServices;
+    return m_pSide ? m_pSide->GetServices() : nullptr;
+  }
+  IPageEngineLink* GetPageEngineLink() override { return m_pSide ? m_pSide->GetLink() : nullptr; }
 
   IHostProject* m_pProject;
+  // The services the test gives the page in place of its manager's; the manager's side.
+  IBrowserServices* m_pServices = nullptr;
+  std::shared_ptr<CPageEngineSide> m_pSide;
   bool m_bActive = true;
   bool m_bClosing = false;
   bool m_bRemove = false;
@@ -167,10 +178,16 @@ class EngineFixture : public ElementFixture {
   }
   static void ResetModule() {
     for (int i = 0; i < 8; ++i) Execution(kCommandDetach, nullptr);
-    Module() = ModuleState{};
+    ResetModuleStateForTesting();
   }
 
   CPageEngine& Manager() const { return *GetPageEngine(); }
+  // The page belongs to the manager (as the pages the manager makes or lists do).
+  void JoinManager(CTestPage& page) const {
+    page.pBrowserServices = &Manager().GetBrowserServices();
+    page.pEngineLink = &Manager();
+  }
+  void JoinManager(CEnginePage& page) const { page.JoinManager(Manager().GetEngineSide()); }
   // A page listed by the manager (the list holds the only reference).
   CEnginePage* AddPage(const char16_t* name, IHostProject* project = nullptr) {
     auto* page = new CEnginePage(name, project);

@@ -238,13 +238,19 @@ TEST_F(HostCallsTest, TheResourceContextIsFoundUpTheChainInHostMode4Only) {
 
 using SendTextTest = EngineFixture;
 
+// The text goes to the request of the manager of the element's page; an element of no
+// page sends nothing.
 TEST_F(SendTextTest, TheTextGoesToTheCurrentRequest) {
-  SendTextToRequest(u"<b>\u00e9</b>");
+  CEnginePage* page = AddPage(u"PAGE");
+  CTestElement alone(nullptr, u"ALONE", 2);
+  SendTextToRequest(alone, u"alone");
+  SendTextToRequest(*page, u"<b>\u00e9</b>");
   const std::vector<std::string> log = m_web.Log(m_request);
   EXPECT_NE(std::find(log.begin(), log.end(), "WriteAnswerText <b>\xC3\xA9</b> 1"), log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "WriteAnswerText alone 1"), log.end());
   // Without a request nothing is sent and nothing fails.
   m_web.SetServiceAvailable(false);
-  SendTextToRequest(u"lost");
+  SendTextToRequest(*page, u"lost");
   m_web.SetServiceAvailable(true);
 }
 

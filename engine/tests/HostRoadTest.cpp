@@ -292,7 +292,7 @@ TEST_F(BrowserServicesOnTheRoad, TheDataFileNeedsAnAbsoluteDirectory) {
   uint8_t key[kImageKeySize] = {1, 2, 3};
   for (const char16_t* directory : {u"", u"data/site"}) {
     CDirectoryCaller host(directory);
-    CImageInfoCache cache;  // one whose report flag is still set
+    CImageInfoCache cache(Manager().GetBrowserServices());  // one whose report flag is still set
     CImageInfoPageClient shown(&cache, &host);
     shown.AddImageKey(key, &host);
     EXPECT_EQ(host.reported, std::vector<int32_t>{errors::kErrNoSourcePath});

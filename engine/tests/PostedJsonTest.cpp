@@ -47,6 +47,10 @@ class PostedJsonFixture : public EngineFixture {
     EXPECT_EQ(m_json.LiveObjects(), m_nLive);
     EngineFixture::TearDown();
   }
+  // The text read through the manager's services, as the controls of its pages read it.
+  bool ReadPostedJson(const char* text, int32_t kind, IPostedJsonTarget& target, CXError* error) {
+    return qz::ReadPostedJson(Manager().GetBrowserServices(), text, kind, target, error);
+  }
   standin::HostJsonClient m_json{testing::StandInHost().Handle()};
   int32_t m_nLive = 0;
 };

@@ -13,13 +13,16 @@
 // threads read them while the frame or a test changes them.
 //
 // Tests change a field through a CScopedService, which puts the saved value back when
-// it ends; nothing else writes the fields but the module frame.
+// it ends; nothing else writes the fields but the module frame and the language
+// functions that change a module-wide setting.
 #include <atomic>
 #include <cstdint>
-#include <utility>
+#include <memory>
+#include <string_view>
 
 #include "foundation/core/Allocation.h"
 #include "foundation/core/SystemVersion.h"
+#include "platform/ScopedService.h"
 
 namespace qz {
 
@@ -29,6 +32,7 @@ class IHostAllocator;
 class IHostStringService;
 class IRandomSource;
 class IRequestHolder;
+class CScramblerKeySetting;
 // The host's message callback (foundation/errors/MessageTexts.h): writes the text of a
 // message into the buffer and answers its length in characters, 0 when it has no such
 // message. A text that does not fit answers the length it needs; the module then calls
@@ -39,6 +43,10 @@ using HostMessageCallback = int32_t (*)(int32_t number, char16_t* buffer, int32_
 // no palette.
 using PaletteColourResolverFn = uint32_t (*)(int64_t colourNumber, const void* element, void* context,
                                              uint32_t defaultColour);
+// The largest plain size a compressed block may announce unless the host configures
+// another (foundation/serial/CodecSettings.h): 64 MiB, far above any saved page state,
+// far below what a forged header could make the module allocate.
+inline constexpr uint32_t kDefaultMaxPlainSize = 64u * 1024u * 1024u;
 // ---- end of foundation's types --------------------------------------------------------
 
 // ---- controls/framework: the services' types -----------------------------------------
@@ -57,6 +65,15 @@ using ControlCreatorFn = int32_t (*)(CElement** out, CElement* parent);
 // As ControlCreatorFn, for the kind of a type code.
 using KindCreatorFn = int32_t (*)(int32_t typeCode, CElement** out, CElement* parent);
 // ---- end of controls/framework's types ------------------------------------------------
+
+// ---- controls/basic/masks: the services' types ----------------------------------------
+class IHostLocale;
+struct CNumericOverrides;
+// How an owning control hears of a value that did not fit its mask
+// (controls/basic/masks/NumericMask.h).
+using MaskWarningReporter = void (*)(CElement* owner, int32_t error, std::u16string_view value,
+                                     std::u16string_view mask, std::u16string_view shown);
+// ---- end of controls/basic/masks' types -----------------------------------------------
 
 class CModuleServices {
  public:
@@ -84,15 +101,32 @@ class CModuleServices {
     // Asked before every allocation of the throwing helpers (allocation-failure
     // tests); null: none.
     std::atomic<AllocationProbe> allocationProbe{nullptr};
+    // The scrambler key of coded streams that are given none (the host's
+    // configuration); null: such a stream cannot be scrambled.
+    std::atomic<std::shared_ptr<const CScramblerKeySetting>> defaultScramblerKey;
+    // The largest plain size a compressed block may announce; a larger one is refused
+    // before anything is allocated for it.
+    std::atomic<uint32_t> maxPlainSize{kDefaultMaxPlainSize};
   };
   CFoundation foundation;
   // ---- end of foundation --------------------------------------------------------------
 
-  // ---- controls/masks -----------------------------------------------------------------
+  // ---- controls/basic/masks -----------------------------------------------------------
   struct CMasks {
+    // The computer's locale object, through which the masks read the regional settings
+    // and the system's weekday and month names. Borrowed: whoever installs it keeps it
+    // alive while it is installed. Null: nothing is read, every setting is the caller's
+    // default.
+    std::atomic<IHostLocale*> systemLocale{nullptr};
+    // The numeric overrides set by the language (OverrideNumericSeparator); null: none
+    // set, the defaults hold.
+    std::atomic<std::shared_ptr<const CNumericOverrides>> numericOverrides;
+    // Hears of a value too wide for its mask (the edit control's, installed by the
+    // module frame); null: nobody is told.
+    std::atomic<MaskWarningReporter> maskWarningReporter{nullptr};
   };
   CMasks masks;
-  // ---- end of controls/masks ----------------------------------------------------------
+  // ---- end of controls/basic/masks ----------------------------------------------------
 
   // ---- controls/framework -------------------------------------------------------------
   struct CFramework {
@@ -144,22 +178,8 @@ extern constinit CModuleServices gModuleServices;
 // The module's one services object.
 inline CModuleServices& ModuleServices() { return services_detail::gModuleServices; }
 
-// Changes one field of the services for a scope and puts the saved value back when
-// the scope ends (tests, and a caller that lends a service for the length of a call).
-template <typename T>
-class CScopedService {
- public:
-  CScopedService(std::atomic<T>& field, T value) : m_field(field), m_saved(field.exchange(std::move(value))) {}
-  ~CScopedService() { m_field.store(std::move(m_saved)); }
-  CScopedService(const CScopedService&) = delete;
-  CScopedService& operator=(const CScopedService&) = delete;
-
-  // The value the field held when the scope began.
-  const T& Saved() const { return m_saved; }
-
- private:
-  std::atomic<T>& m_field;
-  T m_saved;
-};
+// Tests change a field for a scope through platform::CScopedService (one definition
+// for both modules' services objects).
+using platform::CScopedService;
 
 }  // namespace qz

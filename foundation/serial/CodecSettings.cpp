@@ -1,46 +1,28 @@
 #include "foundation/serial/CodecSettings.h"
 
-#include <atomic>
-#include <mutex>
+#include <algorithm>
 
 namespace qz {
-namespace {
 
-std::mutex g_keyLock;
-char16_t g_defaultKey[CCodecSettings::kDefaultKeyLength] = {};
-bool g_hasDefaultKey = false;
-std::atomic<uint32_t> g_maxPlainSize{CCodecSettings::kDefaultMaxPlainSize};
-
-void Wipe(char16_t* text, size_t length) {
-  volatile char16_t* p = text;
-  for (size_t i = 0; i < length; ++i) p[i] = 0;
+CScramblerKeySetting::CScramblerKeySetting(std::u16string_view key) {
+  key.copy(m_key.data(), std::min(key.size(), kLength));
 }
 
-}  // namespace
-
-bool CCodecSettings::SetDefaultScramblerKey(std::u16string_view key) {
-  if (key.size() != kDefaultKeyLength) return false;
-  std::lock_guard<std::mutex> guard(g_keyLock);
-  key.copy(g_defaultKey, kDefaultKeyLength);
-  g_hasDefaultKey = true;
-  return true;
+CScramblerKeySetting::~CScramblerKeySetting() {
+  volatile char16_t* p = m_key.data();
+  for (size_t i = 0; i < kLength; ++i) p[i] = 0;
 }
 
-void CCodecSettings::ClearDefaultScramblerKey() {
-  std::lock_guard<std::mutex> guard(g_keyLock);
-  Wipe(g_defaultKey, kDefaultKeyLength);
-  g_hasDefaultKey = false;
+std::shared_ptr<const CScramblerKeySetting> CCodecSettings::MakeDefaultScramblerKey(std::u16string_view key) {
+  if (key.size() != kDefaultKeyLength) return nullptr;
+  return std::make_shared<const CScramblerKeySetting>(key);
 }
 
 bool CCodecSettings::GetDefaultScramblerKey(std::u16string* key) {
-  std::lock_guard<std::mutex> guard(g_keyLock);
-  if (!g_hasDefaultKey) return false;
-  key->assign(g_defaultKey, kDefaultKeyLength);
+  const std::shared_ptr<const CScramblerKeySetting> setting = ModuleServices().foundation.defaultScramblerKey.load();
+  if (!setting) return false;
+  key->assign(setting->Text());
   return true;
 }
-
-void CCodecSettings::SetMaxPlainSize(uint32_t bytes) { g_maxPlainSize.store(bytes, std::memory_order_relaxed); }
-
-uint32_t CCodecSettings::GetMaxPlainSize() { return g_maxPlainSize.load(std::memory_order_relaxed); }
 
 }  // namespace qz

@@ -8,9 +8,8 @@
 //
 // ProcessStateFixture: THE fixture for tests that touch process-wide state.
 // SetUp installs a fresh CTestAllocator as the module's host allocator; TearDown
-// checks that every block the test made was freed (a failure names the count),
-// puts the previous allocator back and resets the
-// codec settings (no default scrambler key, the default plain-size limit). Derive test fixtures from it:
+// checks that every block the test made was freed (a failure names the count) and
+// puts the previous allocator back. Derive test fixtures from it:
 //
 //   class MyTest : public qz::test::ProcessStateFixture {};
 //   TEST_F(MyTest, Works) { ...; EXPECT_EQ(Allocator().LiveBlocks(), 0u); }
@@ -24,7 +23,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foundation/serial/CodecSettings.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/testing/AllocationSweep.h"
@@ -140,8 +138,6 @@ class ProcessStateFixture : public ::testing::Test {
 
   void TearDown() override {
     m_allocatorScope.reset();
-    CCodecSettings::ClearDefaultScramblerKey();
-    CCodecSettings::SetMaxPlainSize(CCodecSettings::kDefaultMaxPlainSize);
     if (m_checkLeaks) {
       EXPECT_EQ(m_allocator.LiveBlocks(), 0u) << "host blocks made by the test were not freed";
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/page/Page.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/values/Value.h"
 #include "functions/tests/FunctionCallSupport.h"
@@ -27,10 +30,10 @@ class EngineSettingFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   void SetUp() override {
     FunctionCallFixture<AjaxFixture>::SetUp();
-    ResetNumericOverridesForTesting();
+    m_overrides.emplace(ModuleServices().masks.numericOverrides, nullptr);
   }
   void TearDown() override {
-    ResetNumericOverridesForTesting();
+    m_overrides.reset();
     GetPageEngine()->SetCurrentPage(nullptr);
     FunctionCallFixture<AjaxFixture>::TearDown();
   }
@@ -43,6 +46,10 @@ class EngineSettingFunctionsTest : public FunctionCallFixture<AjaxFixture> {
     const std::vector<std::string> log = m_web.Log(m_request);
     return std::find(log.begin(), log.end(), line) != log.end();
   }
+
+ private:
+  // The numeric overrides the functions set are taken back after each test.
+  std::optional<CScopedService<std::shared_ptr<const CNumericOverrides>>> m_overrides;
 };
 
 // 53 and its alias 253 set one of the four standard texts; a slot above 3, compared

@@ -40,7 +40,7 @@ class ModuleFrame : public ::testing::Test {
 
   static void Reset() {
     for (int i = 0; i < 8; ++i) Execution(kCommandDetach, nullptr);
-    Module() = ModuleState{};
+    ResetModuleStateForTesting();
     Host().Reset();
   }
   static standin::HostStubClient& Host() { return testing::StandInHost(); }
@@ -56,20 +56,20 @@ TEST_F(ModuleFrame, FirstAttachKeepsTheHostObjects) {
   Host().SetFlags(kHostFlag4 | 1);
   ASSERT_EQ(Attach(8), 1);
   const ModuleState& m = Module();
-  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostRuntime), Host().GetObject(kHostRuntime));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostStringService), Host().GetObject(kHostStringService));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostDescriptorNames), Host().GetObject(kHostDescriptorNames));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostMainObject), Host().GetObject(kHostMainObject));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostRuntime.load()), Host().GetObject(kHostRuntime));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostStringService.load()), Host().GetObject(kHostStringService));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostDescriptorNames.load()), Host().GetObject(kHostDescriptorNames));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostMainObject.load()), Host().GetObject(kHostMainObject));
   EXPECT_EQ(reinterpret_cast<intptr_t>(GetHostAllocator()), Host().GetObject(kHostAllocator));
-  EXPECT_EQ(m.nHostFlags, kHostFlag4 | 1);
-  EXPECT_EQ(m.nAttachCount, 1u);
+  EXPECT_EQ(m.nHostFlags.load(), kHostFlag4 | 1);
+  EXPECT_EQ(m.nAttachCount.load(), 1u);
   ASSERT_NE(m.pFrame, nullptr);
   EXPECT_EQ(m.pFrame->m_hHostModule, Host().Handle());
   EXPECT_NE(GetPageEngine(), nullptr);
 
   int replacement = 0;
   EXPECT_EQ(Execution(kCommandStringService, &replacement), 1);
-  EXPECT_EQ(static_cast<void*>(m.pHostStringService), &replacement);
+  EXPECT_EQ(static_cast<void*>(m.pHostStringService.load()), &replacement);
 }
 
 // An entry stub called through the host's call interface with the module's own component:
@@ -161,7 +161,7 @@ TEST_F(ModuleFrame, LibraryInitKeepsTheFirstHandleAndTheLastTermDropsTheManager)
   EXPECT_NE(Module().pFrame, nullptr);
   ExternalTermLibrary();
   EXPECT_EQ(Module().pFrame, nullptr);
-  EXPECT_EQ(Module().nAttachCount, 0u);
+  EXPECT_EQ(Module().nAttachCount.load(), 0u);
   // The frame's reference went with the frame; the other one remains.
   EXPECT_EQ(GetPageEngine(), manager);
   EXPECT_EQ(manager->Release(), 0);
@@ -180,7 +180,7 @@ TEST_F(ModuleFrame, FailedFirstAttachLeavesTheFrameUntilTermination) {
   EXPECT_EQ(bExternalInitLibrary(nullptr), 1);
   EXPECT_EQ(Attach(8, bare), 0);
   EXPECT_NE(Module().pFrame, nullptr);
-  EXPECT_EQ(Module().nAttachCount, 0u);
+  EXPECT_EQ(Module().nAttachCount.load(), 0u);
   EXPECT_EQ(GetPageEngine(), nullptr);
   ExternalTermLibrary();
   EXPECT_EQ(Module().pFrame, nullptr);

@@ -195,18 +195,12 @@ CElementFacade* CEditControl::CreateFacade() {
   return facade;
 }
 
-namespace {
-
 void ReportMaskWarning(CElement* owner, int32_t error, std::u16string_view value, std::u16string_view mask,
                        std::u16string_view shown) {
   // The inserts are null-terminated copies: the views need not be.
   const std::u16string valueText(value), maskText(mask), shownText(shown);
   (void)RaiseControlError(owner, true, error, valueText.c_str(), maskText.c_str(), shownText.c_str());
 }
-
-}  // namespace
-
-void InstallMaskWarningReporter() { SetMaskWarningReporter(&ReportMaskWarning); }
 
 uint32_t CEditControl::GetMemoryFootprint(int32_t unused) {
   return CControl::GetMemoryFootprint(unused) + m_oHolder.GetFootprint() +
@@ -655,7 +649,7 @@ void CEditControl::SetCurrencyLink(bool on) {
   }
   if (m_pCurrency) return;
   const CExchangeRateTable* table = nullptr;
-  if (IPageEngineLink* link = PageEngineLink()) {
+  if (IPageEngineLink* link = PageEngineLinkOf(*this)) {
     if (auto get = reinterpret_cast<GetExchangeRateTableFn>(link->GetObjectServicesExport(kExchangeRateExport))) {
       table = get();
     }

@@ -124,10 +124,12 @@ class CEditTokenList {
 // The most decimals a number is written with before its mask sees it.
 inline constexpr int32_t kEditMaxDecimals = 50;
 
-// Wires the warning of a number that does not fit its mask (310637, with the value,
-// the mask and the text shown) to the host through the owning control. The module's
-// attach calls it once.
-void InstallMaskWarningReporter();
+// Raises the warning of a number that does not fit its mask (310637, with the value,
+// the mask and the text shown) on the owning control, which hands it to the host: the
+// masks' warning reporter (ModuleServices().masks.maskWarningReporter), which the
+// module's attach installs.
+void ReportMaskWarning(CElement* owner, int32_t error, std::u16string_view value, std::u16string_view mask,
+                       std::u16string_view shown);
 
 // The value and the text the browser shows of it.
 class CEditValueHolder {

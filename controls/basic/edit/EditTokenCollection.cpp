@@ -15,7 +15,7 @@ namespace {
 
 // The tokens are the field's displayed value: the page refreshes the whole field.
 void MarkTokensChanged(CEditControl& edit) {
-  (void)BrowserServices().MarkPropertyRefModified(edit, kPropDisplayedValue, -1, -1, -1);
+  (void)BrowserServicesOf(edit).MarkPropertyRefModified(edit, kPropDisplayedValue, -1, -1, -1);
 }
 
 }  // namespace

@@ -691,7 +691,7 @@ void CImageControl::ReleaseCachedDrawings() {
 }
 
 uint32_t CImageControl::FindBackgroundColour(bool transparent) {
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = BrowserServicesOf(*this);
   // A control drawn in a table's or looper's row: the control that gives the row's
   // colour (the site's event kind 11) first, then the row's own colour when the walk
   // reaches the row's container.

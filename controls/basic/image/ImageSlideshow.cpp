@@ -250,7 +250,7 @@ bool CImageControl::GetImageListRoots(CImageListRoots& roots) {
   std::u16string webFolder, languageFolder, siteDirectory;
   if (!page->GetResourceFolders(webFolder, languageFolder, siteDirectory)) return false;
   CRefString url;
-  BrowserServices().GetWebFolderUrl(*page, url);
+  BrowserServicesOf(page).GetWebFolderUrl(*page, url);
   roots.sFolderUrl = url.GetText() ? url.GetText() : u"";
   roots.sFolderName = webFolder;
   // The site directory on disk followed by the project's web folder.

@@ -38,14 +38,11 @@ constexpr std::array<const char16_t*, kRegionalSettingCount> kRegionalKeys = {
     u"iCurrDigits", u"iCurrency", u"iDigits", u"sCurrency", u"sDecimal",
     u"sShortDate",  u"sThousand", u"sTimeFormat", u"iNegCurr"};
 
-// The host calls from several threads: one lock guards the cache, the overrides and
-// the system locale.
+// The host calls from several threads: one lock guards the cache.
 struct CRegionalState {
   std::mutex lock;
-  IHostLocale* systemLocale = nullptr;
   std::array<std::u16string, kRegionalSettingCount> cached;
   std::array<bool, kRegionalSettingCount> isCached{};
-  CNumericOverrides overrides{u',', false, u' ', false, std::u16string(1, u'\u20AC'), false};
 };
 
 CRegionalState& State() {
@@ -55,23 +52,10 @@ CRegionalState& State() {
 
 }  // namespace
 
-void SetSystemLocale(IHostLocale* locale) {
-  CRegionalState& s = State();
-  if (locale) locale->AddRef();
-  IHostLocale* old = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(s.lock);
-    old = s.systemLocale;
-    s.systemLocale = locale;
-  }
-  if (old) old->Release();
-}
-
 IHostLocale* AcquireSystemLocale() {
-  CRegionalState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  if (s.systemLocale) s.systemLocale->AddRef();
-  return s.systemLocale;
+  IHostLocale* locale = ModuleServices().masks.systemLocale.load();
+  if (locale) locale->AddRef();
+  return locale;
 }
 
 void GetRegionalSetting(int32_t index, std::u16string_view defaultText, std::u16string& out) {
@@ -126,37 +110,35 @@ void ResetRegionalSettingsForTesting() {
   }
 }
 
-void SetNumericSeparatorOverride(int32_t kind, std::u16string_view text) {
-  CRegionalState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  switch (kind) {
-    case kOverrideDecimal:
-      s.overrides.cDecimal = text.empty() ? u'\0' : text[0];
-      s.overrides.bDecimalSet = true;
-      break;
-    case kOverrideThousand:
-      s.overrides.cThousand = text.empty() ? u'\0' : text[0];
-      s.overrides.bThousandSet = true;
-      break;
-    case kOverrideCurrency:
-      s.overrides.sCurrency.assign(text.substr(0, kMaxCurrencySymbolChars));
-      s.overrides.bCurrencySet = true;
-      break;
-    default:
-      break;
-  }
+void OverrideNumericSeparator(NumericOverridesField& overrides, int32_t kind, std::u16string_view text) {
+  if (kind != kOverrideDecimal && kind != kOverrideThousand && kind != kOverrideCurrency) return;
+  // A new copy replaces the old one only if no other caller replaced it meanwhile:
+  // concurrent overrides of different kinds all stay.
+  std::shared_ptr<const CNumericOverrides> current = overrides.load();
+  std::shared_ptr<const CNumericOverrides> next;
+  do {
+    auto changed = std::make_shared<CNumericOverrides>(current ? *current : CNumericOverrides{});
+    switch (kind) {
+      case kOverrideDecimal:
+        changed->cDecimal = text.empty() ? u'\0' : text[0];
+        changed->bDecimalSet = true;
+        break;
+      case kOverrideThousand:
+        changed->cThousand = text.empty() ? u'\0' : text[0];
+        changed->bThousandSet = true;
+        break;
+      default:
+        changed->sCurrency.assign(text.substr(0, kMaxCurrencySymbolChars));
+        changed->bCurrencySet = true;
+        break;
+    }
+    next = std::move(changed);
+  } while (!overrides.compare_exchange_weak(current, next));
 }
 
 CNumericOverrides GetNumericOverrides() {
-  CRegionalState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  return s.overrides;
-}
-
-void ResetNumericOverridesForTesting() {
-  CRegionalState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.overrides = CNumericOverrides{u',', false, u' ', false, std::u16string(1, u'\u20AC'), false};
+  const std::shared_ptr<const CNumericOverrides> overrides = ModuleServices().masks.numericOverrides.load();
+  return overrides ? *overrides : CNumericOverrides{};
 }
 
 }  // namespace qz

@@ -1,13 +1,17 @@
 #pragma once
 // The base of every input mask: a mask turns the stored text of a value (the digit
 // texts a control keeps) into the text the browser shows and reads typed texts back.
-// Beside it live the process-wide defaults every mask reads: the regional settings
-// (cached per key for the life of the process) and the three numeric overrides.
+// Beside it live the module-wide defaults every mask reads: the regional settings of
+// the computer's locale object (cached per key for the life of the process) and the
+// three numeric overrides, both kept in the module's services.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "controls/framework/element/HostLocale.h"
+#include "foundation/core/ModuleServices.h"
 
 namespace qz {
 
@@ -76,11 +80,8 @@ inline constexpr int32_t kRegionalSettingCount = 9;
 // A cached setting holds at most this many characters (the read takes no more).
 inline constexpr int32_t kRegionalSettingMaxChars = 15;
 
-// The computer's locale object, through which the regional settings and the system's
-// weekday and month names are read; the module keeps a counted reference. Null (the
-// default) reads nothing: every setting is the caller's default.
-void SetSystemLocale(IHostLocale* locale);
-// A counted reference the caller releases, or null.
+// The computer's locale object (ModuleServices().masks.systemLocale) as a counted
+// reference the caller releases, or null.
 IHostLocale* AcquireSystemLocale();
 
 // The setting of the index (0..8): the cached text, else the system's (the default
@@ -90,27 +91,30 @@ void GetRegionalSetting(int32_t index, std::u16string_view defaultText, std::u16
 // Forgets every cached setting (tests; the process-state fixture).
 void ResetRegionalSettingsForTesting();
 
-// The process-wide numeric overrides.
+// The module-wide numeric overrides.
 inline constexpr int32_t kOverrideDecimal = 0;
 inline constexpr int32_t kOverrideThousand = 1;
 inline constexpr int32_t kOverrideCurrency = 2;
 inline constexpr int32_t kMaxCurrencySymbolChars = 31;
 
-// Kind 0 sets the decimal separator to the text's first character, kind 1 the
-// thousand separator, kind 2 the currency symbol (at most 31 characters); the kind's
-// flag becomes true for good. Other kinds are ignored (the caller refuses them).
-void SetNumericSeparatorOverride(int32_t kind, std::u16string_view text);
 struct CNumericOverrides {
-  char16_t cDecimal;
-  bool bDecimalSet;
-  char16_t cThousand;
-  bool bThousandSet;
-  std::u16string sCurrency;
-  bool bCurrencySet;
+  char16_t cDecimal = u',';
+  bool bDecimalSet = false;
+  char16_t cThousand = u' ';
+  bool bThousandSet = false;
+  std::u16string sCurrency = std::u16string(1, u'\u20AC');
+  bool bCurrencySet = false;
 };
-// A consistent copy of the three overrides and their flags.
+using NumericOverridesField = std::atomic<std::shared_ptr<const CNumericOverrides>>;
+// Overrides one setting in `overrides` (the module's: ModuleServices().masks
+// .numericOverrides), keeping the others: kind 0 sets the decimal separator to the
+// text's first character, kind 1 the thousand separator, kind 2 the currency symbol
+// (at most 31 characters); the kind's flag becomes true for good. Other kinds are
+// ignored (the caller refuses them). Safe against concurrent callers.
+void OverrideNumericSeparator(NumericOverridesField& overrides, int32_t kind, std::u16string_view text);
+// A consistent copy of the module's three overrides and their flags (the defaults
+// while none is set).
 CNumericOverrides GetNumericOverrides();
-void ResetNumericOverridesForTesting();
 
 // A text from a locale object as a view of at most kMaxLocaleTextChars characters
 // (empty for null).

@@ -22,8 +22,6 @@ constexpr char16_t kMaskDecimal = u',';
 // Decimal counts read from settings are kept within this.
 constexpr int32_t kMaxDecimals = 15;
 
-std::atomic<MaskWarningReporter> gReporter{nullptr};
-
 bool IsPosition(char16_t c) { return c == u'0' || c == u'9'; }
 
 
@@ -116,8 +114,6 @@ CValueDigits SplitValue(std::u16string_view value) {
 }
 
 }  // namespace
-
-void SetMaskWarningReporter(MaskWarningReporter reporter) { gReporter.store(reporter); }
 
 uint32_t ColourFromName(std::u16string_view name) {
   if (!name.empty() && name[0] == u'#') {
@@ -475,7 +471,7 @@ char16_t CNumericMask::ThousandOut() const {
 void CNumericMask::FormatValue(std::u16string_view stored, std::u16string& out, CElement* owner) {
   if (!stored.empty() && stored[0] == u'+') stored.remove_prefix(1);
   if (!FormatNumber(stored, out) && owner) {
-    if (MaskWarningReporter reporter = gReporter.load()) reporter(owner, errors::kWarnMaskMismatch, stored, m_sMaskText, out);
+    if (MaskWarningReporter reporter = ModuleServices().masks.maskWarningReporter.load()) reporter(owner, errors::kWarnMaskMismatch, stored, m_sMaskText, out);
   }
 }
 

@@ -39,12 +39,6 @@ inline constexpr int32_t kValueTypeInt32 = 8;
 inline constexpr int32_t kValueTypeInt64 = 9;
 inline constexpr int32_t kValueTypeReal = 12;
 
-// How an owning control hears of a value that did not fit its mask (the edit control
-// installs the reporter that raises the warning on the control).
-using MaskWarningReporter = void (*)(CElement* owner, int32_t error, std::u16string_view value,
-                                     std::u16string_view mask, std::u16string_view shown);
-void SetMaskWarningReporter(MaskWarningReporter reporter);
-
 // The colour of a name ("Rouge", "Red", "#RRGGBB", "transparent"), 0x00BBGGRR.
 uint32_t ColourFromName(std::u16string_view name);
 // Number texts multiplied or divided by 100 as texts.

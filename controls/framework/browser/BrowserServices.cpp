@@ -1,13 +1,13 @@
 #include "controls/framework/browser/BrowserServices.h"
 
-#include <atomic>
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/PageSite.h"
 
 namespace qz {
 
 namespace {
 
-// The answers every helper sees while the page engine has installed nothing: nothing
-// is reduced, marked or found.
+// The answers of no page engine: nothing is reduced, marked or found.
 class CNeutralBrowserServices final : public IBrowserServices {
  public:
   bool ReduceResourcePath(CElement& /*control*/, const char16_t* /*path*/, CRefString& /*out*/) override {
@@ -21,26 +21,18 @@ class CNeutralBrowserServices final : public IBrowserServices {
   void GetWebFolderUrl(IPageSite& /*page*/, CRefString& /*out*/) override {}
 };
 
+}  // namespace
+
 IBrowserServices& NeutralBrowserServices() {
   static CNeutralBrowserServices neutral;
   return neutral;
 }
 
-std::atomic<IBrowserServices*> g_browserServices{nullptr};
-
-}  // namespace
-
-IBrowserServices& BrowserServices() {
-  IBrowserServices* services = g_browserServices.load(std::memory_order_acquire);
+IBrowserServices& BrowserServicesOf(IPageSite* page) {
+  IBrowserServices* services = page ? page->GetBrowserServices() : nullptr;
   return services ? *services : NeutralBrowserServices();
 }
 
-void SetBrowserServices(IBrowserServices* services) {
-  g_browserServices.store(services, std::memory_order_release);
-}
-
-void RemoveBrowserServices(IBrowserServices* services) {
-  g_browserServices.compare_exchange_strong(services, nullptr, std::memory_order_acq_rel);
-}
+IBrowserServices& BrowserServicesOf(CElement& element) { return BrowserServicesOf(element.GetPage()); }
 
 }  // namespace qz

@@ -2,14 +2,17 @@
 // IBrowserServices: what the browser-event helpers, the client-state writers and the
 // image-information cache ask of the rest of the page engine: element operations of
 // the control base and the list-like controls, the page, the page engine's current
-// web request and the page-engine manager. The helpers reach them through one
-// process-wide object so that a new control kind never needs to know who answers.
+// web request and the page-engine manager. Each manager has its services object; a
+// helper reaches the one of the manager its control's page belongs to (through the
+// page), so that a new control kind never needs to know who answers, and two managers
+// in one process each answer for their own pages. Code without a control at hand is
+// handed the services by a caller that has one.
 //
 // Each section names the object that implements its operations. The operations whose
 // owner is built are pure: the page engine's services (CEngineBrowserServices) must
 // answer them. Every other operation has a neutral answer here (nothing happens,
-// nothing is found) until its owner lands. While no services object is installed a
-// helper sees neutral answers for all of them.
+// nothing is found) until its owner lands. A control of no page, or of a page that
+// belongs to no manager, sees neutral answers for all of them.
 #include <cstdint>
 #include <string>
 
@@ -134,13 +137,12 @@ class IBrowserServices {
   virtual bool MapUnicodeText(std::u16string& /*text*/, int32_t /*mode*/) { return false; }
 };
 
-// The installed services, or the neutral ones when none is installed.
-IBrowserServices& BrowserServices();
-// Installs the services (the page engine at start-up, tests); null puts the neutral
-// ones back. The caller keeps ownership and uninstalls before the object dies.
-void SetBrowserServices(IBrowserServices* services);
-// Puts the neutral services back when `services` is the installed object (another
-// installed since stays).
-void RemoveBrowserServices(IBrowserServices* services);
+// The answers of no page engine: nothing is reduced, marked or found.
+IBrowserServices& NeutralBrowserServices();
+// The services of the manager the page belongs to; the neutral ones for no page or a
+// page of no manager.
+IBrowserServices& BrowserServicesOf(IPageSite* page);
+// The services of the element's page (as BrowserServicesOf(element.GetPage())).
+IBrowserServices& BrowserServicesOf(CElement& element);
 
 }  // namespace qz

@@ -149,14 +149,14 @@ int32_t CControlEventHelperBase::RefuseUnknownEvent(int32_t event, CXError* erro
 
 void CControlEventHelperBase::RunControlEvent(int32_t kind, CXError* error) {
   if (!m_pControl) return;
-  const int32_t runMode = BrowserServices().GetPageRunMode(*m_pControl) != 0 ? 1 : 0;
+  const int32_t runMode = BrowserServicesOf(*m_pControl).GetPageRunMode(*m_pControl) != 0 ? 1 : 0;
   RunControlEvent(kind, runMode, error);
 }
 
 void CControlEventHelperBase::RunControlEvent(int32_t kind, int32_t runMode, CXError* error) {
   if (!m_pControl) return;
   // The answer of the event code is not used: its failures are in the error object.
-  (void)BrowserServices().RunEvent(*m_pControl, kind, runMode, error);
+  (void)BrowserServicesOf(*m_pControl).RunEvent(*m_pControl, kind, runMode, error);
 }
 
 int32_t CControlEventHelperBase::HandlePosted(int32_t event, CValue* data, CXError* error) {
@@ -185,7 +185,8 @@ const char* CControlEventHelperBase::GuardedParsePostedValue(const char* text, C
 // --- CControlEventHelper ---
 
 CControlEventHelper::CControlEventHelper(CContainerElement* control, bool ownedByHandler)
-    : CControlEventHelperBase(control, ownedByHandler), m_bAjax(BrowserServices().IsAjaxRequest() ? 1 : 0) {}
+    : CControlEventHelperBase(control, ownedByHandler),
+      m_bAjax(control && BrowserServicesOf(*control).IsAjaxRequest() ? 1 : 0) {}
 
 int32_t CControlEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* error) {
   if (event == kEventClick && m_pControl) {
@@ -203,7 +204,7 @@ IElementSite* CControlEventHelper::FindTarget(int32_t eventKind, CElement*& out)
   if (!m_pControl) return nullptr;
   for (CElement* owner = m_pControl->GetOwner(); owner; owner = owner->GetOwner()) {
     if (IElementSite* site = owner->GetEventSite()) {
-      out = BrowserServices().ResolveEventSite(*site, *m_pControl, eventKind);
+      out = BrowserServicesOf(*m_pControl).ResolveEventSite(*site, *m_pControl, eventKind);
       return site;
     }
   }

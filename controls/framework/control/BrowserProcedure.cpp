@@ -6,6 +6,7 @@
 
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/control/Control.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/control/ProcedureAnswer.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -120,7 +121,7 @@ void CControl::AnswerBrowserProcedureCall(IBrowserProcedureCall& call) {
     answer.pszCharset = kAjaxCharset;
   }
   CXError error;
-  SendProcedureAnswer(answer, page ? page->GetAnswerPart() : nullptr, &error);
+  SendProcedureAnswer(PageEngineLinkOf(page), answer, page ? page->GetAnswerPart() : nullptr, &error);
 }
 
 }  // namespace qz

@@ -50,7 +50,8 @@ constexpr CProcedureName kOtherProcedure{0, u"CLI", 0};
 
 uint32_t MapEventCode(int32_t event, CElement* element, IHostExecution* host) {
   const auto number = static_cast<uint16_t>(event);
-  const IPageEngineLink* manager = PageEngineLink();
+  // The manager of the element's page gives the generation word.
+  const IPageEngineLink* manager = element ? PageEngineLinkOf(*element) : nullptr;
   const uint32_t code = manager ? manager->MakeHostFlagCode(number) : number + kEventWordDefault;
   if (code != number + kEventWordGeneration19 || !host || !element) return code;
   // The host's test of the element's code under that code.

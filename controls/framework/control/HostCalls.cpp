@@ -87,9 +87,9 @@ int32_t CallEventCode(CContainerElement& element, int32_t event, IPageSite* page
   return executor.RunCode(offset, length, facade.Get());
 }
 
-void SendTextToRequest(const char16_t* text) {
+void SendTextToRequest(CElement& element, const char16_t* text) {
   CXError ignored;
-  if (IPageEngineLink* manager = PageEngineLink()) manager->WriteRequestAnswerText(text, 1, &ignored);
+  if (IPageEngineLink* manager = PageEngineLinkOf(element)) manager->WriteRequestAnswerText(text, 1, &ignored);
 }
 
 }  // namespace qz

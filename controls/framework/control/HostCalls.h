@@ -56,7 +56,8 @@ class IEventCodeExecutor {
 // initialisation event (12) and 0 for any other.
 int32_t CallEventCode(CContainerElement& element, int32_t event, IPageSite* page, IEventCodeExecutor& executor);
 
-// Sends a text to the current web request; errors are ignored.
-void SendTextToRequest(const char16_t* text);
+// Sends a text to the current web request of the manager of the element's page;
+// errors are ignored (nothing is sent for an element of no manager).
+void SendTextToRequest(CElement& element, const char16_t* text);
 
 }  // namespace qz

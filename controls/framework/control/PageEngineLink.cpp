@@ -1,20 +1,12 @@
 #include "controls/framework/control/PageEngineLink.h"
 
-#include <atomic>
+#include "controls/framework/element/Element.h"
+#include "controls/framework/element/PageSite.h"
 
 namespace qz {
-namespace {
 
-std::atomic<IPageEngineLink*> g_pageEngineLink{nullptr};
+IPageEngineLink* PageEngineLinkOf(IPageSite* page) { return page ? page->GetPageEngineLink() : nullptr; }
 
-}  // namespace
-
-IPageEngineLink* PageEngineLink() { return g_pageEngineLink.load(std::memory_order_acquire); }
-
-void SetPageEngineLink(IPageEngineLink* link) { g_pageEngineLink.store(link, std::memory_order_release); }
-
-void RemovePageEngineLink(IPageEngineLink* link) {
-  g_pageEngineLink.compare_exchange_strong(link, nullptr, std::memory_order_acq_rel);
-}
+IPageEngineLink* PageEngineLinkOf(CElement& element) { return PageEngineLinkOf(element.GetPage()); }
 
 }  // namespace qz

@@ -1,8 +1,9 @@
 #pragma once
 // What the controls ask of the page-engine manager and of the request it serves. The
-// manager implements it and is the link while it exists; without a manager there is
-// no link, and the controls take their neutral paths (no request, the default
-// generation word).
+// manager implements it; a control reaches the manager its page belongs to through
+// the page. Without a page, or for a page of no manager, there is no link, and the
+// controls take their neutral paths (no request, the default generation word).
+#include <atomic>
 #include <cstdint>
 
 namespace qz {
@@ -10,6 +11,8 @@ namespace qz {
 class CElement;
 class CHttpContent;
 class CXError;
+class IBrowserServices;
+class IPageSite;
 class IHostDataContext;
 class IHostExecution;
 
@@ -53,11 +56,30 @@ class IPageEngineLink {
   ~IPageEngineLink() = default;
 };
 
-// The manager while it exists, else null.
-IPageEngineLink* PageEngineLink();
-// The manager makes itself the link when it is made and takes itself out when it goes
-// (another link set since stays).
-void SetPageEngineLink(IPageEngineLink* link);
-void RemovePageEngineLink(IPageEngineLink* link);
+// The link of the manager the page belongs to; null for no page or a page of none.
+IPageEngineLink* PageEngineLinkOf(IPageSite* page);
+// The link of the element's page (as PageEngineLinkOf(element.GetPage())).
+IPageEngineLink* PageEngineLinkOf(CElement& element);
+
+// What a manager's pages keep of it: its link and its browser services. The manager
+// makes one and empties it when it goes; the pages share it, so a page that outlives
+// its manager finds it empty rather than a pointer to a manager that is gone.
+class CPageEngineSide {
+ public:
+  CPageEngineSide(IPageEngineLink* link, IBrowserServices* services) : m_pLink(link), m_pServices(services) {}
+  CPageEngineSide(const CPageEngineSide&) = delete;
+  CPageEngineSide& operator=(const CPageEngineSide&) = delete;
+
+  IPageEngineLink* GetLink() const { return m_pLink.load(std::memory_order_acquire); }
+  IBrowserServices* GetServices() const { return m_pServices.load(std::memory_order_acquire); }
+  // The manager goes: its pages reach its services, then its link, no more (it lets
+  // the services go first and tells the link until its pages have gone).
+  void ClearServices() { m_pServices.store(nullptr, std::memory_order_release); }
+  void ClearLink() { m_pLink.store(nullptr, std::memory_order_release); }
+
+ private:
+  std::atomic<IPageEngineLink*> m_pLink;
+  std::atomic<IBrowserServices*> m_pServices;
+};
 
 }  // namespace qz

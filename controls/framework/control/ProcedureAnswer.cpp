@@ -74,8 +74,8 @@ CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, 
   return answer;
 }
 
-int32_t SendProcedureAnswer(const CProcedureAnswer& answer, IPageAnswerPart* page, CXError* error) {
-  IPageEngineLink* manager = PageEngineLink();
+int32_t SendProcedureAnswer(IPageEngineLink* manager, const CProcedureAnswer& answer, IPageAnswerPart* page,
+                            CXError* error) {
   if (!manager) return 0;  // no manager, no request to answer
   if (answer.bXmlHeader) manager->AddRequestHeader(kXmlDocumentHeader, answer.sXmlHeaderValue.GetText(), 0);
   CHttpAnswer descriptor(page, answer.pszContentType, answer.pszCharset);

@@ -43,7 +43,9 @@ CProcedureAnswer ChooseProcedureAnswer(const CValue& result, uint32_t codePage, 
 // Sends the answer through the web-server service of the current request: the XML
 // header when there is one, then the body as an answer descriptor (status 200, the
 // page's answer part, the content type with its character set). Answers 1 when the
-// request took it, 0 without a current request.
-int32_t SendProcedureAnswer(const CProcedureAnswer& answer, IPageAnswerPart* page, CXError* error);
+// request took it, 0 without a current request. The request is the one of `manager`
+// (the manager of the control's page; null: none).
+int32_t SendProcedureAnswer(IPageEngineLink* manager, const CProcedureAnswer& answer, IPageAnswerPart* page,
+                            CXError* error);
 
 }  // namespace qz

@@ -296,8 +296,9 @@ void CContainerElement::PrepareOutput(int32_t argument) {
 }
 
 void CContainerElement::Detach(void* record) {
-  // The manager tells the request and lets the element's page forget it.
-  if (IPageEngineLink* manager = PageEngineLink()) manager->ElementTreeChanged(this, nullptr);
+  // The manager of the element's page tells the request and lets the page forget it.
+  // Callers detach an element while it is still in its page's tree.
+  if (IPageEngineLink* manager = PageEngineLinkOf(*this)) manager->ElementTreeChanged(this, nullptr);
   for (CElement* child : m_tabChildren) {
     if (CContainerElement* container = child->AsContainer()) container->Detach(record);
   }

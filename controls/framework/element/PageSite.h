@@ -14,6 +14,8 @@ class IPageAliases;
 class CElementFacade;
 class CValue;
 class CXError;
+class IBrowserServices;
+class IPageEngineLink;
 class CRefBuffer;
 class IPageAnswerPart;
 class IHostJsonValue;
@@ -44,6 +46,11 @@ class IPageSite {
   virtual CHostObjectHolder* GetPageHolder() = 0;
   // The page as an element.
   virtual CElement* GetPageElement() = 0;
+  // What the page's controls reach of the page-engine manager the page belongs to:
+  // its browser services and its link. Null while the page belongs to no manager (or
+  // its manager has gone): the controls then take the neutral answers.
+  virtual IBrowserServices* GetBrowserServices() { return nullptr; }
+  virtual IPageEngineLink* GetPageEngineLink() { return nullptr; }
 
   // What the control base asks of its page; a page that keeps none of these answers
   // the defaults.

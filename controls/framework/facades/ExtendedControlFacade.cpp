@@ -164,7 +164,7 @@ const char16_t* CExtendedControlOperations::GetBindingName() noexcept {
 }
 
 void CExtendedControlOperations::MarkPropertyModified(int32_t property) noexcept {
-  GuardedEntry([&] { (void)BrowserServices().MarkPropertyRefModified(m_control, property, -1, -1, -1); });
+  GuardedEntry([&] { (void)BrowserServicesOf(m_control).MarkPropertyRefModified(m_control, property, -1, -1, -1); });
 }
 
 int32_t CExtendedControlOperations::DrawContent(int32_t x, int32_t y, void* target, int32_t argument) noexcept {

@@ -67,15 +67,23 @@ bool CItemVisibility::IsItemVisible(IItemStateSource& source, int64_t key, int32
   return true;
 }
 
-int32_t CItemVisibility::GetStateJson(IItemStateSource& source, CValue& value) {
+uint64_t CItemVisibility::CurrentBits(IItemStateSource& source) {
   CItemState state;
   if (!source.GetCurrentItemState(state)) state = CItemState{};
   uint64_t bits = 0;
   ComputeBits(state, bits);
+  return bits;
+}
+
+int32_t CItemVisibility::ModeFor(uint64_t bits, bool anyVisible) {
+  if (m_nMode == kModeUnused || !StateBitSet(bits, OwnBit()) || !anyVisible) return kModeUnused;
+  return m_nMode;
+}
+
+int32_t CItemVisibility::WriteStateMembers(IItemStateSource& source, CJsObjectWriter& writer) {
+  const uint64_t bits = CurrentBits(source);
   const int32_t count = ItemCount();
   const CItemVisibilityRow* rows = ItemTable();
-  CJsObjectWriter writer;
-  writer.AppendByte('{');
   bool first = true;
   bool anyVisible = false;
   for (int32_t i = 0; i < count; ++i) {
@@ -91,12 +99,26 @@ int32_t CItemVisibility::GetStateJson(IItemStateSource& source, CValue& value) {
     if (separators != 0) writer.AddIntegerMember("nSeparateurs", true, separators);
     writer.AppendByte('}');
   }
+  return ModeFor(bits, anyVisible);
+}
+
+int32_t CItemVisibility::GetStateMode(IItemStateSource& source) {
+  const uint64_t bits = CurrentBits(source);
+  const int32_t count = ItemCount();
+  bool anyVisible = false;
+  for (int32_t i = 0; i < count && !anyVisible; ++i) anyVisible = IsBitSet(bits, i);
+  return ModeFor(bits, anyVisible);
+}
+
+int32_t CItemVisibility::GetStateJson(IItemStateSource& source, CValue& value) {
+  CJsObjectWriter writer;
+  writer.AppendByte('{');
+  const int32_t mode = WriteStateMembers(source, writer);
   writer.AppendByte('}');
   CRefBuffer text;
   RequireRefOk(text.Assign(writer.GetData(), writer.GetUsed()));
   RequireRefOk(value.SetBuffer(text));
-  if (m_nMode == kModeUnused || !StateBitSet(bits, OwnBit()) || !anyVisible) return kModeUnused;
-  return m_nMode;
+  return mode;
 }
 
 void CItemVisibility::Save(CSerialStream& stream) const {

@@ -9,6 +9,7 @@
 
 namespace qz {
 
+class CJsObjectWriter;
 class CSerialStream;
 struct CSerialOptions;
 class CValue;
@@ -64,6 +65,11 @@ class CItemVisibility {
   // item with separators, as UTF-8 JSON text in `value`. Answers the mode, or 2 when
   // the mode is 2, the control's own bit is clear or no item is visible.
   [[nodiscard]] int32_t GetStateJson(IItemStateSource& source, CValue& value);
+  // The same description's members, without the object's braces, into the writer;
+  // answers as GetStateJson.
+  int32_t WriteStateMembers(IItemStateSource& source, CJsObjectWriter& writer);
+  // What GetStateJson answers, without writing the description.
+  [[nodiscard]] int32_t GetStateMode(IItemStateSource& source);
   // The item's separator flags once the separators of hidden neighbours have moved
   // to it (0 for a hidden item).
   uint32_t EffectiveSeparators(uint64_t bits, int32_t item);
@@ -78,6 +84,10 @@ class CItemVisibility {
 
  private:
   bool IsBitSet(uint64_t bits, int32_t item);
+  // The state bits of the source's current state.
+  uint64_t CurrentBits(IItemStateSource& source);
+  // The mode answered for these bits, given whether any item is visible.
+  int32_t ModeFor(uint64_t bits, bool anyVisible);
 };
 
 }  // namespace qz

@@ -542,9 +542,9 @@ bool PageStopped(CElement& element) {
 }
 
 // A non-empty request parameter of that name.
-bool HasPostedParameter(const std::string& name) {
+bool HasPostedParameter(IBrowserServices& services, const std::string& name) {
   CRefBuffer value;
-  return BrowserServices().GetRequestParameter(name.c_str(), value, nullptr) && value.GetLength() > 0;
+  return services.GetRequestParameter(name.c_str(), value, nullptr) && value.GetLength() > 0;
 }
 
 // Whether the host keeps code for the event on the element.
@@ -564,11 +564,12 @@ int32_t CListControl::SelectWithEvent(int64_t row, int32_t bits, int32_t mode, C
     SelectExclusive(row);
   }
   if (bits & kSelectMakeCurrent) SetCurrentRow(row, mode);
-  if ((bits & kSelectUnlessBrowser) && BrowserServices().IsAjaxRequest()) {
+  IBrowserServices& services = BrowserServicesOf(*this);
+  if ((bits & kSelectUnlessBrowser) && services.IsAjaxRequest()) {
     // The browser's own choice is under way, or the browser selects by itself: the
     // event is its to run.
     const std::string alias = GetAlias() ? GetAlias() : "";
-    if (HasPostedParameter(alias) || HasPostedParameter(alias + "_SEL") || !HasBrowserSideMode()) {
+    if (HasPostedParameter(services, alias) || HasPostedParameter(services, alias + "_SEL") || !HasBrowserSideMode()) {
       bits &= ~kSelectRunEvent;
     }
   }

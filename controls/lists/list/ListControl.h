@@ -570,6 +570,7 @@ class CListControl : public CControl, public IRowSourceClient, public IIndexedLi
     const char16_t* GetSearchItem() override { return u""; }
     int64_t GetDeclarationExtra() override { return 0; }
     bool IsPageFlag3() override { return m_list.IsPageFlag3(); }
+    void SendTextToRequest(const char16_t* text) override;
     void ReserveMemoryRows(int64_t count) override;
     void DeleteMemoryRow(int64_t row) override { m_list.DeleteMemoryRow(row, 0); }
     void SwapMemoryRows(int64_t a, int64_t b) override { static_cast<void>(m_list.SwapRows(a, b)); }

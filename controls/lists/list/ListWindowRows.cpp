@@ -51,8 +51,10 @@ void CListControl::CWindowOwner::ReleaseRowEntry(IRowObject* object, IHostConten
 }
 
 void CListControl::CWindowOwner::SendTextToRequest(const char16_t* text) {
-  if (!m_list.IsPageFlag3()) qz::SendTextToRequest(text);
+  if (!m_list.IsPageFlag3()) qz::SendTextToRequest(m_list, text);
 }
+
+void CListControl::CSourceOwner::SendTextToRequest(const char16_t* text) { qz::SendTextToRequest(m_list, text); }
 
 const CListRowEntry* CListControl::WindowRowEntry(int64_t row, bool load) const {
   if (const CListRowEntry* browsed = BrowseRecordEntry(row)) return browsed;

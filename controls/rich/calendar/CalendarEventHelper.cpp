@@ -23,7 +23,7 @@ bool CCalendarEventHelper::IsValidPostedDate(const std::string& text) {
 bool CCalendarEventHelper::ReadPosted(const char* suffix, std::string& out) {
   const std::string name = std::string(m_calendar.GetAlias()) + suffix;
   CRefBuffer value;
-  if (!BrowserServices().GetRequestParameter(name.c_str(), value, nullptr)) return false;
+  if (!BrowserServicesOf(m_calendar).GetRequestParameter(name.c_str(), value, nullptr)) return false;
   out.assign(value.GetText(), size_t(value.GetLength()));
   return true;
 }

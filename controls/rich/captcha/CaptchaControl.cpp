@@ -258,7 +258,7 @@ void CCaptchaControl::SetChallengeBlock(const uint8_t* bytes, int32_t size) {
 std::u16string CCaptchaControl::Normalise(std::u16string_view text) {
   std::u16string out(text);
   if (IsClassEnabled(kCaptchaLowerCase) != IsClassEnabled(kCaptchaUpperCase)) {
-    (void)BrowserServices().MapUnicodeText(out, kUnicodeMapFold);
+    (void)BrowserServicesOf(*this).MapUnicodeText(out, kUnicodeMapFold);
   }
   for (char16_t& c : out) {
     for (const CLookAlike& pair : kLookAlikes) {

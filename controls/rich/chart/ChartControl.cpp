@@ -69,6 +69,23 @@ uint32_t ReadFixedBlock(CSerialStream& stream, Block& block) {
   return size;
 }
 
+// Each series of the pending section's bytes (checked when they were read): f(data, size).
+template <class Each>
+void ForEachPendingSeries(const std::vector<uint8_t>& section, int32_t count, Each&& each) {
+  const uint8_t* at = section.data();
+  size_t left = section.size();
+  for (int32_t i = 0; i < count && left >= 4; ++i) {
+    uint32_t size = 0;
+    std::memcpy(&size, at, 4);
+    at += 4;
+    left -= 4;
+    if (size > left) break;
+    each(size ? at : nullptr, size);
+    at += size;
+    left -= size;
+  }
+}
+
 }  // namespace
 
 int32_t ChartTypeItem(int32_t type) {
@@ -354,14 +371,13 @@ void CChartControl::MaterialisePending() {
   EnsureGateway();
   if (!m_pGateway) return;
   if (m_pEngine) m_pEngine->SetOwnerContext(ContextWord(), InheritedMode());
-  std::vector<CBlob> pending;
-  pending.swap(m_pending);
-  m_series.reserve(m_series.size() + pending.size());
-  for (const CBlob& blob : pending) {
+  CPendingSeries pending;
+  std::swap(pending, m_pending);
+  m_series.reserve(m_series.size() + size_t(pending.count));
+  ForEachPendingSeries(pending.bytes, pending.count, [&](const uint8_t* data, uint32_t size) {
     CChartStatus status;
-    m_series.push_back(m_pGateway->CreateSeries(blob.bytes.data(), uint32_t(blob.bytes.size()), &status, m_pEngine,
-                                                int32_t(m_nTextCodePage)));
-  }
+    m_series.push_back(m_pGateway->CreateSeries(data, size, &status, m_pEngine, int32_t(m_nTextCodePage)));
+  });
   if (!m_pendingAnnex.bytes.empty()) {
     CChartStatus status;
     IChartAnnex* annex = m_pGateway->CreateAnnex(m_pendingAnnex.bytes.data(), uint32_t(m_pendingAnnex.bytes.size()),
@@ -416,7 +432,7 @@ IChartSeries* CChartControl::GetSeriesItem(int32_t n, CXError* error) {
 }
 
 void CChartControl::WriteSeriesSection(CSerialStream& stream) {
-  stream.WriteDword(int32_t(m_series.size() + m_pending.size()));
+  stream.WriteDword(int32_t(m_series.size() + size_t(m_pending.count)));
   for (IChartSeries* series : m_series) {
     void* data = nullptr;
     const uint32_t size = series ? series->WriteData(&data) : 0;
@@ -426,10 +442,7 @@ void CChartControl::WriteSeriesSection(CSerialStream& stream) {
       series->FreeData(data);
     }
   }
-  for (const CBlob& blob : m_pending) {
-    stream.WriteDword(int32_t(blob.bytes.size()));
-    if (!blob.bytes.empty()) stream.Write(blob.bytes.data(), uint32_t(blob.bytes.size()));
-  }
+  if (!m_pending.bytes.empty()) stream.Write(m_pending.bytes.data(), uint32_t(m_pending.bytes.size()));
 }
 
 void CChartControl::WriteAnnexSection(CSerialStream& stream) {
@@ -455,10 +468,16 @@ void CChartControl::ReadBlob(CSerialStream& stream, CBlob& out) {
   if (size) stream.Read(out.bytes.data(), size);
 }
 
-void CChartControl::ReadBlobs(CSerialStream& stream, std::vector<CBlob>& out) {
+void CChartControl::ReadSeriesSection(CSerialStream& stream, CPendingSeries& out) {
   const int32_t count = ReadBoundedCount(stream, 4);
-  out.resize(size_t(count));
-  for (CBlob& blob : out) ReadBlob(stream, blob);
+  // Every size is checked first, then the section is taken in one piece.
+  const uint32_t start = stream.GetPosition();
+  for (int32_t i = 0; i < count; ++i) stream.Seek(ReadBlobSize(stream), kSeekFromPosition);
+  const uint32_t end = stream.GetPosition();
+  stream.Seek(start, kSeekFromStart);
+  out.bytes.resize(end - start);
+  if (end > start) stream.Read(out.bytes.data(), end - start);
+  out.count = count;
 }
 
 CByteBuffer* CChartControl::ExportData() {
@@ -467,7 +486,8 @@ CByteBuffer* CChartControl::ExportData() {
     EnsureGateway();
     if (m_pGateway) m_pAnnex = m_pGateway->CreateEmptyAnnex();
   }
-  CSerialStream stream(0, uint32_t(std::min<size_t>((m_series.size() + m_pending.size()) * 1024, 1u << 20)));
+  CSerialStream stream(0, uint32_t(std::min<size_t>((m_series.size() + size_t(m_pending.count)) * 1024 +
+                                                        m_pending.bytes.size(), 1u << 20)));
   WriteSeriesSection(stream);
   WriteAnnexSection(stream);
   auto* buffer = new CByteBuffer();
@@ -480,12 +500,12 @@ void CChartControl::ImportData(const void* bytes, uint32_t size) {
   CSerialStream stream(0, 0);
   if (size) stream.Write(bytes, size);
   stream.Rewind();
-  std::vector<CBlob> series;
+  CPendingSeries series;
   CBlob annex;
-  ReadBlobs(stream, series);
+  ReadSeriesSection(stream, series);
   ReadBlob(stream, annex);
   ReleaseSeries();
-  m_pending.swap(series);
+  std::swap(m_pending, series);
   m_pendingAnnex = std::move(annex);
   if (m_pEngine) (void)PushSeries();
 }
@@ -541,7 +561,7 @@ void CChartControl::Draw(CDrawContext& context, bool transparent) {
 void CChartControl::OnEngineChange(intptr_t what) {
   if (HasHostFlag4()) return;
   if (NotifyEngineChange(what)) (void)PullAll();
-  (void)BrowserServices().MarkPropertyRefModified(*this, -1, -1, -1, -1);
+  (void)BrowserServicesOf(*this).MarkPropertyRefModified(*this, -1, -1, -1, -1);
 }
 
 uint32_t CChartControl::GetAutoColour(int32_t item) {
@@ -825,10 +845,11 @@ void CChartControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   if (form) (void)stream.ReadDwordValue(), (void)stream.ReadDwordValue();
   struct CRead {
     bool data = false;
-    std::vector<std::u16string> texts;
+    COwnedString texts[kChartTextCount];
+    int32_t textCount = 0;
     CChartAxisParams axis;
     CChartParams chart;
-    std::vector<CBlob> series;
+    CPendingSeries series;
     int32_t options[kChartDisplayOptionCount] = {};
     CBlob annex;
     std::optional<int32_t> mode;
@@ -836,11 +857,13 @@ void CChartControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   read.data = stream.ReadDwordValue() != 0;
   if (read.data) {
     const int32_t texts = ReadBoundedCount(stream, 1);
+    COwnedString beyond;  // texts past the chart's own are read and dropped
     for (int32_t i = 0; i < texts; ++i) {
-      std::u16string text;
-      if (!stream.ReadText(text, 0, codePage)) ThrowModuleError(errors::kErrStreamOverrun);
-      if (i < kChartTextCount) read.texts.push_back(std::move(text));
+      if (!stream.ReadText(i < kChartTextCount ? read.texts[i] : beyond, 0, codePage)) {
+        ThrowModuleError(errors::kErrStreamOverrun);
+      }
     }
+    read.textCount = std::min(texts, kChartTextCount);
     std::memcpy(static_cast<void*>(&read.axis), &m_axis, sizeof(read.axis));
     std::memcpy(static_cast<void*>(&read.chart), &m_chart, sizeof(read.chart));
     (void)ReadFixedBlock(stream, read.axis);
@@ -855,7 +878,7 @@ void CChartControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
         read.chart.bHorizontalGradient = 0;
       }
     }
-    ReadBlobs(stream, read.series);
+    ReadSeriesSection(stream, read.series);
     if (version >= kChartOptionsVersion) {
       const int32_t zero = 0;
       (void)stream.ReadIntArray(read.options, kChartDisplayOptionCount, &zero);
@@ -906,13 +929,13 @@ void CChartControl::LoadState(CSerialStream& stream, const CSerialOptions& optio
   }
   // The block read: the chart takes it.
   if (read.data) {
-    for (size_t i = 0; i < read.texts.size(); ++i) m_texts[i].Set(read.texts[i].c_str());
+    for (int32_t i = 0; i < read.textCount; ++i) m_texts[i] = std::move(read.texts[i]);
     TakeBackBlocks();
     m_axis = read.axis;
     m_chart = read.chart;
     m_nChartType = m_chart.nType;
     m_nDepth = m_chart.nDepth;
-    m_pending.swap(read.series);
+    std::swap(m_pending, read.series);
     m_pendingAnnex = std::move(read.annex);
     std::copy(std::begin(read.options), std::end(read.options), m_anDisplayOptions);
     if (read.mode) m_visibility.m_nMode = *read.mode;

@@ -270,7 +270,7 @@ class CChartControl : public CImageControl,
   void SetWordBBit(uint32_t bit, bool on) { m_nWordB = on ? (m_nWordB | bit) : (m_nWordB & ~bit); }
   int32_t GetAnimationDuration() const { return m_nAnimationDuration; }
   bool IsRestored() const { return m_bRestored; }
-  size_t GetPendingSeriesCount() const { return m_pending.size(); }
+  size_t GetPendingSeriesCount() const { return size_t(m_pending.count); }
   bool HasAnnex() const { return m_pAnnex != nullptr; }
   CChartItemVisibility& Visibility() { return m_visibility; }
   // Crosshair words of the style record: 0 thickness, 1 colour, 2 opacity.
@@ -297,6 +297,13 @@ class CChartControl : public CImageControl,
   struct CBlob {
     std::vector<uint8_t> bytes;
   };
+  // Series not yet made into objects: the series section's bytes as saved after its
+  // count (each series' size word, then its bytes), checked when read, and how many
+  // series they hold. They are written back as they stand.
+  struct CPendingSeries {
+    std::vector<uint8_t> bytes;
+    int32_t count = 0;
+  };
   CFontTableRecord* FontTable();
   void* ContextWord();
   int32_t InheritedMode();
@@ -307,7 +314,7 @@ class CChartControl : public CImageControl,
   void ReleaseSeries();
   void WriteSeriesSection(CSerialStream& stream);
   void WriteAnnexSection(CSerialStream& stream);
-  static void ReadBlobs(CSerialStream& stream, std::vector<CBlob>& out);
+  static void ReadSeriesSection(CSerialStream& stream, CPendingSeries& out);
   static void ReadBlob(CSerialStream& stream, CBlob& out);
 
   CChartItemVisibility m_visibility{*this};
@@ -328,7 +335,7 @@ class CChartControl : public CImageControl,
   IChartAnnex* m_pAnnex = nullptr;
   CChartAxisParams m_axis;
   CChartParams m_chart;
-  std::vector<CBlob> m_pending;
+  CPendingSeries m_pending;
   CBlob m_pendingAnnex;
   uint32_t m_nTextCodePage = 1252;
   std::u16string m_joinedTexts;

@@ -66,7 +66,7 @@ CChartEventHelper::CChartEventHelper(CChartControl& chart, bool ownedByHandler)
     : CControlEventHelper(&chart, ownedByHandler), m_chart(chart) {}
 
 int32_t CChartEventHelper::CheckEvent(int32_t event, int32_t mode, CXError* error) {
-  if (event == kChartEventOptions && BrowserServices().GetItemVisibilityMode(m_chart) >= 2) {
+  if (event == kChartEventOptions && BrowserServicesOf(m_chart).GetItemVisibilityMode(m_chart) >= 2) {
     if (error) {
       error->SetError(errors::kErrEventRefused, event, m_chart.GetName());
       error->AppendResourceMessage(gModuleErrorSource, kMessageChartRefused);
@@ -79,11 +79,11 @@ int32_t CChartEventHelper::CheckEvent(int32_t event, int32_t mode, CXError* erro
 int32_t CChartEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* error) {
   if (event != kChartEventOptions) return CControlEventHelper::ProcessEvent(event, data, error);
   CRefBuffer posted;
-  if (!BrowserServices().GetRequestParameter("QZ_PARAM_", posted, nullptr)) return kEventRefused;
+  if (!BrowserServicesOf(m_chart).GetRequestParameter("QZ_PARAM_", posted, nullptr)) return kEventRefused;
   const std::string_view text(posted.GetText() ? posted.GetText() : "", size_t(posted.GetLength()));
   if (!ApplyChartOptions(text)) return kEventRefused;
   // The browser draws the chart again from what the answer carries.
-  (void)BrowserServices().MarkPropertyRefModified(m_chart, -1, -1, -1, -1);
+  (void)BrowserServicesOf(m_chart).MarkPropertyRefModified(m_chart, -1, -1, -1, -1);
   return kEventGoOn;
 }
 

@@ -203,7 +203,7 @@ bool CInternalPageControl::UnloadPage(CXError* error) {
     if (CContainerElement* child = GetChild(i)->AsContainer()) child->Detach(GetOwnContext().GetObject());
   }
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && !HasHostFlag4()) link->ResetHostedPage(m_pHostedPage);
   DetachContext();
   RemoveAllChildren();
   ClearInitialised();
@@ -223,7 +223,8 @@ CElement* CInternalPageControl::CreatePageObject(CElement* enclosingPage, const 
                                                  CXError* error) {
   if (!name || !*name) return nullptr;
   IHostExecution* context = ownContext ? ownContext : enclosingContext;
-  IPageEngineLink* link = PageEngineLink();
+  // The enclosing page's manager loads the page.
+  IPageEngineLink* link = enclosingPage ? PageEngineLinkOf(*enclosingPage) : nullptr;
   if (!link) return nullptr;
   CHeldElement hold(enclosingPage);
   if (context) context->AddRef();
@@ -263,7 +264,7 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
     if (loading->IsCleared()) RemoveAllChildren();
     return false;
   }
-  IPageEngineLink* link = PageEngineLink();
+  IPageEngineLink* link = PageEngineLinkOf(*this);
   // Pages that differ in that option are shown all the same, with a warning. The
   // control reports through its code context: when it has none yet (the page is loaded
   // before the context is made), the warning waits for the context.
@@ -425,7 +426,7 @@ void CInternalPageControl::AttachDataContext() {
   try {
     if (HasOwnDataContext()) {
       // A context of its own: the host's copy for the code context, when it makes one.
-      IPageEngineLink* link = PageEngineLink();
+      IPageEngineLink* link = PageEngineLinkOf(*this);
       data = link ? link->CopyDataContext(data, code) : nullptr;
       if (!data) return;
     } else {
@@ -456,7 +457,7 @@ void CInternalPageControl::OnContextAttached() {
     RaiseControlError(this, true, errors::kWarnPageOptionDiffers, enclosing->GetPageElement()->GetName(),
                       m_pHostedPage->GetName());
   }
-  if (IPageEngineLink* link = PageEngineLink()) link->ApplyHostedPageRights(m_pHostedPage, this);
+  if (IPageEngineLink* link = PageEngineLinkOf(*this)) link->ApplyHostedPageRights(m_pHostedPage, this);
 }
 
 // ---- the element's operations --------------------------------------------------------------
@@ -477,7 +478,7 @@ void CInternalPageControl::PrepareOutput(int32_t argument) {
 
 void CInternalPageControl::Detach(void* record) {
   DropDataContext();
-  if (IPageEngineLink* link = PageEngineLink(); link && m_pHostedPage && !HasHostFlag4()) {
+  if (IPageEngineLink* link = PageEngineLinkOf(*this); link && m_pHostedPage && !HasHostFlag4()) {
     link->ResetHostedPage(m_pHostedPage);
   }
   CCompositeControl::Detach(record);

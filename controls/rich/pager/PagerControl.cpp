@@ -379,7 +379,7 @@ void CPagerControl::PrepareOutput(int32_t argument) {
 
 bool CPagerControl::IsHtmlCurrent() {
   if (!m_pPage) return true;
-  if (BrowserServices().GetPageModeWord(*m_pPage) == kPageModeNoOutput) return true;
+  if (BrowserServicesOf(m_pPage).GetPageModeWord(*m_pPage) == kPageModeNoOutput) return true;
   if (m_nState & kPagerStale) return false;
   uint32_t counter = 0;
   return GetOutputCounter(counter) && counter == m_nOutputCounter;

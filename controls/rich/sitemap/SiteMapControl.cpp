@@ -264,7 +264,7 @@ class CPageMatch final : public INodeMatchContext {
 
 bool CSiteMapControlBase::GetRequestParameter(const char16_t* name, COwnedString& value) {
   CRefBuffer posted;
-  if (!BrowserServices().GetRequestParameter(Utf8Of(name).c_str(), posted, nullptr)) return false;
+  if (!BrowserServicesOf(*this).GetRequestParameter(Utf8Of(name).c_str(), posted, nullptr)) return false;
   value.Set(platform::Utf8ToUtf16(std::string(posted.GetText() ? posted.GetText() : "", size_t(posted.GetLength())))
                 .c_str());
   return true;
@@ -404,7 +404,7 @@ bool CSiteMapControl::BuildHtml() {
   if (count == 0) return true;
   m_bTableStyle = IsPageOptions2Bit9();
   CRefString folder;
-  if (m_pPage) BrowserServices().GetWebFolderUrl(*m_pPage, folder);
+  if (m_pPage) BrowserServicesOf(m_pPage).GetWebFolderUrl(*m_pPage, folder);
   m_sSpacerUrl = "/" + Utf8Of(folder.GetText()) + "/res/vide.gif";
   std::string out;
   out.reserve(size_t(std::min<int64_t>(count, 1 << 20)) * 64);

@@ -181,7 +181,7 @@ void CTreeControl::SetNodeLink(const void* node, const char16_t* link) {
   }
 }
 
-void CTreeControl::MarkChanged() { (void)BrowserServices().MarkPropertyRefModified(*this, -1, -1, -1, -1); }
+void CTreeControl::MarkChanged() { (void)BrowserServicesOf(*this).MarkPropertyRefModified(*this, -1, -1, -1, -1); }
 
 int32_t CTreeControl::ApplyPendingValue(int32_t flags) {
   if ((flags & kApplyWholeMask) != kApplyWhole) return 0;
@@ -299,7 +299,7 @@ void CTreeControl::FillRenderContext(CTreeRenderContext& context) {
   context.sAlias = GetAlias() ? GetAlias() : "";
   if (IPageSite* page = GetPage()) {
     CRefString folder;
-    BrowserServices().GetWebFolderUrl(*page, folder);
+    BrowserServicesOf(page).GetWebFolderUrl(*page, folder);
     if (folder.GetText()) context.sWebFolderUrl = folder.GetText();
   }
   context.sWebFolderName = context.sWebFolderUrl;
@@ -317,7 +317,7 @@ void CTreeControl::FillRenderContext(CTreeRenderContext& context) {
   CValue state;
   GetPropertyByNumber(kStateProperty, state);
   context.nState = static_cast<int32_t>(state.GetDouble());
-  context.bAjaxAnswer = BrowserServices().IsAjaxRequest();
+  context.bAjaxAnswer = BrowserServicesOf(*this).IsAjaxRequest();
   context.bReserveImageCell = ReservesImageCell();
   context.SetClickHref();
 }

@@ -259,7 +259,7 @@ bool CTableControl::ApplyPostedSelection(std::u16string_view text, int32_t colum
     CTableColumn* clicked = GetTableColumn(column);
     if ((clicked->GetColumnFlags() & kColumnKeptOption) && clicked->GetEffectiveState() == 0) noted = column;
   }
-  if (changed || BrowserServices().IsAjaxRequest() || noted >= 0) {
+  if (changed || BrowserServicesOf(*this).IsAjaxRequest() || noted >= 0) {
     if (RunSelectionEvent(false, error) == 0) return false;
     if (noted >= 0) {
       const int64_t clickedRow = GetSelectionCount() > 0 ? GetSelectedRow(0) : -1;

@@ -12,7 +12,7 @@
 #include "controls/tables/filter/ColumnFilter.h"
 #include "controls/tables/table/TableSort.h"
 #include "controls/tables/tests/TableTestSupport.h"
-#include "foundation/serial/CodecSettings.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/AllocationSweep.h"
@@ -263,7 +263,8 @@ TEST(TableContentTest, RestoringCostsInProportionToTheContent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.plainLimit) CCodecSettings::SetMaxPlainSize(c.plainLimit);
+    std::optional<CScopedService<uint32_t>> limit;
+    if (c.plainLimit) limit.emplace(ModuleServices().foundation.maxPlainSize, c.plainLimit);
     TablePtr table = MakeTable({});
     for (const char16_t* name : c.columns) ASSERT_GE(table->AddColumn(name, kTypeEdit, -1, false), 0);
     Bytes content = Head(c.rows);
@@ -277,7 +278,7 @@ TEST(TableContentTest, RestoringCostsInProportionToTheContent) {
     const size_t before = HeapInUse();
     EXPECT_EQ(table->RestoreContent(), c.restored);
     const size_t built = HeapInUse() - std::min(before, HeapInUse());
-    CCodecSettings::SetMaxPlainSize(CCodecSettings::kDefaultMaxPlainSize);
+    limit.reset();
     EXPECT_EQ(table->GetRowCount(), c.restored ? int64_t{c.rows} : 0);
     EXPECT_LE(built, contentBytes * 12 + 65536) << built / contentBytes << " bytes per byte of the content";
   }

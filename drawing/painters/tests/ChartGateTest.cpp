@@ -27,7 +27,7 @@ class CChartPicture final : public IChartHostCallback {
  public:
   CChartPicture(int32_t width, int32_t height) {
     auto* service = static_cast<IPaintService*>(
-        Module().pHostMainObject->GetService(kPaintServiceKind, kPaintServiceNumber, kPaintServiceName, nullptr));
+        Module().pHostMainObject.load()->GetService(kPaintServiceKind, kPaintServiceNumber, kPaintServiceName, nullptr));
     const CPaintSize size{width, height};
     m_surface = service->CreateSurface(&size, 0, 0);
     service->Release();

@@ -43,10 +43,13 @@ class CBrowserTestControl : public CTestElement {
   std::unique_ptr<CPlaneState> m_planes;
 };
 
-// The stand-in host, a page and the fake services.
+// The stand-in host, the fake services and a page that gives them to its controls.
 class BrowserFixture : public ElementFixture {
  protected:
+  BrowserFixture() { page.pBrowserServices = &services; }
+
   CFakeBrowserServices services;
+  CTestPage page{u"PAGE"};
 };
 
 // The services a browser-layer test runs against: the fake, whose answers the test
@@ -60,7 +63,8 @@ inline std::string ServicesName(const ::testing::TestParamInfo<ServicesUnderTest
 
 // A browser-layer test run once with each (INSTANTIATE_TEST_SUITE_P with
 // kBothServices): the test states what it gives through the Given operations, which
-// set the fake's answer or the page and request that the engine's services read.
+// set the fake's answer or the page and request that the engine's services read. The
+// test's pages are given the services under test (GivenServicesOn).
 class BrowserServicesFixture : public EngineFixture, public ::testing::WithParamInterface<ServicesUnderTest> {
  protected:
   void SetUp() override {
@@ -98,6 +102,15 @@ class BrowserServicesFixture : public EngineFixture, public ::testing::WithParam
     for (const MarkedProperty& m : m_fake->marked) marked.emplace_back(m.pElement, m.nProperty);
     return marked;
   }
+
+  // The services under test: the fake, or the manager's.
+  IBrowserServices& Services() {
+    if (m_fake) return *m_fake;
+    return Manager().GetBrowserServices();
+  }
+  // The page's controls reach the services under test.
+  void GivenServicesOn(CTestPage& page) { page.pBrowserServices = &Services(); }
+  void GivenServicesOn(CEnginePage& page) { page.m_pServices = &Services(); }
 
   std::optional<CFakeBrowserServices> m_fake;
 };

@@ -53,10 +53,7 @@ std::string TextOf(CValue& value) {
   return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
 
-class ClientStateTest : public BrowserFixture {
- protected:
-  CTestPage page{u"PAGE"};
-};
+using ClientStateTest = BrowserFixture;
 
 TEST_F(ClientStateTest, ValueQueriesByKind) {
   CBrowserTestControl plain(&page, u"PLAIN", 3);
@@ -122,6 +119,10 @@ TEST_F(ClientStateTest, ValueQueriesByKind) {
 
 class ClientStateServicesTest : public BrowserServicesFixture {
  protected:
+  void SetUp() override {
+    BrowserServicesFixture::SetUp();
+    GivenServicesOn(page);
+  }
   CTestPage page{u"PAGE"};
 };
 INSTANTIATE_TEST_SUITE_P(BothServices, ClientStateServicesTest, kBothServices, ServicesName);
@@ -192,10 +193,11 @@ TEST_F(ClientStateTest, NotifyMarksTheRepeatingList) {
   EXPECT_EQ(orphan.UpdatePosition(-1, 0, 0), 0);
 }
 
-// Page mode 4 gives the AJAX answer; a control without a page follows the request,
-// except under host flag 4.
+// Page mode 4 gives the AJAX answer; a control without a page reaches no manager and
+// no request: no AJAX answer, even while the request is one.
 TEST_P(ClientStateServicesTest, AjaxAnswerIsFixedAtConstruction) {
   CEnginePage enginePage(u"PAGE");
+  GivenServicesOn(enginePage);
   CBrowserTestControl onPage(&enginePage, u"ON", 3);
   CBrowserTestControl alone(nullptr, u"ALONE", 3);
   GivenPageMode(enginePage, 4);
@@ -204,16 +206,9 @@ TEST_P(ClientStateServicesTest, AjaxAnswerIsFixedAtConstruction) {
   CClientState b(&alone);
   GivenPageMode(enginePage, 1);
   CClientState c(&onPage);
-  ModuleServices().framework.hostFlag4.store(true);
-  CClientState d(&alone);
-  ModuleServices().framework.hostFlag4.store(false);
-  GivenAjaxRequest(false);
-  CClientState e(&alone);
   EXPECT_TRUE(a.IsAjaxAnswer());
-  EXPECT_TRUE(b.IsAjaxAnswer());
+  EXPECT_FALSE(b.IsAjaxAnswer());
   EXPECT_FALSE(c.IsAjaxAnswer());
-  EXPECT_FALSE(d.IsAjaxAnswer());
-  EXPECT_FALSE(e.IsAjaxAnswer());
   EXPECT_EQ(a.GetMode(), 2);
   EXPECT_EQ(a.AsClientState(), &a);
   EXPECT_NE(a.GetRenderBase(), nullptr);

@@ -21,7 +21,7 @@ constexpr int32_t kComposite = 121;
 
 class EventHelperTest : public BrowserFixture {
  protected:
-  CBrowserTestControl control{nullptr, u"EDT_Name", kEditField};
+  CBrowserTestControl control{&page, u"EDT_Name", kEditField};
 };
 
 // The state test: the state word first (only 1 and 5 let events through), then the
@@ -90,7 +90,7 @@ TEST_F(EventHelperTest, ProcessEventRunsTheEventKindOfTheControl) {
   services.pageRunMode = 7;  // any non-zero run mode runs the event with mode 1
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.pszLabel);
-    CBrowserTestControl target(nullptr, u"CTRL", c.nType);
+    CBrowserTestControl target(&page, u"CTRL", c.nType);
     if (c.bPlanes) target.EnablePlanes();
     services.events.clear();
     std::unique_ptr<CControlEventHelperBase> helper(c.bBaseHelper ? new CControlEventHelperBase(&target)
@@ -216,8 +216,8 @@ TEST_F(EventHelperTest, ControlWithoutHelperHandsOutADefaultHelperPerRequest) {
   EXPECT_EQ(services.events.size(), 1u);
 
   // The page's default helper is the base helper: no kinds table.
-  CBrowserTestControl page(nullptr, u"PAGE", kSwitch);
-  IPostedValueHandler* pageHandler = GetControlPostedValueHandler(nullptr, &page, true);
+  CBrowserTestControl pageControl(&page, u"PAGE", kSwitch);
+  IPostedValueHandler* pageHandler = GetControlPostedValueHandler(nullptr, &pageControl, true);
   EXPECT_EQ(pageHandler->HandlePosted(0, nullptr, &error), 0);
   EXPECT_EQ(services.events.back().nKind, 16);
   pageHandler->Release();
@@ -241,7 +241,7 @@ TEST_F(EventHelperTest, HelperRemembersWhetherItWasMadeDuringAnAjaxCall) {
 
 TEST_F(EventHelperTest, FindTargetAsksTheFirstOwnerWithAnEventSite) {
   int siteObject = 0;
-  CBrowserTestControl outer(nullptr, u"LOOPER", 3);
+  CBrowserTestControl outer(&page, u"LOOPER", 3);
   CBrowserTestControl* middle = new CBrowserTestControl(&outer, u"CELL", 3);
   outer.AddChild(middle, true);
   middle->Release();
@@ -269,6 +269,7 @@ class EventHelperServicesTest : public BrowserServicesFixture {
  protected:
   void SetUp() override {
     BrowserServicesFixture::SetUp();
+    GivenServicesOn(m_page);
     m_page.m_nFlagsWord = 0x1 | 0x4;  // the page runs the code of every event
     m_page.m_holder.Attach(Host(), &m_page);
     m_exec.SetAnswer("RunEventCode", 0);
@@ -343,7 +344,7 @@ class CSliderLikeHelper final : public CControlEventHelper {
 };
 
 TEST_F(EventHelperTest, AKindAddsItsEventsAndKeepsTheCommonOnes) {
-  CBrowserTestControl slider(nullptr, u"SLD", 100);
+  CBrowserTestControl slider(&page, u"SLD", 100);
   CSliderLikeHelper helper(&slider);
   IPostedValueHandler* handler = helper.GetPostedValueHandler();
   CXError error;

@@ -1,7 +1,8 @@
 #pragma once
 // The least stand-in of the page engine for the browser helpers' tests: it records the
-// events run and the properties marked, and answers what each test sets. It installs
-// itself for the life of the object and puts the neutral services back at its end.
+// events run and the properties marked, and answers what each test sets. A test gives
+// it to the page of its controls (or to the store under test), as a manager gives its
+// own to its pages.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,9 +33,8 @@ struct MarkedProperty {
 
 class CFakeBrowserServices : public IBrowserServices {
  public:
-  CFakeBrowserServices() { SetBrowserServices(this); }
+  CFakeBrowserServices() = default;
   ~CFakeBrowserServices() override {
-    RemoveBrowserServices(this);
     for (auto& [kind, object] : registered) object->Release();
   }
   CFakeBrowserServices(const CFakeBrowserServices&) = delete;

@@ -91,8 +91,8 @@ TEST_F(CssValueTest, CssValuesComeFromTheRequest) {
   services.cssKind = 3;
   services.cssText = "center";
   CRefBuffer css;
-  AppendCssValueDeclaration(css, "text-align", 2, 3);
-  AppendCssValueDeclaration(css, "color", 2, 4);  // no text of that kind: nothing
+  AppendCssValueDeclaration(services, css, "text-align", 2, 3);
+  AppendCssValueDeclaration(services, css, "color", 2, 4);  // no text of that kind: nothing
   EXPECT_STREQ(css.GetText(), "text-align:center;");
 }
 
@@ -107,7 +107,7 @@ TEST_P(CssServicesTest, TheRequestGivesTheCssText) {
     m_fake->cssText = "css-3";
   }
   CRefBuffer css;
-  AppendCssValueDeclaration(css, "text-align", 2, 3);
+  AppendCssValueDeclaration(Services(), css, "text-align", 2, 3);
   EXPECT_STREQ(css.GetText(), "text-align:css-3;");
 }
 
@@ -187,7 +187,7 @@ TEST_F(ImageMemberTest, DataUrlsAreBoundedByTheSetting) {
 class ImageMemberFakeTest : public BrowserFixture {};
 
 TEST_F(ImageMemberFakeTest, AReducedPathWins) {
-  CBrowserTestControl control{nullptr, u"IMG", 4};
+  CBrowserTestControl control{&page, u"IMG", 4};
   services.reducePrefix = u"res/";
   CJsObjectWriter writer;
   WriteImageMember(&control, u"a\"b.png", true, "m_sImage", writer);
@@ -242,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(BothServices, MediaUrlTest, kBothServices, ServicesName
 
 TEST_P(MediaUrlTest, RelativeNamesGoBelowTheWebFolder) {
   CTestPage page(u"PAGE");
+  GivenServicesOn(page);
   CTestElement* control = AddTestChild(&page, u"VIDEO", 3);
   GivenWebFolder(u"W");
   const struct {

@@ -48,7 +48,7 @@ class ImageInfoCacheTest : public ElementFixture {
 
   CCacheServices services;
   CFixedClock clock;
-  CImageInfoCache cache;
+  CImageInfoCache cache{services};
   CRecordingCaller caller;
 };
 

@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(BothServices, PostedParameterTest, kBothServices, Servi
 TEST_P(PostedParameterTest, ParametersComeFromTheRequest) {
   GivenRequestParameter("QZ_PARAM_", "3");
   CRefBuffer out;
-  EXPECT_TRUE(GetPostedParameter("QZ_PARAM_", nullptr, out));
+  EXPECT_TRUE(GetPostedParameter(Services(), "QZ_PARAM_", nullptr, out));
   EXPECT_STREQ(out.GetText(), "3");
-  EXPECT_FALSE(GetPostedParameter("OTHER", nullptr, out));
+  EXPECT_FALSE(GetPostedParameter(Services(), "OTHER", nullptr, out));
   EXPECT_TRUE(out.IsEmpty());
 }
 
@@ -243,14 +243,14 @@ TEST(PostedJsonTest, TheValueIsReleasedInEveryCase) {
   int releases = 0;
   FakeJsonValue object(1, 1, &releases);
   services.value = &object;
-  EXPECT_TRUE(ReadPostedJson("{}", 1, target, nullptr));
-  EXPECT_FALSE(ReadPostedJson("{}", 2, target, nullptr));  // another kind: not handed over
-  EXPECT_FALSE(ReadPostedJson("not json", 1, target, nullptr));
+  EXPECT_TRUE(ReadPostedJson(services, "{}", 1, target, nullptr));
+  EXPECT_FALSE(ReadPostedJson(services, "{}", 2, target, nullptr));  // another kind: not handed over
+  EXPECT_FALSE(ReadPostedJson(services, "not json", 1, target, nullptr));
   EXPECT_EQ(object.handed, 1);
   EXPECT_EQ(releases, 2);
   FakeJsonValue refusing(1, 0, &releases);
   services.value = &refusing;
-  EXPECT_FALSE(ReadPostedJson("{}", 1, target, nullptr));
+  EXPECT_FALSE(ReadPostedJson(services, "{}", 1, target, nullptr));
   EXPECT_EQ(releases, 3);
 }
 

@@ -149,6 +149,11 @@ TEST_F(ChartKindTest, TheBlockCarriesDataOnlyOnceAnEngineExistedAndRoundTrips) {
   EXPECT_EQ(loaded->GetChartType(), 1);
   EXPECT_EQ(ValueText(loaded, 109), "7");
   EXPECT_EQ(loaded->GetPendingSeriesCount(), 2u);
+  // Saved again before its series are made into objects, the chart writes its block
+  // as it read it.
+  const std::vector<uint8_t> resaved = Saved(loaded);
+  EXPECT_EQ(std::vector<uint8_t>(resaved.begin() + std::ptrdiff_t(LastWord(resaved, kChartVersion)), resaved.end()),
+            std::vector<uint8_t>(saved.begin() + std::ptrdiff_t(LastWord(saved, kChartVersion)), saved.end()));
   loaded->EnsureEngine();  // restored: everything pushed into the new engine
   EXPECT_EQ(ValueText(loaded, kPropOccurrence), "2");
   EXPECT_EQ(platform::Utf16ToUtf8(loaded->GetSeriesTexts()), "S1\r\nS2\r\n");
@@ -444,7 +449,7 @@ TEST_F(ChartKindTest, TheBrowsersOptionsApplyWhereTheirItemIsAllowed) {
 TEST_F(ChartKindTest, TheItemVisibilityReachesTheBrowserAndRefusesOptionsFromMode2) {
   CChartKind* chart = ChartWith({{1, 2}});
   CChartEventHelper helper(*chart, false);
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = BrowserServicesOf(*chart);
   auto members = [&] {
     CJsObjectWriter writer;
     EXPECT_TRUE(services.WriteItemVisibilityMembers(*chart, writer));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -280,7 +281,8 @@ TEST_F(DashboardClientStateTest, TheConfigurationReaderReadsBackTheWrittenArrang
   const std::string document = state.substr(at + member.size(), state.size() - at - member.size() - 1);
   CDashboardWidgetArray read;
   CXError error;
-  ASSERT_TRUE(ReadArrangementDocument(document.c_str(), read, &error)) << error.GetId() << " " << document;
+  ASSERT_TRUE(ReadArrangementDocument(BrowserServicesOf(*m_board), document.c_str(), read, &error))
+      << error.GetId() << " " << document;
   EXPECT_EQ(platform::Utf16ToUtf8(read.BuildArrangementText().c_str()),
             platform::Utf16ToUtf8(m_board->Widgets().BuildArrangementText().c_str()));
   EXPECT_EQ(platform::Utf16ToUtf8(read.BuildArrangementText().c_str()),

@@ -11,6 +11,7 @@
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/edit/EditEventHelper.h"
 #include "controls/basic/edit/EditTokenCollection.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/browser/PostedValues.h"
@@ -57,7 +58,7 @@ class EditTokenRoadTest : public AjaxFixture {
     Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
     CXError error;
     CRefBuffer posted;
-    EXPECT_TRUE(GetPostedParameter(control->GetAlias(), &error, posted));
+    EXPECT_TRUE(GetPostedParameter(BrowserServicesOf(*control), control->GetAlias(), &error, posted));
     CIfacePtr<CElementFacade> facade(control->GetFacade());
     auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
     EXPECT_NE(handler, nullptr);

@@ -540,6 +540,7 @@ TEST_F(ImageKindTest, AnImageInARowTakesTheRowsBackground) {
   auto* source = AddKind<CImageKind>(&sourceOwner, kTypeImage, "IMG_Couleur");
   source->SetImageKind(kImageKindStored);
   CFakeBrowserServices services;
+  page.m_pServices = &services;  // the page's manager answers through the fake
   services.siteControl = rows;
 
   struct Case {

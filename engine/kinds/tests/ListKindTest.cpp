@@ -407,6 +407,7 @@ class ListEventTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    JoinManager(m_page);
     m_page.m_nFlagsWord = 0x1 | 0x4;
     m_page.m_holder.Attach(Host(), &m_page);
     m_exec.SetAnswer("RunEventCode", 1);
@@ -484,7 +485,7 @@ TEST_F(ListEventTest, TheEngineAnswersTheCurrentRowOfListsAndComboBoxes) {
   auto* combo = AddKind<CComboKind>(&m_page, kTypeCombo, "COMBO");
   ASSERT_NE(list, nullptr);
   ASSERT_NE(combo, nullptr);
-  IBrowserServices& services = BrowserServices();
+  IBrowserServices& services = BrowserServicesOf(*list);
   EXPECT_EQ(services.GetCurrentRow(*list), -1);
   list->SelectExclusive(2);
   EXPECT_EQ(services.GetCurrentRow(*list), 2);

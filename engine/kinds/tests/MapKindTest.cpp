@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -59,7 +60,7 @@ class MapKindTest : public AjaxFixture {
     Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
     CXError error;
     CRefBuffer posted;
-    EXPECT_TRUE(GetPostedParameter(m_map->GetAlias(), &error, posted));
+    EXPECT_TRUE(GetPostedParameter(BrowserServicesOf(*m_map), m_map->GetAlias(), &error, posted));
     CIfacePtr<CElementFacade> facade(m_map->GetFacade());
     auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
     EXPECT_NE(handler, nullptr);

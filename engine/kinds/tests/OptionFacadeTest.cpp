@@ -12,6 +12,7 @@
 
 #include "controls/basic/option/OptionFacades.h"
 #include "controls/basic/option/OptionListControl.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
@@ -362,7 +363,8 @@ TEST_F(OptionFacadeTest, APostedChoiceReachesTheAnswerThroughTheModulesInterface
   for (CElement* control : {static_cast<CElement*>(radio), static_cast<CElement*>(sw)}) {
     CXError error;
     CRefBuffer posted;
-    ASSERT_TRUE(GetPostedParameter(control->GetAlias(), &error, posted)) << control->GetAlias();
+    ASSERT_TRUE(GetPostedParameter(BrowserServicesOf(*control), control->GetAlias(), &error, posted))
+        << control->GetAlias();
     CIfacePtr<CElementFacade> facade(control->GetFacade());
     auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
     ASSERT_NE(handler, nullptr);

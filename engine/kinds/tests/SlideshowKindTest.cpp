@@ -11,6 +11,7 @@
 
 #include "controls/basic/image/ImageControl.h"
 #include "controls/basic/image/ImageSlideshow.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -352,7 +353,7 @@ TEST_F(SlideshowRoadTest, ThePostedStateReachesTheImageAndComesBackInItsClientSt
     m_web.SetParameter(m_request, "IMG", post.posted);
     CXError error;
     CRefBuffer posted;
-    ASSERT_TRUE(GetPostedParameter("IMG", &error, posted));
+    ASSERT_TRUE(GetPostedParameter(BrowserServicesOf(*image), "IMG", &error, posted));
     CIfacePtr<CElementFacade> facade(image->GetFacade());
     auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
     ASSERT_NE(handler, nullptr);

@@ -204,8 +204,10 @@ TEST_F(TrackingFixture, AccessListAnswersPairsOnceAcrossGrowth) {
 // on the data file; the store's failures reach the host as the page's reports.
 TEST_F(TrackingFixture, AnswersCarryTheDescriptionsOfThePagesImages) {
   CCacheServices services;
-  CImageInfoCache cache;
+  CImageInfoCache cache(services);
   services.cache = &cache;
+  // The page belongs to a manager whose services are the test's.
+  m_page->JoinManager(std::make_shared<CPageEngineSide>(&Manager(), &services));
   const Key key = MakeKey(0xA0);
   {
     CRecordingCaller caller;
@@ -253,6 +255,7 @@ TEST_F(TrackingFixture, AnswersCarryTheDescriptionsOfThePagesImages) {
   EXPECT_EQ(answerOf().find("GALERIESIDS"), std::string::npos);
   EXPECT_EQ(Reports(), before + 1);
   m_page->Detach(nullptr);  // before the store goes
+  m_page->JoinManager(Manager().GetEngineSide());
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "engine/page/PageStateLoader.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
-#include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TestClock.h"
@@ -578,12 +577,11 @@ TEST_F(PageStateTest, DecompressedSizeIsBoundedByTheCodecLimit) {
   CByteBuffer buffer;
   a.SaveToBuffer(buffer);
   const Bytes bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-  const uint32_t previous = CCodecSettings::GetMaxPlainSize();
-  CCodecSettings::SetMaxPlainSize(64 * 1024);
-  CElementRef target(BarePage());
-  const int32_t error = LoadInto(*static_cast<CPage*>(target.Get()), bytes);
-  CCodecSettings::SetMaxPlainSize(previous);
-  EXPECT_EQ(error, 310011);
+  {
+    const CScopedService<uint32_t> limit(ModuleServices().foundation.maxPlainSize, 64 * 1024);
+    CElementRef target(BarePage());
+    EXPECT_EQ(LoadInto(*static_cast<CPage*>(target.Get()), bytes), 310011);
+  }
   CElementRef again(BarePage());
   EXPECT_EQ(LoadInto(*static_cast<CPage*>(again.Get()), bytes), 0);
 }

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "foundation/serial/CodecSettings.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
 #include "foundation/testing/LzwReferenceCoder.h"
@@ -179,10 +180,7 @@ Bytes CodedBlock(const std::vector<std::pair<uint32_t, uint32_t>>& codes, uint32
   return stream;
 }
 
-class LzwCodecTest : public ::testing::Test {
- protected:
-  void TearDown() override { CCodecSettings::SetMaxPlainSize(CCodecSettings::kDefaultMaxPlainSize); }
-};
+class LzwCodecTest : public ::testing::Test {};
 
 TEST_F(LzwCodecTest, NineteenBytesAreStored) {
   const Bytes plain(19, 'a');
@@ -479,10 +477,10 @@ TEST_F(LzwCodecTest, BadHeadersFailCleanly) {
   EXPECT_EQ(codec.MaxCodedSize(1000), 1007);
 
   // The limit is a setting: a block that fits today's limit is refused under a lower one.
-  CCodecSettings::SetMaxPlainSize(99);
+  std::optional<CScopedService<uint32_t>> limit(std::in_place, ModuleServices().foundation.maxPlainSize, 99);
   EXPECT_EQ(Decompress(coded, &back, 100), -1);
   EXPECT_EQ(CLzwCodec::InspectBlock(coded.data(), coded.size(), nullptr), LzwBlockCheck::TooLarge);
-  CCodecSettings::SetMaxPlainSize(100);
+  limit.emplace(ModuleServices().foundation.maxPlainSize, 100);
   LzwBlockInfo info;
   EXPECT_EQ(CLzwCodec::InspectBlock(coded.data(), coded.size(), &info), LzwBlockCheck::Ok);
   EXPECT_EQ(info.type, kLzwBlockCoded);

@@ -50,6 +50,9 @@ constexpr char16_t kKey39[] = u"0123456789abcdefghijklmnopqrstuvwxyzABC";
 
 class SerialStreamTest : public test::ProcessStateFixture {};
 
+// The default scrambler key setting for one test.
+using CScopedDefaultKey = CScopedService<std::shared_ptr<const CScramblerKeySetting>>;
+
 // ---------------------------------------------------------------------------
 // Texts
 // ---------------------------------------------------------------------------
@@ -680,7 +683,8 @@ TEST_F(SerialStreamTest, NineteenByteRegionIsStored) {
 }
 
 TEST_F(SerialStreamTest, CodedRegionRoundTripsWithAndWithoutScrambling) {
-  ASSERT_TRUE(CCodecSettings::SetDefaultScramblerKey(kKey39));
+  const CScopedDefaultKey defaultKey(ModuleServices().foundation.defaultScramblerKey,
+                                    CCodecSettings::MakeDefaultScramblerKey(kKey39));
   struct Setup {
     int32_t scramble;
     int32_t compression;
@@ -717,7 +721,8 @@ TEST_F(SerialStreamTest, CodedRegionRoundTripsWithAndWithoutScrambling) {
 }
 
 TEST_F(SerialStreamTest, CodingAsideGivesEncodesBytesAndKeepsTheDataPlain) {
-  ASSERT_TRUE(CCodecSettings::SetDefaultScramblerKey(kKey39));
+  const CScopedDefaultKey defaultKey(ModuleServices().foundation.defaultScramblerKey,
+                                    CCodecSettings::MakeDefaultScramblerKey(kKey39));
   struct Setup {
     int32_t scramble;
     int32_t compression;
@@ -844,7 +849,7 @@ TEST_F(SerialStreamTest, WrongKeyOrDamagedRegionIsUnreadable) {
   }
 
   // A plain size above the configured limit is refused before anything is sized.
-  CCodecSettings::SetMaxPlainSize(100);
+  const CScopedService<uint32_t> limit(ModuleServices().foundation.maxPlainSize, 100);
   CSerialStream limited(0, 1, 0, 1024, nullptr);
   const Bytes bigHeader = {4, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0x10, 0x20};
   limited.Reset();
@@ -954,7 +959,8 @@ TEST_F(SerialStreamTest, ForgedPlainSizeCostsOnlyWhatTheCodesProduce) {
 TEST_F(SerialStreamTest, ScramblingWithoutAnyKeyIsAClearError) {
   std::u16string message;
   EXPECT_EQ(ErrorOf([] { CSerialStream s(1, 1, 1024, 1024, nullptr); }, &message), errors::kErrBadParameterValue);
-  ASSERT_TRUE(CCodecSettings::SetDefaultScramblerKey(kKey39));
+  const CScopedDefaultKey defaultKey(ModuleServices().foundation.defaultScramblerKey,
+                                    CCodecSettings::MakeDefaultScramblerKey(kKey39));
   CSerialStream withDefault(1, 1, 0, 1024, nullptr);
   CSerialStream withText(1, 1, 0, 1024, kKey39);
   withDefault.WriteDword(5);

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/core/ModuleServices.h"
 #include "foundation/serial/CodecError.h"
 #include "foundation/serial/CodecSettings.h"
 #include "foundation/serial/StreamScrambler.h"
@@ -15,11 +17,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Key = std::array<uint8_t, kScramblerKeySize>;
 
-// The default key setting is process-wide: every test starts and ends without it.
+// The default key setting is module-wide: every test starts without it, and the
+// setting before the test comes back after it.
 class StreamScramblerTest : public ::testing::Test {
  protected:
-  void SetUp() override { CCodecSettings::ClearDefaultScramblerKey(); }
-  void TearDown() override { CCodecSettings::ClearDefaultScramblerKey(); }
+  using KeySetting = std::shared_ptr<const CScramblerKeySetting>;
+  const CScopedService<KeySetting> m_noDefaultKey{ModuleServices().foundation.defaultScramblerKey, nullptr};
 
   Key FromText(const char16_t* text) {
     Key key{};
@@ -135,14 +138,20 @@ TEST_F(StreamScramblerTest, DefaultKeySetting) {
   // The setting is a text of 39 characters; other lengths are refused.
   const std::u16string setting = u"Kx7-setting-of-the-host-configuration-9";
   ASSERT_EQ(setting.size(), 39u);
-  EXPECT_FALSE(CCodecSettings::SetDefaultScramblerKey(setting.substr(0, 38)));
-  EXPECT_FALSE(CCodecSettings::SetDefaultScramblerKey(setting + u"!"));
+  EXPECT_EQ(CCodecSettings::MakeDefaultScramblerKey(setting.substr(0, 38)), nullptr);
+  EXPECT_EQ(CCodecSettings::MakeDefaultScramblerKey(setting + u"!"), nullptr);
   std::u16string read;
   EXPECT_FALSE(CCodecSettings::GetDefaultScramblerKey(&read));
-  ASSERT_TRUE(CCodecSettings::SetDefaultScramblerKey(setting));
-  scrambler.DeriveKeyFromDefaultSetting(key.data());
-  EXPECT_EQ(key, FromText(setting.c_str()));
-  CCodecSettings::ClearDefaultScramblerKey();
+  {
+    const KeySetting made = CCodecSettings::MakeDefaultScramblerKey(setting);
+    ASSERT_NE(made, nullptr);
+    const CScopedService<KeySetting> configured(ModuleServices().foundation.defaultScramblerKey, made);
+    scrambler.DeriveKeyFromDefaultSetting(key.data());
+    EXPECT_EQ(key, FromText(setting.c_str()));
+    ASSERT_TRUE(CCodecSettings::GetDefaultScramblerKey(&read));
+    EXPECT_EQ(read, setting);
+  }
+  // The scope's end takes the setting away again.
   EXPECT_THROW(scrambler.DeriveKeyFromDefaultSetting(key.data()), CCodecError);
 }
 

@@ -80,7 +80,6 @@ class StateTokenTest : public test::ProcessStateFixture {
   }
   void TearDown() override {
     m_holderScope.reset();
-    CCodecSettings::ClearDefaultScramblerKey();
     ProcessStateFixture::TearDown();
   }
   // A token of the key holding 7, "row 12", a digest of two runs and -1.
@@ -182,7 +181,9 @@ TEST_F(StateTokenTest, DigestObjectLifetime) {
   // up: the digest object is released before the error goes on.
   EXPECT_THROW(CStateToken token(nullptr), CXError);
   EXPECT_EQ(m_request.digest.releases, 2);
-  ASSERT_TRUE(CCodecSettings::SetDefaultScramblerKey(u"123456789012345678901234567890123456789"));
+  const CScopedService<std::shared_ptr<const CScramblerKeySetting>> defaultKey(
+      ModuleServices().foundation.defaultScramblerKey,
+      CCodecSettings::MakeDefaultScramblerKey(u"123456789012345678901234567890123456789"));
   {
     CStateToken token(nullptr);
     EXPECT_NE(token.DigestObject(), nullptr);

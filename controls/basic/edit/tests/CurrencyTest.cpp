@@ -128,17 +128,15 @@ TEST_F(EditCurrencyTest, ValuesConvertBetweenTheSides) {
 
 TEST_F(EditCurrencyTest, TheConvertedTextNamesTheOtherCurrency) {
   // The money mask takes its decimals from the computer's settings (French: two).
-  auto* locale = static_cast<IHostLocale*>(testing::StandInHost().NewLocale(1));
-  SetSystemLocale(locale);
-  ResetRegionalSettingsForTesting();
   struct Restore {
     IHostLocale* locale;
     ~Restore() {
-      SetSystemLocale(nullptr);
       ResetRegionalSettingsForTesting();
       locale->Release();
     }
-  } restore{locale};
+  } restore{static_cast<IHostLocale*>(testing::StandInHost().NewLocale(1))};
+  const CScopedService<IHostLocale*> system(ModuleServices().masks.systemLocale, restore.locale);
+  ResetRegionalSettingsForTesting();
   CEditCurrency link(&kTable);
   link.SetInputIndex(0);
   link.SetValueIndex(0);

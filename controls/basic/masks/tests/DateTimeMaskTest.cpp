@@ -252,7 +252,7 @@ TEST_F(DateTimeMaskTest, ResolvesNamedAndSystemMasks) {
   };
   for (const NamedCase& c : cases) {
     ResetRegionalSettingsForTesting();
-    SetSystemLocale(c.systemProfile == kNoLocale ? nullptr : NewLocale(c.systemProfile));
+    UseSystemLocale(c.systemProfile == kNoLocale ? nullptr : NewLocale(c.systemProfile));
     CDateTimeMask mask(c.mask, c.isDate, c.storage);
     std::u16string out;
     EXPECT_EQ(mask.GetMaskText(out), 1);

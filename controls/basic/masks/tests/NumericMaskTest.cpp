@@ -33,12 +33,10 @@ class NumericMaskTest : public test::MaskFixture {
   void SetUp() override {
     MaskFixture::SetUp();
     gReported.clear();
-    SetMaskWarningReporter(&Record);
   }
-  void TearDown() override {
-    SetMaskWarningReporter(nullptr);
-    MaskFixture::TearDown();
-  }
+
+ private:
+  const CScopedService<MaskWarningReporter> m_reporter{ModuleServices().masks.maskWarningReporter, &Record};
 };
 
 struct NumericFormatCase {
@@ -149,7 +147,7 @@ TEST_F(NumericMaskTest, BuildsSystemMasks) {
   };
   for (const SystemCase& c : cases) {
     ResetRegionalSettingsForTesting();
-    SetSystemLocale(c.systemProfile == kNoLocale ? nullptr : NewLocale(c.systemProfile));
+    UseSystemLocale(c.systemProfile == kNoLocale ? nullptr : NewLocale(c.systemProfile));
     CNumericMask mask(c.mask);
     if (c.localeProfile != kNoLocale) mask.SetLocale(NewLocale(c.localeProfile), c.flags, 1252);
     EXPECT_EQ(mask.MaskText(), c.expected) << Utf8(c.mask);
@@ -174,8 +172,8 @@ TEST_F(NumericMaskTest, SeparatorsFromTheLocaleAndTheOverrides) {
   number.SetLocale(french, 0, 1252);
   EXPECT_EQ(number.GetThousandSeparator(), u'\uFFA0');
   // Overrides replace what the locale gave.
-  SetNumericSeparatorOverride(kOverrideDecimal, u".");
-  SetNumericSeparatorOverride(kOverrideCurrency, u"CHF");
+  OverrideNumeric(kOverrideDecimal, u".");
+  OverrideNumeric(kOverrideCurrency, u"CHF");
   CNumericMask money(u"999,99 $");
   EXPECT_EQ(money.GetDecimalSeparator(), u'.');
   EXPECT_EQ(money.GetCurrencySymbol(), u"CHF");
@@ -186,7 +184,7 @@ TEST_F(NumericMaskTest, SeparatorsFromTheLocaleAndTheOverrides) {
   money.FormatValue(u"3.5", out, nullptr);
   EXPECT_EQ(out, u"3.50 CHF");
   // The currency link keeps the symbol it has.
-  ResetNumericOverridesForTesting();
+  ClearNumericOverrides();
   CNumericMask linked(u"999,99 $");
   linked.SetLocale(english, kLocaleFlagCurrencyLink, 1252);
   EXPECT_EQ(linked.GetCurrencySymbol(), u"\u20AC");

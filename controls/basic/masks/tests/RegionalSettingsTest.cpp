@@ -94,13 +94,17 @@ TEST_F(RegionalSettingsTest, ConcurrentReadersAgreeOnOneAnswer) {
         std::u16string out;
         GetRegionalSetting(static_cast<int32_t>(i % kRegionalSettingCount), u"?", out);
         if (i % kRegionalSettingCount == kRegionalShortDate) answers[t] = out;
-        SetNumericSeparatorOverride(kOverrideThousand, u".");
+        OverrideNumeric(t % 2 == 0 ? kOverrideThousand : kOverrideDecimal, u".");
         (void)GetNumericOverrides();
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::u16string& answer : answers) EXPECT_EQ(answer, u"dd/MM/yyyy");
+  // Overrides of different kinds set at the same time all stay.
+  const CNumericOverrides overrides = GetNumericOverrides();
+  EXPECT_TRUE(overrides.bThousandSet && overrides.bDecimalSet);
+  EXPECT_FALSE(overrides.bCurrencySet);
 }
 
 TEST_F(RegionalSettingsTest, NumericOverrides) {
@@ -109,10 +113,10 @@ TEST_F(RegionalSettingsTest, NumericOverrides) {
   EXPECT_EQ(o.cThousand, u' ');
   EXPECT_EQ(o.sCurrency, u"\u20AC");
   EXPECT_FALSE(o.bDecimalSet || o.bThousandSet || o.bCurrencySet);
-  SetNumericSeparatorOverride(kOverrideDecimal, u".;");
-  SetNumericSeparatorOverride(kOverrideThousand, u"'");
-  SetNumericSeparatorOverride(kOverrideCurrency, std::u16string(40, u'$'));
-  SetNumericSeparatorOverride(7, u"ignored");
+  OverrideNumeric(kOverrideDecimal, u".;");
+  OverrideNumeric(kOverrideThousand, u"'");
+  OverrideNumeric(kOverrideCurrency, std::u16string(40, u'$'));
+  OverrideNumeric(7, u"ignored");
   o = GetNumericOverrides();
   EXPECT_EQ(o.cDecimal, u'.');
   EXPECT_TRUE(o.bDecimalSet);

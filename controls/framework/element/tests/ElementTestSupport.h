@@ -53,7 +53,8 @@ inline CTestElement* AddTestChild(CContainerElement* owner, const char16_t* name
   return child;
 }
 
-// A page: its own holder, flags word and change record.
+// A page: its own holder, flags word and change record, and the page engine's side a
+// test gives it (none by default: its controls take the neutral answers).
 class CTestPage final : public CTestElement, public IPageSite {
  public:
   explicit CTestPage(const char16_t* name) : CTestElement(nullptr, name, 1) {}
@@ -70,8 +71,12 @@ class CTestPage final : public CTestElement, public IPageSite {
   CHostObjectHolder* GetPageHolder() override { return &m_holder; }
   CElement* GetPageElement() override { return this; }
   IHostSourceResolver* GetSourceResolver() override { return pSourceResolver; }
+  IBrowserServices* GetBrowserServices() override { return pBrowserServices; }
+  IPageEngineLink* GetPageEngineLink() override { return pEngineLink; }
 
   uint32_t m_flags = 0;
+  IBrowserServices* pBrowserServices = nullptr;
+  IPageEngineLink* pEngineLink = nullptr;
   IHostSourceResolver* pSourceResolver = nullptr;
   int32_t m_runMode = 0;
   CHostObjectHolder m_holder;

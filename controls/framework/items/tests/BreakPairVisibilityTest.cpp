@@ -7,6 +7,7 @@
 #include "controls/framework/items/ItemVisibility.h"
 #include "controls/framework/items/tests/ItemTestSupport.h"
 #include "foundation/values/Value.h"
+#include "foundation/writers/JsObjectWriter.h"
 
 namespace qz::test {
 namespace break_pair_visibility_test {
@@ -100,6 +101,33 @@ TEST(ItemVisibilityTest, VisibilityAndStateJson) {
   states.has = false;  // no state: {-1, -1}, every item visible
   EXPECT_EQ(visibility.GetStateJson(states, json), 1);
   EXPECT_EQ(JsonOf(json), "{\"COLLER\":{\"nSeparateurs\":1},\"Caf\xc3\xa9\":{\"nSeparateurs\":2}}");
+}
+
+// The members written into a caller's object and the mode alone agree with the whole
+// description in every state.
+TEST(ItemVisibilityTest, MembersAndModeAgreeWithStateJson) {
+  CTestVisibility visibility;
+  visibility.rows = {{"COPIER", 0, 0}, {"COLLER", kBefore, 1}, {"Caf\xe9", kAfter, 2}};
+  CTestStates states;
+  struct Case {
+    int32_t mode;
+    int32_t bits;
+    bool has;
+  };
+  for (const Case& c : {Case{2, 0b10000000101, true}, Case{1, 0b10000000101, true}, Case{1, 0b101, true},
+                        Case{3, 1 << 10, true}, Case{0, 0, false}, Case{1, 0b10000000000, true}}) {
+    visibility.m_nMode = c.mode;
+    states.bits = c.bits;
+    states.has = c.has;
+    CValue json;
+    const int32_t answer = visibility.GetStateJson(states, json);
+    EXPECT_EQ(visibility.GetStateMode(states), answer) << c.bits;
+    CJsObjectWriter writer;
+    writer.AppendBytes("{\"x\":{", 6);
+    EXPECT_EQ(visibility.WriteStateMembers(states, writer), answer) << c.bits;
+    writer.AppendBytes("}}", 2);
+    EXPECT_EQ(std::string(writer.View()), "{\"x\":" + JsonOf(json) + "}") << c.bits;
+  }
 }
 
 TEST(ItemVisibilityTest, SavedModeAndOlderPair) {
