@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -500,13 +501,13 @@ TEST_F(InternalPageRoad, TheTakeOverCarriesTheSecuredPropertySetsOfTheDescriptio
   auto& page = dynamic_cast<CPage&>(facade->GetElement());
   auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
   ASSERT_NE(internal, nullptr);
-  IPageEngineLink* manager = PageEngineLink();
+  IPageEngineLink* manager = page.GetPageEngineLink();
   ASSERT_NE(manager, nullptr);
   CSecuredSetsLink link(*manager);
-  SetPageEngineLink(&link);
+  page.JoinManager(std::make_shared<CPageEngineSide>(&link, page.GetBrowserServices()));
   CXError error;
   const bool taken = internal->LoadHostedPage(&error);
-  SetPageEngineLink(manager);
+  page.JoinManager(Manager().GetEngineSide());
   ASSERT_TRUE(taken) << error.GetId();
   // The internal page takes the sets of the description element, and the controls it
   // takes over keep theirs: the page sends and takes their secured properties.
