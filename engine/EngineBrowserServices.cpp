@@ -8,6 +8,7 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ResourcePaths.h"
 #include "controls/framework/element/Element.h"
+#include "controls/framework/element/ElementSite.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/items/ItemVisibility.h"
@@ -82,6 +83,38 @@ int32_t CEngineBrowserServices::RunEvent(CElement& element, int32_t kind, int32_
 int32_t CEngineBrowserServices::GetPageRunMode(CElement& element) {
   IPageSite* page = element.GetPage();
   return page ? page->GetRunMode() : 0;
+}
+
+namespace {
+
+// The kind a site's repeated control answers itself when the site names no other
+// control for it: the value.
+constexpr int32_t kSiteValueKind = 1;
+
+// The event site of the first owner of the control that offers one.
+IElementSite* EventSiteAbove(CElement& control) {
+  for (CElement* owner = control.GetOwner(); owner; owner = owner->GetOwner()) {
+    if (IElementSite* site = owner->GetEventSite()) return site;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CElement* CEngineBrowserServices::ResolveEventSite(IElementSite& site, CElement& control, int32_t kind) {
+  if (CElement* handler = site.FindKindControl(control, kind)) return handler;
+  return kind == kSiteValueKind && site.RepeatsElement(control) ? &control : nullptr;
+}
+
+CElement* CEngineBrowserServices::GetSiteControl(IElementSite& site) { return &site.GetSiteElement(); }
+
+bool CEngineBrowserServices::GetRowRecord(CElement& control, int32_t& row, int32_t& subRow) {
+  IElementSite* site = EventSiteAbove(control);
+  int64_t shown = -1;
+  if (!site || !site->GetShownRow(control, shown)) return false;
+  row = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(shown)));
+  subRow = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(shown) >> 32));
+  return true;
 }
 
 int64_t CEngineBrowserServices::GetCurrentRow(CElement& listControl) {

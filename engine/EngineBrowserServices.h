@@ -4,8 +4,9 @@
 // store, the element operations of the control base (resource paths), the page's mode,
 // change tracking and web folder, and the host's database context of the
 // image-information store. Each manager has one, which its pages hand to their
-// controls while the manager exists. Operations whose owner is not built yet (the list controls, the item
-// visibility of the controls) keep the neutral answers of IBrowserServices. Posted JSON
+// controls while the manager exists. The containers that repeat their rows (tables,
+// loopers) answer the event sites of the controls they hold. The page's option for
+// absolute media paths keeps the neutral answer of IBrowserServices. Posted JSON
 // texts are parsed by the host's JSON service.
 #include <cstdint>
 
@@ -24,6 +25,12 @@ class CEngineBrowserServices final : public IBrowserServices {
   // --- the control base ---
   int32_t RunEvent(CElement& element, int32_t kind, int32_t runMode, CXError* error) override;
   int32_t GetPageRunMode(CElement& element) override;
+  // The site names the control that holds the control's property `kind` row by row;
+  // when it names none, a control the site repeats answers kind 1 (its value) itself.
+  CElement* ResolveEventSite(IElementSite& site, CElement& control, int32_t kind) override;
+  CElement* GetSiteControl(IElementSite& site) override;
+  // The row the first owner that offers an event site is showing the control in.
+  bool GetRowRecord(CElement& control, int32_t& row, int32_t& subRow) override;
   // The current row of a list (and of the kinds built on it) or of a combo box.
   int64_t GetCurrentRow(CElement& listControl) override;
   // The item visibility of a control whose format object is one (the chart), for the

@@ -7,9 +7,14 @@ namespace qz {
 
 namespace {
 
-// The answers of no page engine: nothing is reduced, marked or found.
+// The answers of no page engine: nothing is reduced, marked, resolved or found.
 class CNeutralBrowserServices final : public IBrowserServices {
  public:
+  CElement* ResolveEventSite(IElementSite& /*site*/, CElement& /*control*/, int32_t /*kind*/) override {
+    return nullptr;
+  }
+  CElement* GetSiteControl(IElementSite& /*site*/) override { return nullptr; }
+  bool GetRowRecord(CElement& /*control*/, int32_t& /*row*/, int32_t& /*subRow*/) override { return false; }
   bool ReduceResourcePath(CElement& /*control*/, const char16_t* /*path*/, CRefString& /*out*/) override {
     return false;
   }

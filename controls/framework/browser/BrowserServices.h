@@ -74,16 +74,16 @@ class IBrowserServices {
   // CElement::GetPageRunMode: the run mode of the element's page.
   virtual int32_t GetPageRunMode(CElement& /*element*/) { return 0; }
   // ResolveEventSite: the element that handles that event kind for the control, or
-  // null when the site does not resolve it.
-  virtual CElement* ResolveEventSite(IElementSite& /*site*/, CElement& /*control*/, int32_t /*kind*/) {
-    return nullptr;
-  }
+  // null when the site does not resolve it. The site (IElementSite) is the container
+  // that repeats its rows.
+  virtual CElement* ResolveEventSite(IElementSite& site, CElement& control, int32_t kind) = 0;
   // The list-like control that offers the site (the control that repeats its rows).
-  virtual CElement* GetSiteControl(IElementSite& /*site*/) { return nullptr; }
+  virtual CElement* GetSiteControl(IElementSite& site) = 0;
   // CListControl::GetCurrentRow of a list-like control: -1 when none.
   virtual int64_t GetCurrentRow(CElement& /*listControl*/) { return -1; }
-  // The row record of a control drawn inside a repeated row: false when it has none.
-  virtual bool GetRowRecord(CElement& /*control*/, int32_t& /*row*/, int32_t& /*subRow*/) { return false; }
+  // The row record of a control drawn inside a repeated row: the row as its low and
+  // high halves; false when it has none.
+  virtual bool GetRowRecord(CElement& control, int32_t& row, int32_t& subRow) = 0;
   // The item-visibility object of the control (CControl::GetFormatObject): writes its
   // members for the page engine's current state; false when the control has none.
   virtual bool WriteItemVisibilityMembers(CElement& /*control*/, CJsObjectWriter& /*writer*/) { return false; }

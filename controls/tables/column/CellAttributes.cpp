@@ -145,6 +145,10 @@ void CTableColumn::RestoreCellAttributes(CCellAttributeSnapshot& snapshot) {
 }
 
 void CTableColumn::ShowWithCellAttributes(int64_t row, const CValue& raw, int32_t mode, CValue& out) {
+  // The control stands for the row from the first of the row's values it takes to the
+  // last of its own it gets back.
+  const CScopedRestore displayRow(&m_nDisplayRow);
+  m_nDisplayRow = row;
   CCellAttributeSnapshot snapshot;
   ApplyCellAttributes(row, snapshot);
   // The control gets its own values back however the conversion ends.

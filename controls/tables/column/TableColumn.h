@@ -354,6 +354,9 @@ class CTableColumn : public CCaptionedElement {
   // combo-box column then selects in its list the value of the current row.
   void SaveColumnValues(int32_t column);
   bool RestoreColumnValues(int32_t column);
+  // The row whose cell the column is showing through its control (from applying the
+  // row's properties to putting the control's own back); -1 when none.
+  int64_t GetDisplayRow() const { return m_nDisplayRow; }
   // The header grid's cell that shows the column's caption; null without a grid.
   CHeaderCell* GetCaptionCell();
   virtual CCellTableColumn* AsCellTableColumn() { return nullptr; }

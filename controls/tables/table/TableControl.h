@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/framework/element/ElementSite.h"
 #include "controls/framework/element/ExtraSwitches.h"
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/image/RowBackground.h"
@@ -93,6 +94,7 @@ class CTableControl : public CListControl,
                       public ITableFamilyControl,
                       public IIndexedTable,
                       public IRowBackground,
+                      public IElementSite,
                       public IExtraSwitches {
  public:
   explicit CTableControl(CElement* owner);
@@ -757,6 +759,18 @@ class CTableControl : public CListControl,
   bool GetEffectiveCellColours(int64_t row, int32_t column, bool nullForRow, uint32_t& text, uint32_t& back);
   // The background of the row's first cell's own data, else the row style's.
   uint32_t GetFirstCellBackColour(int64_t row);
+
+  // IElementSite: the table repeats the controls below it once per row. A column, and
+  // the control that shows its cells (a cell-kind column's target), keep their value
+  // in the column, which the site names for kind 1; any other property of a control
+  // of the rows, of a break band or of a cell-kind column's cell is named by its
+  // attribute column, when it has one. A control is shown in a row while a column
+  // shows that row's cell through it (its cell control, its target or the cell).
+  IElementSite* GetEventSite() override { return this; }
+  CElement* FindKindControl(CElement& element, int32_t kind) override;
+  bool RepeatsElement(CElement& element) override;
+  CElement& GetSiteElement() override { return *this; }
+  bool GetShownRow(CElement& element, int64_t& row) override;
 
   // IIndexedTable (TABLE[i]): columns by name, the row's colours (its first cell's own
   // data, which the row's colour properties set in every cell), the row from a text,
