@@ -40,8 +40,6 @@
 namespace qz {
 namespace {
 
-std::atomic<CPageEngine*> g_pageEngine{nullptr};
-
 constexpr int32_t kProxyObjectServices = 18;
 
 constexpr int32_t kPageModuleNumber = 31;
@@ -86,7 +84,7 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
   ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
-  g_pageEngine.store(this);
+  ModuleServices().engine.manager.store(this);
   ModuleServices().foundation.requestHolder.store(&m_oRequestDigests);
 }
 
@@ -119,7 +117,7 @@ CPageEngine::~CPageEngine() {
   // goes with the manager.
   ModuleServices().foundation.paletteColourResolver.store(nullptr);
   CPageEngine* self = this;
-  g_pageEngine.compare_exchange_strong(self, nullptr);
+  ModuleServices().engine.manager.compare_exchange_strong(self, nullptr);
   m_pSide->ClearLink();
 }
 
@@ -163,7 +161,7 @@ int32_t CPageEngine::Release() {
   return remaining;
 }
 
-CPageEngine* GetPageEngine() { return g_pageEngine.load(); }
+CPageEngine* GetPageEngine() { return ModuleServices().engine.manager.load(); }
 
 // ---- built-in messages ---------------------------------------------------------------------------
 

@@ -419,7 +419,7 @@ class CPageEngine final : public IPageEngineLink {
   std::atomic<bool> m_bPageHostAsked{false};
 };
 
-// The process-wide manager, null when none exists.
+// The module's manager (its services' engine section), null when none exists.
 CPageEngine* GetPageEngine();
 
 }  // namespace qz

@@ -75,6 +75,10 @@ using MaskWarningReporter = void (*)(CElement* owner, int32_t error, std::u16str
                                      std::u16string_view mask, std::u16string_view shown);
 // ---- end of controls/basic/masks' types -----------------------------------------------
 
+// ---- engine: the services' types ------------------------------------------------------
+class CPageEngine;
+// ---- end of engine's types ------------------------------------------------------------
+
 class CModuleServices {
  public:
   // ---- foundation ---------------------------------------------------------------------
@@ -159,6 +163,9 @@ class CModuleServices {
 
   // ---- engine -------------------------------------------------------------------------
   struct CEngine {
+    // The module's page-engine manager while it exists (GetPageEngine): it enters
+    // itself when it is made and leaves when it ends, while it is still the one entered.
+    std::atomic<CPageEngine*> manager{nullptr};
   };
   CEngine engine;
   // ---- end of engine ------------------------------------------------------------------
