@@ -4,7 +4,9 @@
 // helpers and client-state writers. A control in the third row of a looper resolves
 // its site and reports that row; a control's row property comes from its attribute
 // column; a table column holds the value of the control that shows its cells; a
-// control being shown in a row reports that row.
+// control being shown in a row reports that row. The page's code reaches a control of
+// one row (BOUCLE[4].SAI_Nom, TABLE[2].AUTRE) and what it sets is kept for that row
+// only; a control whose binding is set joins the rows of its binding site.
 #include <gtest/gtest.h>
 
 #include <cstdint>
