@@ -109,6 +109,7 @@ IAjaxListColumn* CTableAjaxList::GetColumn(int32_t i) {
 }
 
 CTableColumn* CTableKind::CreateColumn(const char16_t* name, int32_t kind) {
+  if (kind == kTypeCell) return new CCellTableColumnKind(this, name);
   return new CTableColumnKind(this, name, kind);
 }
 

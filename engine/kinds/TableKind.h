@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/tables/cell/CellControl.h"
+#include "controls/tables/column/CellTableColumn.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/ajax/AjaxKinds.h"
@@ -52,6 +53,23 @@ class CTableColumnKind final : public CTableColumn,
   // Rows 41 and 56: an edit column without a name.
   explicit CTableColumnKind(CElement* owner) : CTableColumn(owner, nullptr, kTypeEdit) {}
   CTableColumnKind(CElement* owner, const char16_t* name, int32_t kind) : CTableColumn(owner, name, kind) {}
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+  CElement* GetColumnTable() override { return GetOwner(); }
+  int32_t GetColumnIndex() override { return CTableColumn::GetColumnIndex(); }
+
+ protected:
+  CTableColumn& Column() override { return *this; }
+};
+
+// A cell-kind column of the engine's tables: the cell column with the same answers to
+// the list writer as every other column.
+class CCellTableColumnKind final : public CCellTableColumn,
+                                   public CTableColumnAjax,
+                                   public IAjaxColumnOwner,
+                                   public ITrackedKind {
+ public:
+  CCellTableColumnKind(CElement* owner, const char16_t* name) : CCellTableColumn(owner, name) {}
   uint32_t GetObjectSize() override { return sizeof(*this); }
 
   CElement* GetColumnTable() override { return GetOwner(); }

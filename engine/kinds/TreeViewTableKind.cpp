@@ -11,7 +11,7 @@ namespace qz {
 CTreeViewTableKind::~CTreeViewTableKind() = default;
 
 CTableColumn* CTreeViewTableKind::CreateColumn(const char16_t* name, int32_t kind) {
-  if (kind == kTypeCell) return CTreeViewTableControl::CreateColumn(name, kind);
+  if (kind == kTypeCell) return new CCellTableColumnKind(this, name);
   // Every other column shows linked values: neither sorted nor searched.
   CTableColumn* column = new CTableColumnKind(this, name, kind);
   column->SetColumnFlag(kColumnSortable | kColumnSearchable, false);

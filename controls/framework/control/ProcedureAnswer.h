@@ -15,6 +15,7 @@ class CValue;
 class CXError;
 class IHostXmlService;
 class IPageAnswerPart;
+class IPageEngineLink;
 
 inline constexpr const char* kContentTypeText = "text/plain";
 inline constexpr const char* kContentTypeXml = "text/xml";

@@ -18,7 +18,7 @@ inline constexpr int32_t kCellColumnNewestVersion = 1501;
 // The pseudo property read from the cell control itself.
 inline constexpr int32_t kCellControlProperty = -100;
 
-class CCellTableColumn final : public CTableColumn, public ITableColumnHost {
+class CCellTableColumn : public CTableColumn, public ITableColumnHost {
  public:
   CCellTableColumn(CElement* owner, const char16_t* name);
   ~CCellTableColumn() override;

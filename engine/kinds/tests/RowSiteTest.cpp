@@ -290,14 +290,16 @@ TEST_F(RowSiteTest, PageCodeKeepsAControlsPropertyForItsRowOnly) {
   EXPECT_NE(state.find(R"({"m_oContenu":"Ann"},{"m_oContenu":""},{"m_oContenu":"0"})"), std::string::npos) << state;
 }
 
-// TABLE[2].AUTRE, an edit in the cell of a cell-kind column: its value is kept for the
-// second row in a column of that cell, the first row keeps none.
+// TABLE[2].AUTRE, an edit in the cell of a cell-kind column the table made: its value
+// is kept for the second row in a column of that cell, the first row keeps none. The
+// column answers the list writer as the table's other columns do.
 TEST_F(RowSiteTest, ATablesCellControlKeepsItsValueForItsRowOnly) {
   auto* table = AddKind<CTableKind>(m_page, kTypeTable, "TABLE");
   ASSERT_NE(table, nullptr);
-  auto* column = new CCellTableColumn(table, u"CELLULE");
-  ASSERT_EQ(table->InsertColumn(column, -1), 0);
-  column->Release();
+  ASSERT_EQ(table->AddColumn(u"CELLULE", kTypeCell, -1, false), 0);
+  CCellTableColumn* column = table->GetTableColumn(0)->AsCellTableColumn();
+  ASSERT_NE(column, nullptr);
+  EXPECT_NE(dynamic_cast<IAjaxListColumn*>(column), nullptr);
   auto* cell = dynamic_cast<CContainerElement*>(column->GetCellControl());
   ASSERT_NE(cell, nullptr);
   auto* other = AddKind<CEditControl>(cell, kTypeEdit, "AUTRE");
