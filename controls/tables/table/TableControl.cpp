@@ -553,6 +553,7 @@ bool CTableControl::SetCellValue(int32_t column, int64_t row, const CValue& valu
   if (m_tabColumns[size_t(column)]->StoreCellValue(stored, value, row) != 0) return false;
   cell->oValue = stored;
   NoteWindowRowEdited(row, true);
+  OnRowChanged(row, column, 5);
   return true;
 }
 

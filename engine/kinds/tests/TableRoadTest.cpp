@@ -248,6 +248,30 @@ TEST_F(TableRoadTest, ScrollSortSelectAndEditThroughTheRequestRoad) {
   EXPECT_TRUE(cells->tabItems[2].Member("m_bHTML")->bValue);
 }
 
+// A cell's value stored through the table runs that row's display event again (the
+// table's change notification); a row without cells stores nothing and runs nothing.
+TEST_F(TableRoadTest, AStoredCellRunsItsRowsDisplayEventAgain) {
+  struct CSeen {
+    CTableKind* pTable;
+    std::vector<int64_t> tabRows;  // the row of each display event
+  } seen{m_table, {}};
+  m_exec.SetEventHook(
+      [](void* argument, int32_t event) {
+        auto* s = static_cast<CSeen*>(argument);
+        if ((event & 0xFFFF) == 19) s->tabRows.push_back(s->pTable->GetDisplayEventRow());
+      },
+      &seen);
+  CValue value;
+  RequireRefOk(value.SetText(u"autre"));
+  EXPECT_TRUE(m_table->SetCellValue(0, int64_t{4}, value));
+  EXPECT_FALSE(m_table->SetCellValue(0, int64_t{40}, value));
+  m_exec.SetEventHook(nullptr, nullptr);
+  EXPECT_EQ(seen.tabRows, std::vector<int64_t>{4});
+  CValue shown;
+  m_table->GetCellValue(shown, 4, 0);
+  EXPECT_EQ(TextOf(shown), "autre");
+}
+
 TEST_F(TableRoadTest, HtmlCellsThatCloseTheirStringStayInside) {
   // Content that would end a raw JSON value or a script: it must come back unchanged.
   const std::string hostile = "\"}];alert(1);//</script><b>\u2028";
