@@ -548,6 +548,10 @@ class CPage : public CVisualElement,
   int32_t MatchesName(const char16_t* name, const char* alias) override;
   const char* GetAlias() const override;
   int32_t GetUnicodeOption() override { return m_oContextHolder.GetTextWidth(); }
+  // The page's background colour (property 11) as it is stored: what a control that
+  // takes its owners' background finds, and the default a later -3 gives back once
+  // the page prepared its output.
+  void GetBackColour(uint32_t& colour) override { colour = m_nBackColour; }
   uint32_t GetMemoryFootprint(int32_t unused) override;
   int32_t VisitChildren(CElementVisitHelper& helper, int32_t context) override;
   [[nodiscard]] int32_t ResolveBinding(CXError* error) override;

@@ -59,13 +59,15 @@ void CHashMap::Grow() {
   if (index >= kPrimeCount) throw std::bad_alloc();
   uint32_t buckets = kPrimes[index];
   auto capacity = static_cast<int32_t>(buckets / 2);
+  // Both arrays grow before the map counts either: when the second cannot, the map stays
+  // as it was (a larger node array, of which it uses the part it had).
   nodes_ = static_cast<Node*>(detail::ReallocElements(nodes_, static_cast<size_t>(capacity), sizeof(Node)));
+  buckets_ = static_cast<int32_t*>(detail::ReallocElements(buckets_, buckets, sizeof(int32_t)));
   for (int32_t n = nodeCapacity_ + 1; n <= capacity; ++n) {
     nodes_[n - 1] = Node{-1, n < capacity ? n + 1 : 0, nullptr, nullptr};
   }
   freeHead_ = nodeCapacity_ + 1;
   nodeCapacity_ = capacity;
-  buckets_ = static_cast<int32_t*>(detail::ReallocElements(buckets_, buckets, sizeof(int32_t)));
   bucketCount_ = buckets;
   sizeIndex_ = index;
   Rehash();

@@ -6,6 +6,7 @@
 #include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ElementErrors.h"
+#include "controls/framework/element/ElementSite.h"
 #include "controls/framework/element/FontProperties.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
@@ -314,6 +315,13 @@ void CControl::SetProperty20(const CValue& value) {
   CXError error;
   Binding().SetBindingText(this, text.GetText(), &error);
   if (error.GetId() == errors::kErrBindingSyntax && text.GetLength() > 0) ThrowModuleError(errors::kErrBindingSyntax, text.GetText());
+  // The nearest container that repeats its controls once per row takes the control.
+  for (CElement* owner = GetOwner(); owner; owner = owner->GetOwner()) {
+    if (IElementSite* site = owner->GetBindingSite()) {
+      site->OnControlBound(*this);
+      break;
+    }
+  }
   NotifyPropertyChange(20);
 }
 

@@ -32,14 +32,23 @@ std::string NameKey(const char16_t* name) {
 
 void CElementNameMap::Add(const char* key, CElement* element) {
   if (!key || !element) return;
-  element->AddRef();
   if (void** slot = Find(key)) {
+    element->AddRef();
     auto* old = static_cast<CElement*>(*slot);
     *slot = element;
     old->Release();
     return;
   }
-  Insert(OwnedKey(key), element);
+  // The map's reference is taken once the entry is in: a map that cannot grow holds
+  // neither the key nor the element.
+  const char* owned = OwnedKey(key);
+  try {
+    Insert(owned, element);
+  } catch (...) {
+    std::free(const_cast<char*>(owned));
+    throw;
+  }
+  element->AddRef();
 }
 
 CElement* CElementNameMap::Lookup(const char* key) const {

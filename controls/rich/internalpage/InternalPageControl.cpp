@@ -1,5 +1,6 @@
 #include "controls/rich/internalpage/InternalPageControl.h"
 
+#include <new>
 #include <utility>
 
 #include "controls/framework/control/ElementEvents.h"
@@ -42,6 +43,24 @@ constexpr int32_t kAliasModeMap = 1;
 // Modes of CollectChildren the internal page reads.
 constexpr int32_t kCollectInternalOwn = 3;
 constexpr int32_t kCollectNothingInside = 4;
+
+// A control's state at the composite level (every class level up to the composite's),
+// its type code first.
+CByteBuffer SavedAtCompositeLevel(CControl& control, uint32_t room, uint32_t bits) {
+  CSerialStream stream(0, room);
+  control.SaveState(stream, CSerialOptions{bits, kTypeComposite, kTypeComposite});
+  CByteBuffer bytes;
+  bytes.Assign(stream.GetData(), static_cast<int32_t>(stream.GetLength()));
+  return bytes;
+}
+
+void LoadAtCompositeLevel(CControl& control, const CByteBuffer& bytes, uint32_t bits) {
+  CSerialStream stream(0, static_cast<uint32_t>(bytes.GetSize()));
+  if (bytes.GetSize() > 0) stream.Write(bytes.GetData(), static_cast<uint32_t>(bytes.GetSize()));
+  stream.Rewind();
+  static_cast<void>(stream.ReadDwordValue());  // the type code written in front
+  control.LoadState(stream, CSerialOptions{bits, kTypeComposite, kTypeComposite});
+}
 
 IPageSite* EnclosingPageOf(CElement& element) {
   CElement* owner = element.GetOwner();
@@ -228,10 +247,21 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
   CHostObjectHolder* enclosingHolder = EnclosingHolder();
   IHostExecution* enclosingContext = enclosingHolder ? enclosingHolder->GetObject() : nullptr;
   if (!enclosingContext) enclosingContext = enclosing->GetPageHolder()->GetObject();
-  CElementRef made(CreatePageObject(enclosingPage, m_sPageName.c_str(), GetOwnContext().GetObject(),
-                                    enclosingContext, error));
+  // A page that does not load for an error (memory running out, a page file that does
+  // not read) leaves the control as it was, with the error; a page that is not there
+  // leaves it empty.
+  CXError own;
+  CXError* loading = error ? error : &own;
+  CElementRef made;
+  try {
+    made.Reset(CreatePageObject(enclosingPage, m_sPageName.c_str(), GetOwnContext().GetObject(), enclosingContext,
+                                loading));
+  } catch (const std::bad_alloc&) {
+    loading->SetError(errors::kErrOutOfMemory);
+    return false;
+  }
   if (!made) {
-    RemoveAllChildren();
+    if (loading->IsCleared()) RemoveAllChildren();
     return false;
   }
   IPageEngineLink* link = PageEngineLinkOf(*this);
@@ -258,11 +288,13 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
   } catch (const CXError& failed) {
     if (error) error->CopyFrom(failed);
     return false;
+  } catch (const std::bad_alloc&) {
+    if (error) error->SetError(errors::kErrOutOfMemory);
+    return false;
   }
-  RegisterInsideNames();
-  ReleaseHostedPage();
-  m_pHostedPage = made.Get();
-  m_pHostedPage->AddRef();
+  // The page shown before goes; the origin names just taken stay.
+  made->AddRef();
+  if (CElement* previous = std::exchange(m_pHostedPage, made.Get())) previous->Release();
   m_bOptionWarningWaits = optionDiffers;
   // The enclosing page's tree changed.
   if (link) link->ElementTreeChanged(this, nullptr);
@@ -272,21 +304,35 @@ bool CInternalPageControl::LoadHostedPage(CXError* error) {
 void CInternalPageControl::AdoptDescription(CElement& description) {
   auto* source = dynamic_cast<CInternalPageControl*>(&description);
   if (!source) ThrowModuleError(errors::kErrStreamOverrun);
-  // The description at the composite level.
+  // The description at the composite level, with the two property sets of each element
+  // (the properties its page sends and takes as secured ones).
   const auto room = kAdoptBytesPerElement * static_cast<uint32_t>(1 + source->CountDescendants());
-  CByteBuffer bytes;
-  {
-    CSerialStream stream(0, room);
-    source->SaveState(stream, CSerialOptions{0, kTypeComposite, kTypeComposite});
-    bytes.Assign(stream.GetData(), static_cast<int32_t>(stream.GetLength()));
-  }
-  // A trial load first: the control changes only once the bytes read whole.
+  const CByteBuffer bytes = SavedAtCompositeLevel(*source, room, 1u << CSerialOptions::kSavePropertySets);
+  // A trial load first: bytes that do not read whole never reach the control.
   {
     CElementRef trial(new CCompositeControl(nullptr));
     auto* composite = static_cast<CCompositeControl*>(trial.Get());
     if (!composite->AfterCreate()) ThrowModuleError(errors::kErrOutOfMemory);
-    composite->LoadFromBufferAs(bytes, kTypeComposite, nullptr);
+    LoadAtCompositeLevel(*composite, bytes, 1u << CSerialOptions::kLoadPropertySets);
     composite->RemoveAllChildren();
+  }
+  // What the control comes back to when the take-over fails half-way (memory running
+  // out): its own state at the composite level, and its children kept aside as they are.
+  const CByteBuffer before = SavedAtCompositeLevel(
+      *this, kAdoptBytesPerElement,
+      (1u << CSerialOptions::kSaveNoChildren) | (1u << CSerialOptions::kSavePropertySets));
+  const uint32_t flagsBefore = m_nPageFlags;
+  struct CKeptChildren {
+    std::vector<CElement*> tab;
+    ~CKeptChildren() {
+      for (CElement* child : tab) child->Release();
+    }
+  } kept;
+  kept.tab.reserve(static_cast<size_t>(GetChildCount()));
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    CElement* child = GetChild(i);
+    child->AddRef();
+    kept.tab.push_back(child);
   }
   // What the control keeps of itself.
   const std::u16string name = GetName();
@@ -300,24 +346,38 @@ void CInternalPageControl::AdoptDescription(CElement& description) {
   const CBox margins = GetMargins(), borders = GetBorders(), paddings = GetPaddings();
   const uint32_t visible = m_nOptions & kOptionVisible;
 
-  RemoveAllChildren();
-  LoadFromBufferAs(bytes, kTypeComposite, nullptr);
-
-  m_sOriginName = GetName();
-  m_sOriginAlias = GetAlias() ? GetAlias() : "";
-  SetName(name.c_str());
-  SetAlias(alias.c_str());
-  SetCaption(caption);
-  SetCaptionState(captionState);
-  m_nState = state;
-  m_nMode = mode;
-  m_nX = x;
-  m_nY = y;
-  m_nWidth = width;
-  m_nHeight = height;
-  StoreInnerBoxes(margins, borders, paddings);
-  m_nOptions = (m_nOptions & ~kOptionVisible) | visible;
-  SetOwnDataContext(source->HasOwnDataContext());
+  std::u16string originName;
+  std::string originAlias;
+  try {
+    RemoveAllChildren();
+    LoadAtCompositeLevel(*this, bytes, 1u << CSerialOptions::kLoadPropertySets);
+    originName = GetName();
+    originAlias = GetAlias() ? GetAlias() : "";
+    SetName(name.c_str());
+    SetAlias(alias.c_str());
+    SetCaption(caption);
+    SetCaptionState(captionState);
+    m_nState = state;
+    m_nMode = mode;
+    m_nX = x;
+    m_nY = y;
+    m_nWidth = width;
+    m_nHeight = height;
+    StoreInnerBoxes(margins, borders, paddings);
+    m_nOptions = (m_nOptions & ~kOptionVisible) | visible;
+    SetOwnDataContext(source->HasOwnDataContext());
+    RegisterInsideNames();
+  } catch (...) {
+    RemoveAllChildren();
+    LoadAtCompositeLevel(*this, before,
+                         (1u << CSerialOptions::kLoadSkipChildren) | (1u << CSerialOptions::kLoadPropertySets));
+    m_nPageFlags = flagsBefore;
+    for (CElement* child : kept.tab) AddChild(child, true);
+    RegisterInsideNames();
+    throw;
+  }
+  m_sOriginName.swap(originName);
+  m_sOriginAlias.swap(originAlias);
 }
 
 void CInternalPageControl::RegisterInsideNames() {

@@ -112,7 +112,9 @@ class CInternalPageControl : public CCompositeControl, public IVisitedDataContex
 
  private:
   void SetFlagBit(uint32_t bit, bool on) { m_nPageFlags = on ? (m_nPageFlags | bit) : (m_nPageFlags & ~bit); }
-  // Takes over the description element's content, keeping the control's identity.
+  // Takes over the description element's content, keeping the control's identity, and
+  // registers the names inside: whole or not at all (an error leaves the control as it
+  // was and is thrown on).
   void AdoptDescription(CElement& description);
   // The controls taken over register in the enclosing page as the page's own do, so
   // that their aliases are unique there (a second internal page showing the same page

@@ -68,6 +68,11 @@ CTableColumn::~CTableColumn() {
   ReleaseItemDescription();
 }
 
+void CTableColumn::ForgetPage(CElement* page) {
+  CCaptionedElement::ForgetPage(page);
+  if (m_pCellControl) m_pCellControl->ForgetPage(page);
+}
+
 void CTableColumn::ReleaseCellControl() {
   CElement* control = m_pCellControl;
   m_pCellControl = nullptr;

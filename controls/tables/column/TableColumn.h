@@ -148,6 +148,9 @@ class CTableColumn : public CCaptionedElement {
   void SetCellKind(int32_t kind);
   int32_t GetCellKind() const { return m_nCellKind; }
   CElement* GetCellControl() const { return m_pCellControl; }
+  // The page is going away: the controls below the column and its cell control (with
+  // what it holds) forget it, so that none is taken off its list once it is gone.
+  void ForgetPage(CElement* page) override;
 
   // --- The table ---
   virtual ITableColumnHost* GetColumnHost();

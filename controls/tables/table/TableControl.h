@@ -69,6 +69,36 @@ class IAttributeColumnCreator {
   ~IAttributeColumnCreator() = default;
 };
 
+// The row attribute storage of a table (or looper, or tree-view table): what the
+// references to a control of one row (TABLE[i].CONTROL) read and write. A control's
+// property is kept row by row in its attribute column; the attribute index is the
+// column's index and a row's value is the column's cell in that row.
+class CRowAttributeStorage final : public IRowAttributeStorage {
+ public:
+  explicit CRowAttributeStorage(CTableControl& table) : m_rTable(table) {}
+
+  const char16_t* GetName() override;
+  int64_t GetCurrentRow() override;
+  // Every row holding its cells is loaded; a row without them (past the rows, the
+  // input placeholder) is not.
+  bool RowChanged(int64_t row) override;
+  // The column that keeps the control's value: the column itself or the control that
+  // shows its cells (a control of the rows has its attribute column of property 1).
+  bool FindValueAttribute(CElement* control, int32_t& index) override;
+  CElement* FindAttribute(CElement* control, int32_t property, int32_t& index) override;
+  // A new attribute column for the control's property (-1 when none could be made).
+  void CreateAttribute(CElement* control, int32_t property, int32_t& index) override;
+  void SetValue(int32_t index, int64_t row, const CValue& value) override;
+  const CValue* GetValue(int32_t index, int64_t row) override;
+
+ private:
+  // The host that keeps the control's attribute columns: the cell-kind column holding
+  // it, the break band holding it, else the table.
+  ITableColumnHost& HostOf(CElement& control);
+
+  CTableControl& m_rTable;
+};
+
 // The properties CTableControl implements: number, name, accessors, capability cell
 // (controls/framework/registry/KindProperties.h).
 #define QZ_TABLE_PROPERTIES(X)      \
@@ -95,6 +125,7 @@ class CTableControl : public CListControl,
                       public IIndexedTable,
                       public IRowBackground,
                       public IElementSite,
+                      public IRowStorageOwner,
                       public IExtraSwitches {
  public:
   explicit CTableControl(CElement* owner);
@@ -766,11 +797,23 @@ class CTableControl : public CListControl,
   // of the rows, of a break band or of a cell-kind column's cell is named by its
   // attribute column, when it has one. A control is shown in a row while a column
   // shows that row's cell through it (its cell control, its target or the cell).
+  // The table is also the binding site of those controls: a control of its rows whose
+  // binding was set is registered as a row control (it gets its value column when it
+  // takes input or is bound to the table's source, RowControls.h).
   IElementSite* GetEventSite() override { return this; }
+  IElementSite* GetBindingSite() override { return this; }
+  void OnControlBound(CElement& control) override;
   CElement* FindKindControl(CElement& element, int32_t kind) override;
   bool RepeatsElement(CElement& element) override;
   CElement& GetSiteElement() override { return *this; }
   bool GetShownRow(CElement& element, int64_t& row) override;
+  // The per-row properties of the controls of the rows: kept in attribute columns.
+  IRowAttributeStorage* GetRowStorage() override { return &m_oRowStorage; }
+
+ private:
+  CRowAttributeStorage m_oRowStorage{*this};
+
+ public:
 
   // IIndexedTable (TABLE[i]): columns by name, the row's colours (its first cell's own
   // data, which the row's colour properties set in every cell), the row from a text,

@@ -1,10 +1,11 @@
 // The table as the site of the controls it repeats once per row (IElementSite): which
 // column holds a control's property row by row, and the row a control is being shown
-// in.
+// in; and the row attribute storage over those columns (CRowAttributeStorage).
 #include "controls/framework/element/Element.h"
 #include "controls/framework/registry/PropertyList.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/CellTableColumn.h"
+#include "controls/tables/column/RowControls.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 
@@ -45,6 +46,20 @@ bool PlaceOf(CTableControl& table, CElement& element, CPlaceInTable& place) {
     return true;
   }
   return false;
+}
+
+// The host that keeps the attribute columns of an element of the table: the cell-kind
+// column holding it, the break band holding it, else the table.
+ITableColumnHost& HostOf(CTableControl& table, CElement& element) {
+  CPlaceInTable place;
+  if (PlaceOf(table, element, place)) {
+    if (place.pColumn) {
+      if (CCellTableColumn* cells = place.pColumn->AsCellTableColumn()) return *cells;
+    } else if (place.pBand) {
+      return place.pBand->BandColumnHost();
+    }
+  }
+  return table;
 }
 
 }  // namespace table_site
@@ -88,6 +103,59 @@ bool CTableControl::GetShownRow(CElement& element, int64_t& row) {
     }
   }
   return false;
+}
+
+void CTableControl::OnControlBound(CElement& control) {
+  // A column keeps the values of the control that shows its cells; what else lies in a
+  // column belongs to that control, unless the column is of the cell kind.
+  table_site::CPlaceInTable place;
+  if (!table_site::PlaceOf(*this, control, place)) return;
+  if (CTableColumn* column = place.pColumn) {
+    if (&control == column || &control == column->GetCellAttributeControl() || !column->AsCellTableColumn()) return;
+  }
+  RegisterRowControl(&table_site::HostOf(*this, control), &control);
+}
+
+// ---- Row attribute storage ------------------------------------------------------------
+
+ITableColumnHost& CRowAttributeStorage::HostOf(CElement& control) { return table_site::HostOf(m_rTable, control); }
+
+const char16_t* CRowAttributeStorage::GetName() { return m_rTable.GetName(); }
+
+int64_t CRowAttributeStorage::GetCurrentRow() { return m_rTable.GetCurrentRow(); }
+
+bool CRowAttributeStorage::RowChanged(int64_t row) { return m_rTable.GetRowCells(row) == nullptr; }
+
+bool CRowAttributeStorage::FindValueAttribute(CElement* control, int32_t& index) {
+  index = -1;
+  if (!control) return false;
+  table_site::CPlaceInTable place;
+  if (!table_site::PlaceOf(m_rTable, *control, place) || !place.pColumn) return false;
+  CTableColumn* column = place.pColumn;
+  if (control != column && control != column->GetCellAttributeControl()) return false;
+  index = m_rTable.IndexOfColumn(column);
+  return index >= 0;
+}
+
+CElement* CRowAttributeStorage::FindAttribute(CElement* control, int32_t property, int32_t& index) {
+  index = -1;
+  if (!control) return nullptr;
+  return HostOf(*control).FindAttributeColumn(control, property, index);
+}
+
+void CRowAttributeStorage::CreateAttribute(CElement* control, int32_t property, int32_t& index) {
+  index = -1;
+  if (!control) return;
+  if (!HostOf(*control).CreateAttributeColumnFor(control, property, index)) index = -1;
+}
+
+void CRowAttributeStorage::SetValue(int32_t index, int64_t row, const CValue& value) {
+  static_cast<ITableColumnHost&>(m_rTable).SetCellValue(index, row, value);
+}
+
+const CValue* CRowAttributeStorage::GetValue(int32_t index, int64_t row) {
+  if (!m_rTable.IsValidColumnIndex(index)) return nullptr;
+  return m_rTable.GetCellValuePtr(index, row);
 }
 
 }  // namespace qz

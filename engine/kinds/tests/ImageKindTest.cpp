@@ -26,6 +26,7 @@
 #include "engine/kinds/ImageKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/PngTestSupport.h"
+#include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/SavedBytes.h"
@@ -167,6 +168,47 @@ TEST_F(ImageKindTest, WithoutAColourUpTheOwnersTheBackgroundIsWhiteOrTransparent
   EXPECT_EQ(image->FindBackgroundColour(true), kImageTransparent);
   image->SetBackColour(0x123456);
   EXPECT_EQ(image->FindBackgroundColour(true), 0x123456u);
+}
+
+// An image without a background of its own (none given, or transparent) on a page with
+// a colour is filled with the page's colour when it is drawn for the page's images.
+TEST_F(ImageKindTest, AnImageWithoutABackgroundOfItsOwnIsFilledWithItsPagesColour) {
+  CElementRef made(new CPage(nullptr, 0));
+  auto& page = static_cast<CPage&>(*made.Get());
+  page.AfterCreate();
+  page.SetName(u"PAGE_Fond");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Fond");
+  ASSERT_NE(image, nullptr);
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(6, 4);
+  CTempDirectory directory;
+  const std::string path = directory.NativePath("fond.png");
+  const auto drawnPixel = [&] {
+    image->ReleaseCachedDrawing(1);
+    IPaintSurface* drawing = image->GetSourceDrawing();  // never transparent
+    EXPECT_NE(drawing, nullptr);
+    if (!drawing || !StandInPainter().WritePng(drawing, path)) return 0xFFFFFFFFu;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    const uint32_t pixel = PixelOf(png, 2, 2);
+    cairo_surface_destroy(png);
+    return pixel;
+  };
+  for (const uint32_t own : {0xFBADC0DEu, 0xFF000000u}) {
+    SCOPED_TRACE(own);
+    image->SetBackColour(own);
+    page.SetPropertyByNumber(11, Int(-1), 0);  // a page without a plain colour: white
+    EXPECT_EQ(image->FindBackgroundColour(false), kImageWhite);
+    EXPECT_EQ(drawnPixel(), 0xFFFFFFu);
+    page.SetPropertyByNumber(11, Int(0x00FF00), 0);  // 0xBBGGRR: green
+    EXPECT_EQ(image->FindBackgroundColour(false), 0x00FF00u);
+    EXPECT_EQ(drawnPixel(), 0x00FF00u);
+    // Transparency asked: the owners are not asked.
+    EXPECT_EQ(image->FindBackgroundColour(true), kImageTransparent);
+  }
+  // A colour of its own comes first.
+  image->SetBackColour(0x0000FF);
+  EXPECT_EQ(drawnPixel(), 0xFF0000u);
+  image->ReleaseCachedDrawing(1);
 }
 
 TEST_F(ImageKindTest, FilesAreReadOnlyUnderTheSiteRoots) {

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
@@ -23,8 +25,10 @@
 #include "engine/page/PageHost.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/HostAllocator.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "standins/host/StandinDataContext.h"
 
 namespace qz::test {
@@ -438,6 +442,189 @@ TEST_F(InternalPageRoad, ADescriptionThatCannotBeTakenOverKeepsItsErrorAndTheCon
   EXPECT_TRUE(internal->LoadHostedPage(&none));
   EXPECT_NE(internal->GetHostedPage(), shown);
   EXPECT_NE(internal->FindInside(u"INNER_EDT"), nullptr);
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+// The manager's link, playing the host's part of a page load: the hosted page it loads
+// has its elements' secured-property sets given, as the host gives them by name while
+// it applies a page description.
+class CSecuredSetsLink final : public IPageEngineLink {
+ public:
+  explicit CSecuredSetsLink(IPageEngineLink& manager) : m_manager(manager) {}
+  uint32_t MakeHostFlagCode(uint16_t n) const override { return m_manager.MakeHostFlagCode(n); }
+  intptr_t ElementTreeChanged(CElement* element, CElement* parent) override {
+    return m_manager.ElementTreeChanged(element, parent);
+  }
+  intptr_t WriteRequestAnswerText(const char16_t* text, int32_t option, CXError* error) override {
+    return m_manager.WriteRequestAnswerText(text, option, error);
+  }
+  int32_t SendRequestData(const void* bytes, uint32_t count, CHttpContent* content, CXError* error) override {
+    return m_manager.SendRequestData(bytes, count, content, error);
+  }
+  void AddRequestHeader(const char16_t* name, const char16_t* value, int32_t option) override {
+    m_manager.AddRequestHeader(name, value, option);
+  }
+  void* GetObjectServicesExport(const char* name) override { return m_manager.GetObjectServicesExport(name); }
+  CElement* LoadHostedPage(CElement* enclosingPage, const char16_t* name, IHostExecution* context,
+                           CXError* error) override {
+    CElement* page = m_manager.LoadHostedPage(enclosingPage, name, context, error);
+    if (auto* loaded = dynamic_cast<CPage*>(page)) {
+      EXPECT_NE(loaded->SetElementPropertySets("CONTENT_H", kContentA, kContentB), nullptr);
+      EXPECT_NE(loaded->SetElementPropertySets("INNER_EDT", kInnerA, kInnerB), nullptr);
+    }
+    return page;
+  }
+  bool PageHasOption(CElement* page, int32_t bit) override { return m_manager.PageHasOption(page, bit); }
+  void ResetHostedPage(CElement* page) override { m_manager.ResetHostedPage(page); }
+  IHostDataContext* CopyDataContext(IHostDataContext* context, IHostExecution* codeContext) override {
+    return m_manager.CopyDataContext(context, codeContext);
+  }
+  void ApplyHostedPageRights(CElement* hostedPage, CElement* control) override {
+    m_manager.ApplyHostedPageRights(hostedPage, control);
+  }
+
+  static constexpr uint32_t kContentA[5] = {1u << 11, 0, 0, 0, 0};
+  static constexpr uint32_t kContentB[5] = {0, 0, 0, 1u << 2, 0};
+  static constexpr uint32_t kInnerA[5] = {1u << 1, 0, 0, 0, 0};
+  static constexpr uint32_t kInnerB[5] = {(1u << 1) | (1u << 10), 0, 0, 0, 1};
+
+ private:
+  IPageEngineLink& m_manager;
+};
+
+std::vector<uint32_t> SetOf(const uint32_t* words) { return std::vector<uint32_t>(words, words + 5); }
+
+TEST_F(InternalPageRoad, TheTakeOverCarriesTheSecuredPropertySetsOfTheDescription) {
+  CElementFacade* facade = OpenOuter(HostedDescription());
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  IPageEngineLink* manager = page.GetPageEngineLink();
+  ASSERT_NE(manager, nullptr);
+  CSecuredSetsLink link(*manager);
+  page.JoinManager(std::make_shared<CPageEngineSide>(&link, page.GetBrowserServices()));
+  CXError error;
+  const bool taken = internal->LoadHostedPage(&error);
+  page.JoinManager(Manager().GetEngineSide());
+  ASSERT_TRUE(taken) << error.GetId();
+  // The internal page takes the sets of the description element, and the controls it
+  // takes over keep theirs: the page sends and takes their secured properties.
+  EXPECT_EQ(SetOf(internal->GetLayoutA()), SetOf(CSecuredSetsLink::kContentA));
+  EXPECT_EQ(SetOf(internal->GetLayoutB()), SetOf(CSecuredSetsLink::kContentB));
+  CElement* inner = internal->FindInside(u"INNER_EDT");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(SetOf(inner->AsContainer()->GetLayoutA()), SetOf(CSecuredSetsLink::kInnerA));
+  EXPECT_EQ(SetOf(inner->AsContainer()->GetLayoutB()), SetOf(CSecuredSetsLink::kInnerB));
+  EXPECT_STREQ(internal->GetAlias(), "IPG");
+  EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
+  facade->Release();
+}
+
+int SweptHostAllocation(uint32_t /*bytes*/) { return AllocationSweep::ShouldFail() ? kAllocOutOfMemory : 0; }
+
+// Taking over a page again with each allocation of the road failing in turn (the
+// module's and the host's): a take-over that fails leaves the control as it was (the
+// page shown, the same controls under the same names, the same saved state) and leaves
+// no block behind; one that gets through shows the new page whole.
+TEST_F(InternalPageRoad, ATakeOverMeetingAnAllocationFailureLeavesTheControlWholeAndLeaksNothing) {
+  CElementFacade* facade = OpenOuter(HostedDescription(kTypeInternalPageContent, false, true));
+  ASSERT_NE(facade, nullptr);
+  auto& page = dynamic_cast<CPage&>(facade->GetElement());
+  auto* internal = dynamic_cast<CInternalPageKind*>(page.FindElementByName("IPG", false));
+  ASSERT_NE(internal, nullptr);
+  struct CShown {
+    CElement* pPage;
+    std::vector<CElement*> tabChildren;
+    std::vector<uint8_t> saved;
+    std::vector<std::vector<uint8_t>> savedChildren;
+    std::vector<std::string> aliases;
+  };
+  const auto shownNow = [&] {
+    CShown shown{internal->GetHostedPage(), {}, SavedControl(*internal), {}, {}};
+    for (int32_t i = 0; i < internal->GetChildCount(); ++i) {
+      CElement* child = internal->GetChild(i);
+      shown.tabChildren.push_back(child);
+      shown.savedChildren.push_back(SavedControl(*child->AsControl()));
+      shown.aliases.emplace_back(child->GetAlias());
+    }
+    return shown;
+  };
+  const auto expectWhole = [&](const CShown& shown, int64_t n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(internal->GetHostedPage(), shown.pPage);
+    ASSERT_EQ(internal->GetChildCount(), int32_t(shown.tabChildren.size()));
+    for (size_t i = 0; i < shown.tabChildren.size(); ++i) {
+      CElement* child = internal->GetChild(int32_t(i));
+      EXPECT_EQ(child, shown.tabChildren[i]);
+      EXPECT_EQ(child->GetOwner(), internal);
+      EXPECT_EQ(internal->FindInside(child->GetName()), child);
+      EXPECT_EQ(SavedControl(*child->AsControl()), shown.savedChildren[i]);
+      EXPECT_EQ(child->GetAlias(), shown.aliases[i]);
+    }
+    EXPECT_EQ(SavedControl(*internal), shown.saved);
+    EXPECT_STREQ(internal->GetAlias(), "IPG");
+    EXPECT_EQ(internal->GetOriginName(), u"CONTENT_H");
+  };
+  ASSERT_EQ(internal->GetChildCount(), 2);
+  {
+    // One take-over outside the sweep, now that the control has its code context: what
+    // the host makes once for the process (its services) is made here, not counted as
+    // a block a swept run left behind.
+    CXError error;
+    ASSERT_TRUE(internal->LoadHostedPage(&error)) << error.GetId();
+  }
+  CShown shown = shownNow();
+  testing::StandInHost().SetAllocationProbe(&SweptHostAllocation);
+  int64_t refused = 0;
+  bool done = false;
+  for (int64_t n = 1; n <= 20000 && !done && !HasFailure(); ++n) {
+    const size_t hostLinesBefore = m_lang.Log(m_context).size();
+    const size_t kindQueriesBefore = m_project.m_asKindQueries.size();
+    AllocationSweep::Arm(n);
+    bool taken = false;
+    bool escaped = false;
+    int32_t errorId = 0;
+    {
+      // The error (and its text) goes before the blocks are counted.
+      CXError error;
+      try {
+        taken = internal->LoadHostedPage(&error);
+      } catch (...) {
+        escaped = true;
+      }
+      errorId = error.IsCleared() ? 0 : error.GetId();
+    }
+    const bool failed = AllocationSweep::Failed();
+    const int64_t live = AllocationSweep::LiveNewBlocks();
+    AllocationSweep::Disarm();
+    if (internal->GetHostedPage() != shown.pPage) {
+      // Through (the failure, if any, was met where it is dropped): the new page whole.
+      EXPECT_NE(internal->GetHostedPage(), shown.pPage) << n;
+      ASSERT_EQ(internal->GetChildCount(), 2) << n;
+      EXPECT_NE(internal->FindInside(u"INNER_EDT"), nullptr) << n;
+      EXPECT_NE(internal->FindInside(u"INNER_EDT2"), nullptr) << n;
+      EXPECT_STREQ(internal->GetAlias(), "IPG");
+      shown = shownNow();
+      done = !failed;
+      continue;
+    }
+    EXPECT_FALSE(taken) << n;
+    EXPECT_TRUE(failed) << "refused without a failure, allocation " << n << " error " << errorId;
+    // Refused with the error, or with the failure itself.
+    EXPECT_TRUE(escaped || errorId != 0) << n;
+    // The host's side keeps a record (one block) of each call it took: the language
+    // stand-in a line, the project the page name it was asked the kind of.
+    const auto hostLines = int64_t(m_lang.Log(m_context).size() - hostLinesBefore) +
+                           int64_t(m_project.m_asKindQueries.size() - kindQueriesBefore);
+    EXPECT_EQ(live, hostLines) << "blocks left behind when allocation " << n << " failed";
+    expectWhole(shown, n);
+    ++refused;
+  }
+  testing::StandInHost().SetAllocationProbe(nullptr);
+  EXPECT_TRUE(done);
+  EXPECT_GT(refused, 50);
   EXPECT_EQ(dynamic_cast<CPageFacade&>(*facade).Close(), 1);
   facade->Release();
 }

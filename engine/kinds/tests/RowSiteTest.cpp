@@ -4,11 +4,14 @@
 // helpers and client-state writers. A control in the third row of a looper resolves
 // its site and reports that row; a control's row property comes from its attribute
 // column; a table column holds the value of the control that shows its cells; a
-// control being shown in a row reports that row.
+// control being shown in a row reports that row. The page's code reaches a control of
+// one row (BOUCLE[4].SAI_Nom, TABLE[2].AUTRE) and what it sets is kept for that row
+// only; a control whose binding is set joins the rows of its binding site.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/basic/edit/EditControl.h"
@@ -18,6 +21,8 @@
 #include "controls/framework/element/ElementSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/PropertyList.h"
+#include "controls/tables/column/AttributeColumn.h"
+#include "controls/tables/column/CellTableColumn.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/browser/ClientState.h"
@@ -220,6 +225,134 @@ TEST_F(RowSiteTest, AControlShownInARowReportsThatRow) {
   EXPECT_EQ(probe->tabRows, (std::vector<int64_t>{1, 3}));
   IElementSite* site = nullptr;
   EXPECT_EQ(ReportedRow(*probe, site), 0);
+}
+
+// The page's code writes BOUCLE[4].SAI_Nom..VALEUR and ..COULEUR: the reference the
+// row element makes keeps both for the fourth row only, in the edit's value column and
+// in a colour column made for it, which the event site then names; the other rows keep
+// theirs; the row written for the browser carries its own value.
+TEST_F(RowSiteTest, PageCodeKeepsAControlsPropertyForItsRowOnly) {
+  std::vector<CIfacePtr<CElementFacade>> rows;
+  // BOUCLE[i].SAI_Nom, as the language reaches it through the looper's facade (i counts
+  // from 1).
+  auto rowControl = [&](int32_t i) -> CElement* {
+    CIfacePtr<CElementFacade> row(m_looper->GetRowElementFacade(i - 1));
+    if (!row) return nullptr;
+    CElement* found = row->GetElement().FindElement(u"SAI_Nom", nullptr, 15);
+    // The row element keeps the reference it answered; the facade keeps the row.
+    rows.push_back(std::move(row));
+    return found;
+  };
+  CElement* fourth = rowControl(4);
+  CElement* second = rowControl(2);
+  ASSERT_TRUE(fourth && second);
+  EXPECT_EQ(ValueText(fourth, kPropName), "BOUCLE[4].SAI_Nom");
+
+  fourth->SetPropertyByNumber(kPropValue, Text(u"Zoe"), 1);
+  fourth->SetPropertyByNumber(kPropColour, Text(u"#00FF00"), 1);
+  second->SetPropertyByNumber(kPropValue, Text(u"Max"), 1);
+  EXPECT_EQ(ValueText(fourth, kPropValue), "Zoe");
+  EXPECT_EQ(ValueText(fourth, kPropColour), "#00FF00");
+  EXPECT_EQ(ValueText(second, kPropValue), "Max");
+  // Row 2 has the colour column now, holding the column's empty value.
+  EXPECT_EQ(ValueText(second, kPropColour), "0");
+  // A property that no column keeps reads the edit's own.
+  m_edit->SetPropertyByNumber(kPropCaption, Text(u"Nom"), 1);
+  EXPECT_EQ(ValueText(fourth, kPropCaption), "Nom");
+
+  // The value went to the edit's value column, row 3 (0-based), and nowhere else.
+  int32_t valueIndex = -1;
+  ASSERT_NE(m_looper->FindAttributeColumn(m_edit, kPropValue, valueIndex), nullptr);
+  for (int64_t row = 0; row < 5; ++row) {
+    const CValue* cell = m_looper->GetCellValuePtr(valueIndex, row);
+    const std::string expected = row == 3 ? "Zoe" : row == 1 ? "Max" : "";
+    EXPECT_EQ(cell ? TextOf(*cell) : "", expected) << row;
+  }
+  int32_t colourIndex = -1;
+  CTableColumn* colour = m_looper->FindAttributeColumn(m_edit, kPropColour, colourIndex);
+  ASSERT_NE(colour, nullptr);
+  CControlEventHelper helper(m_edit, false);
+  CElement* target = nullptr;
+  EXPECT_EQ(helper.FindTarget(kPropColour, target), m_looper->GetEventSite());
+  EXPECT_EQ(target, colour);
+
+  // The rows written for the browser: the fourth carries its value, the first none.
+  m_looper->SetBrowserMode(1);
+  MakeCurrent(0);
+  CKindQuery query(kQueryStateMembers);
+  CHostValueAnswer answer;
+  ASSERT_EQ(AnswerValueQuery(m_looper->GetClientState(), query, answer), 1);
+  CRefBuffer bytes;
+  ASSERT_EQ(answer.oValue.GetBuffer(bytes), 0);
+  const std::string state(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
+  EXPECT_NE(state.find(R"({"m_oContenu":"Dan"},{"m_oContenu":"Zoe"},{"m_oContenu":"#00FF00"})"), std::string::npos)
+      << state;
+  EXPECT_NE(state.find(R"({"m_oContenu":"Ann"},{"m_oContenu":""},{"m_oContenu":"0"})"), std::string::npos) << state;
+}
+
+// TABLE[2].AUTRE, an edit in the cell of a cell-kind column: its value is kept for the
+// second row in a column of that cell, the first row keeps none.
+TEST_F(RowSiteTest, ATablesCellControlKeepsItsValueForItsRowOnly) {
+  auto* table = AddKind<CTableKind>(m_page, kTypeTable, "TABLE");
+  ASSERT_NE(table, nullptr);
+  auto* column = new CCellTableColumn(table, u"CELLULE");
+  ASSERT_EQ(table->InsertColumn(column, -1), 0);
+  column->Release();
+  auto* cell = dynamic_cast<CContainerElement*>(column->GetCellControl());
+  ASSERT_NE(cell, nullptr);
+  auto* other = AddKind<CEditControl>(cell, kTypeEdit, "AUTRE");
+  ASSERT_NE(other, nullptr);
+  for (const char16_t* row : {u"", u""}) ASSERT_GE(table->AddRowFromText(row, 0), 0);
+
+  CElementRef second(table->MakeTableObject(2));
+  ASSERT_TRUE(second.Get());
+  CElement* control = second->FindElement(u"AUTRE", nullptr, 15);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(ValueText(control, kPropName), "TABLE[2].AUTRE");
+  control->SetPropertyByNumber(kPropValue, Text(u"deux"), 1);
+  EXPECT_EQ(ValueText(control, kPropValue), "deux");
+
+  int32_t index = -1;
+  auto* kept = dynamic_cast<CCellAttributeColumn*>(table->FindAttributeColumn(other, kPropValue, index));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetCellColumn(), column);
+  CElementRef first(table->MakeTableObject(1));
+  ASSERT_TRUE(first.Get());
+  EXPECT_EQ(ValueText(first->FindElement(u"AUTRE", nullptr, 15), kPropValue), "");
+  const CValue* cellValue = table->GetCellValuePtr(index, int64_t{1});
+  ASSERT_NE(cellValue, nullptr);
+  EXPECT_EQ(TextOf(*cellValue), "deux");
+}
+
+// The page's code sets the binding of an edit it added to the looper's rows: the looper,
+// the edit's binding site, takes it among its row controls, so that each row keeps
+// its own value. A static (it takes no input) and an edit outside any looper are left
+// as they are.
+TEST_F(RowSiteTest, AControlWhoseBindingIsSetJoinsTheRowsOfItsBindingSite) {
+  auto* late = AddKind<CEditControl>(m_looper, kTypeEdit, "SAI_Tard");
+  auto* label = AddKind<CControl>(m_looper, kTypeStatic, "LIB_Tard");
+  auto* alone = AddKind<CEditControl>(m_page, kTypeEdit, "SAI_Seul");
+  ASSERT_TRUE(late && label && alone);
+  EXPECT_EQ(late->GetBindingSite(), nullptr);
+  EXPECT_EQ(m_looper->GetBindingSite(), m_looper->GetEventSite());
+  int32_t index = -1;
+  ASSERT_EQ(m_looper->FindAttributeColumn(late, kPropValue, index), nullptr);
+
+  for (CControl* control : std::initializer_list<CControl*>{late, label, alone}) {
+    control->SetPropertyByNumber(20, Text(u""), 1);
+  }
+  EXPECT_EQ(m_looper->FindAttributeColumn(label, kPropValue, index), nullptr);
+  CTableColumn* column = m_looper->FindAttributeColumn(late, kPropValue, index);
+  ASSERT_NE(column, nullptr);
+  // Set again: the same column.
+  const int32_t count = m_looper->GetColumnCount();
+  late->SetPropertyByNumber(20, Text(u""), 1);
+  EXPECT_EQ(m_looper->GetColumnCount(), count);
+  // Its rows keep their own values.
+  ASSERT_TRUE(m_looper->SetCellValue(index, int64_t{1}, Text(u"un")));
+  CIfacePtr<CElementFacade> row(m_looper->GetRowElementFacade(1));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(ValueText(row->GetElement().FindElement(u"SAI_Tard", nullptr, 15), kPropValue), "un");
 }
 
 }  // namespace row_site_test

@@ -295,6 +295,34 @@ TEST_F(PageControlFixture, CaptionPropertyDependsOnTheLoadMode) {
   EXPECT_EQ(n, 0x123456);
 }
 
+// The page answers its own background colour, so its output preparation keeps it as the
+// default that -3 gives back, as a control's does.
+TEST_F(PageControlFixture, TheBackgroundColourIsThePagesOwnAndMinus3GivesTheOneOfTheLastOutput) {
+  const auto set = [&](int32_t word) {
+    CValue colour;
+    colour.SetInt(word);
+    m_page->SetPropertyByNumber(11, colour, 0);
+  };
+  const auto get = [&] {
+    CValue out;
+    m_page->GetPropertyByNumber(11, out);
+    int32_t n = 0;
+    static_cast<void>(out.GetInt(n));
+    return n;
+  };
+  uint32_t word = 0;
+  m_page->GetBackColour(word);
+  EXPECT_EQ(word, 0xFF000000u);  // no background until one is given
+  set(0x123456);
+  m_page->GetBackColour(word);
+  EXPECT_EQ(word, 0x123456u);
+  m_page->PrepareOutput(0);
+  set(0x654321);
+  EXPECT_EQ(get(), 0x654321);
+  set(-3);
+  EXPECT_EQ(get(), 0x123456);
+}
+
 TEST_F(PageControlFixture, SiteRoots) {
   const std::u16string longPath = u"C:\\" + std::u16string(270, u'a') + u"\\p.htm";
   const struct {

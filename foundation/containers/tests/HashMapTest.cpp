@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/containers/HashMap.h"
+#include "foundation/testing/AllocationSweep.h"
 
 namespace qz {
 namespace {
@@ -177,6 +178,25 @@ TEST(HashMapTest, ResetAndKeyOwnership) {
   map.Insert(again, reinterpret_cast<void*>(intptr_t{5}));
   EXPECT_EQ(map.SizeIndex(), 0);
   EXPECT_EQ(*map.Find("k1"), reinterpret_cast<void*>(intptr_t{5}));
+}
+
+// A growth that fails (either of its two arrays) leaves the map as it was: it still
+// finds what it held and takes the next entry.
+TEST(HashMapTest, AFailedGrowthLeavesTheMapUsable) {
+  Keys keys(30);
+  test::RunAllocationSweep([&](int64_t n) {
+    CHashMap map;
+    int done = 0;
+    try {
+      for (; done < 27; ++done) map.Insert(keys[done], reinterpret_cast<void*>(intptr_t{done} + 1));
+    } catch (const std::bad_alloc&) {
+    }
+    test::AllocationSweep::Disarm();
+    EXPECT_EQ(map.Count(), done) << n;
+    for (int i = 0; i < done; ++i) EXPECT_NE(map.Find(keys[i]), nullptr) << n;
+    map.Insert(keys[29], nullptr);
+    EXPECT_NE(map.Find(keys[29]), nullptr) << n;
+  });
 }
 
 }  // namespace
