@@ -546,13 +546,18 @@ const CValue* CTableControl::GetCellValuePtr(int32_t column, int64_t row) {
   return cell ? &cell->oValue : nullptr;
 }
 
-bool CTableControl::SetCellValue(int32_t column, int64_t row, const CValue& value) {
+bool CTableControl::StoreCellValue(int32_t column, int64_t row, const CValue& value) {
   CTableCell* cell = GetCellPtr(column, row);
   if (!cell || !IsValidColumnIndex(column)) return false;
   CValue stored;
   if (m_tabColumns[size_t(column)]->StoreCellValue(stored, value, row) != 0) return false;
   cell->oValue = stored;
   NoteWindowRowEdited(row, true);
+  return true;
+}
+
+bool CTableControl::SetCellValue(int32_t column, int64_t row, const CValue& value) {
+  if (!StoreCellValue(column, row, value)) return false;
   OnRowChanged(row, column, 5);
   return true;
 }

@@ -839,6 +839,10 @@ class CTableControl : public CListControl,
   // Copies the data file's current value of the source's key item into the row's cell
   // of the column bound to it (an empty row inserted by InsertEmptyRowAt).
   void CopyKeyItemToRow(int64_t row);
+  // Stores a cell's value as SetCellValue does, without the change notification: the
+  // table's own re-reads of a row from its source (the row's display event is not run
+  // again for each of its columns).
+  bool StoreCellValue(int32_t column, int64_t row, const CValue& value);
 
   // Records into rows: the row source (and the list's own reading of a bound file)
   // hands each record's values; each column reads its item and stores the value.

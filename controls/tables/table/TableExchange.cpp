@@ -449,7 +449,7 @@ bool CTableControl::RefreshRow(int64_t row) {
     IHostDataItem* accessor = context->ItemAccessor(GetSourceName().c_str(), item.c_str());
     if (!accessor) continue;
     CValue value;
-    if (accessor->Read(value, 1, 0)) static_cast<void>(SetCellValue(column, row, value));
+    if (accessor->Read(value, 1, 0)) static_cast<void>(StoreCellValue(column, row, value));
     accessor->Release();
   }
   SetDisplayEventRow(savedRow);

@@ -242,7 +242,7 @@ void CTableControl::CopyKeyItemToRow(int64_t row) {
   if (column < 0) return;
   CItemHolder holder{context->ItemAccessor(GetSourceName().c_str(), GetBrowseItem().c_str())};
   CValue key;
-  if (holder.pItem && holder.pItem->Read(key, 1, 0)) static_cast<void>(SetCellValue(column, row, key));
+  if (holder.pItem && holder.pItem->Read(key, 1, 0)) static_cast<void>(StoreCellValue(column, row, key));
 }
 
 // ---- The table family ---------------------------------------------------------------
