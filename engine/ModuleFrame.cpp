@@ -120,9 +120,7 @@ void BindHost(HostExecutionFn hostExecution) {
         break;
       }
       case Keep::StringService: {
-        IHostStringService* service = AsObject<IHostStringService>(answer);
-        m.pHostStringService.store(service);
-        ModuleServices().foundation.hostStringService.store(service);
+        ModuleServices().foundation.hostStringService.store(AsObject<IHostStringService>(answer));
         break;
       }
       case Keep::Allocator:
@@ -207,9 +205,7 @@ int Detach(void*) {
 }
 
 int ReplaceStringService(void* block) {
-  IHostStringService* service = static_cast<IHostStringService*>(block);
-  Module().pHostStringService.store(service);
-  ModuleServices().foundation.hostStringService.store(service);
+  ModuleServices().foundation.hostStringService.store(static_cast<IHostStringService*>(block));
   return 1;
 }
 

@@ -126,7 +126,11 @@ int32_t CreatePlain(CElement** out, CElement* parent) {
 }  // namespace
 
 int32_t CreateTable(CElement** out, CElement* parent) { return CreateKind<CTableKind>(out, parent); }
-int32_t CreateTableColumn(CElement** out, CElement* parent) { return CreatePlain<CTableColumnKind>(out, parent); }
+// Rows 41 and 56: an edit column without a name.
+int32_t CreateTableColumn(CElement** out, CElement* parent) {
+  *out = new CTableColumnKind(parent, nullptr, kTypeEdit);
+  return 1;
+}
 int32_t CreateCell(CElement** out, CElement* parent) { return CreateKind<CCellControl>(out, parent); }
 int32_t CreateCellEx(CElement** out, CElement* parent) { return CreateKind<CCellControlEx>(out, parent); }
 int32_t CreateRta(CElement** out, CElement* parent) { return CreateKind<CRtaControl>(out, parent); }

@@ -45,39 +45,26 @@ class CTableColumnAjax : public IAjaxListColumn {
   ~CTableColumnAjax() = default;
 };
 
-class CTableColumnKind final : public CTableColumn,
-                               public CTableColumnAjax,
-                               public IAjaxColumnOwner,
-                               public ITrackedKind {
+// A column of the engine's tables: the column (a plain one or a cell column) with its
+// answers to the list writer, the same for every column.
+template <class ColumnBase>
+class CTableColumnKindOf final : public ColumnBase,
+                                 public CTableColumnAjax,
+                                 public IAjaxColumnOwner,
+                                 public ITrackedKind {
  public:
-  // Rows 41 and 56: an edit column without a name.
-  explicit CTableColumnKind(CElement* owner) : CTableColumn(owner, nullptr, kTypeEdit) {}
-  CTableColumnKind(CElement* owner, const char16_t* name, int32_t kind) : CTableColumn(owner, name, kind) {}
+  using ColumnBase::ColumnBase;
   uint32_t GetObjectSize() override { return sizeof(*this); }
 
-  CElement* GetColumnTable() override { return GetOwner(); }
+  CElement* GetColumnTable() override { return this->GetOwner(); }
   int32_t GetColumnIndex() override { return CTableColumn::GetColumnIndex(); }
 
  protected:
   CTableColumn& Column() override { return *this; }
 };
 
-// A cell-kind column of the engine's tables: the cell column with the same answers to
-// the list writer as every other column.
-class CCellTableColumnKind final : public CCellTableColumn,
-                                   public CTableColumnAjax,
-                                   public IAjaxColumnOwner,
-                                   public ITrackedKind {
- public:
-  CCellTableColumnKind(CElement* owner, const char16_t* name) : CCellTableColumn(owner, name) {}
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-
-  CElement* GetColumnTable() override { return GetOwner(); }
-  int32_t GetColumnIndex() override { return CTableColumn::GetColumnIndex(); }
-
- protected:
-  CTableColumn& Column() override { return *this; }
-};
+using CTableColumnKind = CTableColumnKindOf<CTableColumn>;
+using CCellTableColumnKind = CTableColumnKindOf<CCellTableColumn>;
 
 // The table's answers to the list writer and to the page that finds it by its text.
 class CTableAjaxList : public IAjaxListControl, public ITableInnerParts {

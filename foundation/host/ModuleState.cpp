@@ -17,7 +17,6 @@ void ResetModuleStateForTesting() {
   m.nAttachCount.store(0);
   m.pFrame = nullptr;
   m.pHostRuntime.store(nullptr);
-  m.pHostStringService.store(nullptr);
   m.pHostDescriptorNames.store(nullptr);
   m.pHostMainObject.store(nullptr);
   m.nHostFlags.store(0);

@@ -13,7 +13,6 @@ class CPageExecutionDLL;
 class IHostDescriptorNames;
 class IHostMainObject;
 class IHostRuntime;
-class IHostStringService;
 
 // The host calls the module's commands one at a time, but request threads and the
 // host's other threads read the host objects and flags while a later attach, detach
@@ -25,9 +24,10 @@ struct ModuleState {
   int32_t nLibraryInitCount = 0;
   std::atomic<uint32_t> nAttachCount{0};
   CPageExecutionDLL* pFrame = nullptr;
-  // Borrowed from the host, never released. (The allocator is kept by the string layer.)
+  // Borrowed from the host, never released. (The allocator and the string service are
+  // kept by the string layer, in the module's services.) The runtime stays after the
+  // last detach; only the bindings' view of it (ModuleServices) goes with the frame.
   std::atomic<IHostRuntime*> pHostRuntime{nullptr};
-  std::atomic<IHostStringService*> pHostStringService{nullptr};
   // The functions' and the properties' names.
   std::atomic<IHostDescriptorNames*> pHostDescriptorNames{nullptr};
   std::atomic<IHostMainObject*> pHostMainObject{nullptr};

@@ -57,7 +57,8 @@ TEST_F(ModuleFrame, FirstAttachKeepsTheHostObjects) {
   ASSERT_EQ(Attach(8), 1);
   const ModuleState& m = Module();
   EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostRuntime.load()), Host().GetObject(kHostRuntime));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostStringService.load()), Host().GetObject(kHostStringService));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(ModuleServices().foundation.hostStringService.load()),
+            Host().GetObject(kHostStringService));
   EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostDescriptorNames.load()), Host().GetObject(kHostDescriptorNames));
   EXPECT_EQ(reinterpret_cast<intptr_t>(m.pHostMainObject.load()), Host().GetObject(kHostMainObject));
   EXPECT_EQ(reinterpret_cast<intptr_t>(GetHostAllocator()), Host().GetObject(kHostAllocator));
@@ -69,7 +70,7 @@ TEST_F(ModuleFrame, FirstAttachKeepsTheHostObjects) {
 
   int replacement = 0;
   EXPECT_EQ(Execution(kCommandStringService, &replacement), 1);
-  EXPECT_EQ(static_cast<void*>(m.pHostStringService.load()), &replacement);
+  EXPECT_EQ(static_cast<void*>(ModuleServices().foundation.hostStringService.load()), &replacement);
 }
 
 // An entry stub called through the host's call interface with the module's own component:
