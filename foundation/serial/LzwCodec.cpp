@@ -89,32 +89,98 @@ void ClearDictionary(LookupWord* lookup, uint32_t* hints, const uint32_t* used, 
   }
 }
 
+// Where the coder's last match that began with some 16 bytes took it: the match
+// began at `start` and reached `code`, whose string is the `depth` bytes from there;
+// `parent` is the code of its first depth - 1 bytes (0: none recorded). Every string
+// of the dictionary has all its beginnings in the dictionary too, so a match that
+// begins with those depth bytes again reaches `code` whatever way it walks: the
+// coder goes there at once and walks on from it. A record holds for the dictionary
+// of its generation only.
+struct MatchRecord {
+  uint32_t start;
+  uint32_t generation;  // 0: empty
+  uint16_t code;
+  uint16_t parent;
+  uint32_t depth;
+};
+constexpr uint32_t kMatchRecordBits = 14;
+constexpr uint32_t kMatchRecords = 1u << kMatchRecordBits;
+constexpr size_t kMatchKeyBytes = 16;
+// Records pay where the input repeats itself at length: not in a small input, nor
+// in a stretch where few matches go as recorded. Every kMatchTrials matches the
+// coder counts those that did; under kMatchFewFound, it codes the next bytes
+// without records: kMatchPauseBytes of them, twice as many after each such count
+// in a row. The first count from the start or after a pause, while the records
+// are still being made, does not decide.
+constexpr size_t kMatchLeastInput = 4096;
+constexpr uint32_t kMatchTrials = 256;
+constexpr uint32_t kMatchFewFound = 32;
+constexpr size_t kMatchPauseBytes = 16384;
+constexpr size_t kMatchLongestPause = size_t(1) << 20;
+
+inline uint64_t LoadLe64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The record of the matches that begin with the 16 bytes at p.
+inline uint32_t MatchRecordIndex(const uint8_t* p) {
+  uint64_t key = LoadLe64(p) * 0x9E3779B97F4A7C15ull ^ LoadLe64(p + 8) * 0xC2B2AE3D27D4EB4Full;
+  key ^= key >> 29;
+  return uint32_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kMatchRecordBits));
+}
+
+// How far a match at `start` goes as the record says: the record's depth, one less
+// when only its last byte differs and its parent is known, else 0.
+[[gnu::noinline]] uint32_t RecordedDepth(const MatchRecord& r, uint32_t generation, const uint8_t* in, size_t n,
+                                         size_t start) {
+  if (r.generation != generation || r.depth > n - start || std::memcmp(in + start, in + r.start, r.depth - 1) != 0)
+    return 0;
+  if (in[start + r.depth - 1] == in[r.start + r.depth - 1]) return r.depth;
+  return r.parent != 0 ? r.depth - 1 : 0;
+}
+
 }  // namespace
 
 // Tables of one compression or decompression. The lookup table and the hints are
 // all zero whenever the area is in the pool: a compression clears exactly the
 // words it filled (listed in usedSlots) and the hints of the codes it made,
-// instead of the whole tables.
+// instead of the whole tables. The match records are not cleared: each dictionary
+// has a generation of its own, and the records of the others are empty to it.
 struct LzwWorkArea {
   std::unique_ptr<LookupWord[]> lookup;     // the coder's slots, two to a word (see LookupWord)
   std::unique_ptr<uint32_t[]> usedSlots;    // words filled since the last clear
   uint32_t usedCount = 0;
   std::unique_ptr<uint32_t[]> hints;        // by code: a child entry, (code << 16) | 0x100 | byte, or 0
   uint32_t hintEnd = 0;                     // the next code of the dictionary the hints belong to
+  std::unique_ptr<MatchRecord[]> records;   // by the first 16 bytes of a match
+  uint32_t generation = 0;                  // of the coder's current dictionary
   std::unique_ptr<DecodeEntry[]> decoded;   // decoder entries by code
 
   void PrepareCoder() {
     if (!lookup) {
-      // All three or none: a failed allocation leaves the area as it was.
+      // All or none: a failed allocation leaves the area as it was.
       auto newLookup = std::make_unique<LookupWord[]>(kLookupWords);  // zero-filled
       auto newUsed = std::make_unique_for_overwrite<uint32_t[]>(kCodeCount);
       auto newHints = std::make_unique<uint32_t[]>(kCodeCount);  // zero-filled
+      auto newRecords = std::make_unique<MatchRecord[]>(kMatchRecords);  // all empty
       usedSlots = std::move(newUsed);
       hints = std::move(newHints);
+      records = std::move(newRecords);
       lookup = std::move(newLookup);
       usedCount = 0;
       hintEnd = 0;
+      generation = 0;
     }
+  }
+  // A new dictionary: the records of the earlier ones no longer hold.
+  uint32_t NewGeneration() {
+    if (++generation == 0) {
+      std::fill_n(records.get(), kMatchRecords, MatchRecord{});
+      generation = 1;
+    }
+    return generation;
   }
   void PrepareDecoder() {
     if (!decoded) {
@@ -268,7 +334,14 @@ int64_t CLzwCodec::Compress() {
       uint64_t(m_outputCapacity) < n + 7)
     return -1;
   if (m_storedOnly || n < 20) return WriteStored();
+  // A small input does without match records: they pay where an input repeats
+  // itself at length.
+  return n >= kMatchLeastInput ? CodeInput<true>() : CodeInput<false>();
+}
 
+template <bool kRecords>
+int64_t CLzwCodec::CodeInput() {
+  const uint64_t n = m_inputLength;
   WorkAreaLease lease(m_work);
   m_work->PrepareCoder();
   m_work->ClearUsedSlots();
@@ -286,6 +359,8 @@ int64_t CLzwCodec::Compress() {
   // in the first-level cache where the table's scattered slots do not. A hint is
   // a pair the dictionary holds, so following it finds what the table would.
   uint32_t* const hints = m_work->hints.get();
+  MatchRecord* const records = m_work->records.get();
+  uint32_t generation = kRecords ? m_work->NewGeneration() : 0;
   // Codes gather in a 64-bit accumulator that goes out four bytes at a time; the
   // bytes written are those stored (pos) and the whole bytes still held.
   size_t pos = kLzwCodedHeaderSize;
@@ -317,6 +392,7 @@ int64_t CLzwCodec::Compress() {
     width = kFirstWidth;
     threshold = kFirstThreshold;
     bestRatio = 0.0;
+    if constexpr (kRecords) generation = m_work->NewGeneration();
   };
 
   // The first free slot of a pair the dictionary lacks: the word and the shift of
@@ -364,7 +440,7 @@ int64_t CLzwCodec::Compress() {
   };
   // Adds the entry (prefix, byte) in the free slot found for it, once `consumed`
   // input bytes are coded.
-  auto addEntry = [&](uint32_t prefix, uint32_t byte, size_t consumed) {
+  auto addEntry = [&](uint32_t prefix, uint32_t byte, size_t consumed) __attribute__((always_inline)) {
     if (next >= kCodeCount) {
       // Full dictionary: keep it while it compresses about as well as it ever did.
       const double ratio = 1.0 - double(written() - kLzwCodedHeaderSize) / double(consumed);
@@ -397,10 +473,42 @@ int64_t CLzwCodec::Compress() {
   };
 
   const uint64_t limit = n + 3;  // coding never makes the region grow past a stored block
+  // Where the matches use records again, and how many of the last trials went as
+  // recorded.
+  size_t recordsFrom = 0;
+  size_t pause = kMatchPauseBytes;
+  bool warm = false;
+  uint32_t recordTrials = 0;
+  uint32_t recordsFound = 0;
   size_t i = 0;
   while (i < n) {
     if (written() >= limit) break;
+    const size_t start = i;
     uint32_t code = uint32_t(in[i++]) + 1;
+    // A match that begins as a recorded one goes where that one went, as far as
+    // the bytes agree: to its code, or to its parent when only the last byte differs.
+    [[maybe_unused]] MatchRecord* record = nullptr;
+    if (kRecords && start >= recordsFrom && n - start >= kMatchKeyBytes) {
+      record = &records[MatchRecordIndex(in + start)];
+      if (const uint32_t depth = RecordedDepth(*record, generation, in, n, start)) {
+        code = depth == record->depth ? record->code : record->parent;
+        i = start + depth;
+        ++recordsFound;
+      }
+      if (++recordTrials == kMatchTrials) {
+        if (!warm) {
+          warm = true;
+        } else if (recordsFound < kMatchFewFound) {
+          recordsFrom = start + pause;
+          pause = std::min(2 * pause, kMatchLongestPause);
+          warm = false;
+        } else {
+          pause = kMatchPauseBytes;
+        }
+        recordTrials = 0;
+        recordsFound = 0;
+      }
+    }
     // Extend the match while the dictionary holds (code, next byte). A lookup that
     // fails ends at the free slot where that pair goes next.
     uint32_t byte = kEndPadByte;
@@ -441,7 +549,19 @@ int64_t CLzwCodec::Compress() {
       ++i;
     }
     writeCode(code);
+    [[maybe_unused]] const uint32_t entry = next;
+    [[maybe_unused]] const uint32_t dictionary = generation;
     addEntry(code, byte, i);
+    // The next match that begins with these 16 bytes: the entry just made (the
+    // match and its next byte) when there is one, else the match.
+    if (kRecords && record != nullptr && generation == dictionary) {
+      const uint32_t depth = uint32_t(i - start);
+      if (next == entry + 1 && i < n) {
+        *record = MatchRecord{uint32_t(start), generation, uint16_t(entry), uint16_t(code), depth + 1};
+      } else if (depth >= 2) {
+        *record = MatchRecord{uint32_t(start), generation, uint16_t(code), 0, depth};
+      }
+    }
   }
   m_work->usedCount = usedCount;  // the pool clears these slots and hints
   m_work->hintEnd = next;

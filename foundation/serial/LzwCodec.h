@@ -102,6 +102,9 @@ class CLzwCodec {
 
  private:
   int64_t WriteStored();
+  // Compress's coding, with or without match records.
+  template <bool kRecords>
+  int64_t CodeInput();
   int64_t DecodeCodes(uint32_t plainLength, size_t codedEnd);
 
   const uint8_t* m_input = nullptr;
