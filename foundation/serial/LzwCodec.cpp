@@ -108,13 +108,13 @@ constexpr uint32_t kMatchRecords = 1u << kMatchRecordBits;
 constexpr size_t kMatchKeyBytes = 16;
 // Records pay where the input repeats itself at length: not in a small input, nor
 // in a stretch where few matches go as recorded. Every kMatchTrials matches the
-// coder counts those that did; under kMatchFewFound, it codes the next bytes
-// without records: kMatchPauseBytes of them, twice as many after each such count
-// in a row. The first count from the start or after a pause, while the records
-// are still being made, does not decide.
+// coder counts those that did; after two counts in a row under kMatchFewFound, it
+// codes the next bytes without records: kMatchPauseBytes of them, twice as many
+// after each pause that follows another. The first count from the start or after
+// a pause, while the records are still being made, does not decide.
 constexpr size_t kMatchLeastInput = 4096;
 constexpr uint32_t kMatchTrials = 256;
-constexpr uint32_t kMatchFewFound = 32;
+constexpr uint32_t kMatchFewFound = 64;
 constexpr size_t kMatchPauseBytes = 16384;
 constexpr size_t kMatchLongestPause = size_t(1) << 20;
 
@@ -478,6 +478,7 @@ int64_t CLzwCodec::CodeInput() {
   size_t recordsFrom = 0;
   size_t pause = kMatchPauseBytes;
   bool warm = false;
+  uint32_t lowCounts = 0;
   uint32_t recordTrials = 0;
   uint32_t recordsFound = 0;
   size_t i = 0;
@@ -498,12 +499,14 @@ int64_t CLzwCodec::CodeInput() {
       if (++recordTrials == kMatchTrials) {
         if (!warm) {
           warm = true;
-        } else if (recordsFound < kMatchFewFound) {
+        } else if (recordsFound >= kMatchFewFound) {
+          pause = kMatchPauseBytes;
+          lowCounts = 0;
+        } else if (++lowCounts == 2) {
           recordsFrom = start + pause;
           pause = std::min(2 * pause, kMatchLongestPause);
           warm = false;
-        } else {
-          pause = kMatchPauseBytes;
+          lowCounts = 0;
         }
         recordTrials = 0;
         recordsFound = 0;
