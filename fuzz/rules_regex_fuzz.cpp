@@ -100,9 +100,14 @@ extern "C" int QzFuzz_rules_regex(const uint8_t* data, size_t size) {
       for (int32_t p = 0; p <= static_cast<int32_t>(parts[9].size()) && p < 8; ++p) {
         const int32_t n = re.MatchAt(parts[9], p);
         Check(n == -1 || (n >= 0 && p + n <= static_cast<int32_t>(parts[9].size())));
-        // The object answers as the engine itself does.
+        // The object answers as the engine itself does when asked for the groups too
+        // (with a back reference to a group a repetition left unset, the engine can
+        // answer otherwise when it is not).
         const int32_t length = static_cast<int32_t>(parts[9].size());
-        const regoff_t direct = re_match_2(&re.m_pattern, nullptr, 0, parts[9].data(), length, p, nullptr, length);
+        re_registers groups{};
+        const regoff_t direct = re_match_2(&re.m_pattern, nullptr, 0, parts[9].data(), length, p, &groups, length);
+        std::free(groups.start);
+        std::free(groups.end);
         Check(n == (direct >= 0 ? direct : -1));
       }
       re.ReplaceAll(subject, Wide(parts[10]));
