@@ -86,13 +86,15 @@ extern "C" int QzFuzz_rules_regex(const uint8_t* data, size_t size) {
   static_cast<void>(holidays.AddPatternLines(Wide(parts[6]), nullptr));
   holidays.IsHoliday(date);
 
-  // Stacked repetitions make the engine's program grow exponentially (the engine
-  // copies the repeated part for each one), so patterns here are short with one
-  // interval and a few repetitions at most; patterns come from developers.
+  // Stacked or nested repetitions make the engine's program grow exponentially (the
+  // engine copies the repeated part for each one; a group of empty alternatives under
+  // five of them takes it a quarter of a second to compile, under six two and a half),
+  // so patterns here are short with one interval and four repetitions at most;
+  // patterns come from developers.
   const std::string& pattern = parts[8];
   size_t repetitions = 0;
   for (char c : pattern) repetitions += (c == '*' || c == '+' || c == '?' || c == '{') ? 1 : 0;
-  if (pattern.size() <= 64 && pattern.find('{') == pattern.rfind('{') && repetitions <= 6) {
+  if (pattern.size() <= 64 && pattern.find('{') == pattern.rfind('{') && repetitions <= 4) {
     qz::CRegex re;
     re.m_bEscapeInLists = static_cast<int32_t>(size & 1);
     const std::u16string subject = Wide(parts[9]);
