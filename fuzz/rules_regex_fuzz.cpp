@@ -89,12 +89,25 @@ extern "C" int QzFuzz_rules_regex(const uint8_t* data, size_t size) {
   // Stacked or nested repetitions make the engine's program grow exponentially (the
   // engine copies the repeated part for each one; a group of empty alternatives under
   // five of them takes it a quarter of a second to compile, under six two and a half),
-  // so patterns here are short with one interval and four repetitions at most;
+  // and an interval copies its part as many times as its bound says, so patterns here
+  // are short with four repetitions at most and one interval of bounds up to 255;
   // patterns come from developers.
   const std::string& pattern = parts[8];
   size_t repetitions = 0;
   for (char c : pattern) repetitions += (c == '*' || c == '+' || c == '?' || c == '{') ? 1 : 0;
-  if (pattern.size() <= 64 && pattern.find('{') == pattern.rfind('{') && repetitions <= 4) {
+  const size_t interval = pattern.find('{');
+  size_t bound = 0;
+  for (size_t i = interval == std::string::npos ? pattern.size() : interval + 1; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c < '0' || c > '9') {
+      if (c != ',') break;
+      bound = 0;
+      continue;
+    }
+    bound = bound * 10 + size_t(c - '0');
+    if (bound > 255) break;
+  }
+  if (pattern.size() <= 64 && interval == pattern.rfind('{') && repetitions <= 4 && bound <= 255) {
     qz::CRegex re;
     re.m_bEscapeInLists = static_cast<int32_t>(size & 1);
     const std::u16string subject = Wide(parts[9]);
