@@ -47,6 +47,12 @@ bool CLanguageCall::GetArgument(int32_t position, CValue& out) const {
   return host->GetArgumentValue(m_pContext->pCallHandle, position, out, Error()) != 0;
 }
 
+bool CLanguageCall::GatherArguments(int32_t first, CValue& out) const {
+  IVMCallHost* host = Host();
+  if (!host || first < 1) return false;
+  return host->GatherArguments(m_pContext->pCallHandle, first, out, Error()) != 0;
+}
+
 void CLanguageCall::GetCurrentFunctionName(CRefString& out) const {
   out.Empty();
   const CFunctionCallContext* call = m_pComponent ? m_pComponent->GetFunctionCall() : nullptr;

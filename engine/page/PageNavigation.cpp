@@ -496,8 +496,11 @@ void CPageNavigation::ClosePageWithValue(const char16_t* name) {
     SetError(m_component, gModuleErrorSource, errors::kErrPageNotFoundByName, name);
     return;
   }
+  // The further values, gathered by the host into one; the page stays open when they
+  // cannot be.
   CValue value;
-  ClosePage(page, m_call.GetArgument(2, value) ? &value : nullptr);
+  if (!m_call.GatherArguments(2, value)) return;
+  ClosePage(page, value.IsEmpty() ? nullptr : &value);
 }
 
 CPage* CPageNavigation::FindPage(const char16_t* name) {

@@ -19,6 +19,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "functions/CloneFunctions.h"
 #include "functions/tests/FunctionCallSupport.h"
+#include "platform/Module.h"
 
 namespace qz::test {
 namespace clone_functions_test {
@@ -134,6 +135,45 @@ TEST_F(CloneFunctionsTest, AClonePlacedInItsSourcesContainerAppearsAndGoes) {
   Delete(source);
   EXPECT_EQ(ErrorId(), errors::kErrNotAClone);
   EXPECT_EQ(source->GetOwner(), m_code);
+}
+
+// A copy of a source that has no attached object gets one from the host of the page's
+// code, made for the copy's facade; a source with one hands none on.
+TEST_F(CloneFunctionsTest, ACopyGetsAnAttachedObjectFromTheHostOfItsSourcesCode) {
+  platform::ModuleHandle host = testing::StandInHost().Handle();
+  const auto live = platform::GetModuleFunction<int32_t (*)()>(host, "HostStub_GetLiveAttachedObjects");
+  ASSERT_NE(live, nullptr);
+  const int32_t before = live();
+  CControl* source = Source("SAISIE");
+  const auto made = [] { return testing::StandInHost().CallsNamed("Exec.CreateAttachedObject").size(); };
+
+  CElement* copy = Clone(source, u"SAISIE_2");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetAttachedObject(), nullptr);
+  EXPECT_EQ(made(), 1u);
+  EXPECT_EQ(live(), before + 1);
+
+  m_exec.SetAnswer("CreateAttachedObject", 0);
+  CElement* bare = Clone(source, u"SAISIE_3");
+  m_exec.SetAnswer("CreateAttachedObject", 1);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->GetAttachedObject(), nullptr);
+  EXPECT_EQ(made(), 2u);
+
+  // A source that holds an attached object: the host is not asked for the copy.
+  {
+    CIfacePtr<CElementFacade> facade(source->GetFacade());
+    ASSERT_EQ(source->SetAttachedObject(Host()->CreateAttachedObject(facade.Get())), 1);
+  }
+  const size_t asked = made();
+  CElement* third = Clone(source, u"SAISIE_4");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetAttachedObject(), nullptr);
+  EXPECT_EQ(made(), asked);
+
+  Delete(copy);
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(live(), before + 1);  // the source's own is left
 }
 
 // A column of a table cloned into its table: a new column after the table's own, with

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,57 @@
 #include "foundation/host/ModuleState.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
+#include "foundation/values/ValueHooks.h"
 #include "functions/FunctionTable.h"
+#include "platform/TextCodec.h"
 #include "standins/host/HostVmCallStub.h"
 
 namespace qz::test {
 
 // A value argument is read by the call interface from the CValue its storage holds;
 // text and element arguments are the pointer in their storage, read by the stubs.
+// Further values gathered into one, as a runtime gathers them: none gives the empty
+// value, one itself, several an object holding a copy of each; described as their
+// texts joined by '|'.
+class CGatheredValues final : public IValueObject {
+ public:
+  void AddRef() override { ++m_refs; }
+  void Release() override {
+    if (--m_refs == 0) delete this;
+  }
+  std::vector<CValue> values;
+
+ private:
+  ~CGatheredValues() = default;
+  int32_t m_refs = 1;
+};
+
+inline int32_t GatherValueArguments(HostStubGathered& gathered, CValue& out) {
+  std::string description;
+  std::vector<CValue> values;
+  for (uint32_t i = 0; i < gathered.count; ++i) {
+    const CValue& value = *static_cast<const CValue*>(gathered.storages[i]);
+    CRefString text;
+    static_cast<void>(CValue::CopyAsString(value, 0, nullptr, text));
+    if (i > 0) description += '|';
+    description += platform::Utf16ToUtf8(text.GetText());
+    values.push_back(value);
+  }
+  std::snprintf(gathered.szDescription, sizeof gathered.szDescription, "%s", description.c_str());
+  out.Clear();
+  if (values.size() == 1) out = values.front();
+  if (values.size() < 2) return 1;
+  auto* object = new CGatheredValues();
+  object->values = std::move(values);
+  const int32_t set = out.SetObjectRef(object);
+  object->Release();
+  return set == kValueDone ? 1 : 0;
+}
+
 inline int32_t ReadValueArgument(void* storage, int32_t kind, void* out) {
+  if (kind == kHostStubGatherValues) {
+    return GatherValueArguments(*static_cast<HostStubGathered*>(storage), *static_cast<CValue*>(out));
+  }
   if (kind != kHostStubReadValue) return 0;
   *static_cast<CValue*>(out) = *static_cast<CValue*>(storage);
   return 1;

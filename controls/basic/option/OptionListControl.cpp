@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/basic/option/OptionFacades.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -547,6 +548,10 @@ int32_t CRadioButtonControl::AfterCreate() {
   if (auto* style = dynamic_cast<CCheckStyleRecord*>(GetStyleRecord())) style->SetSetting(2);
   SyncOptionStates();
   return made;
+}
+
+void CRadioButtonControl::OnChoiceChanged(CElement* /*option*/) {
+  (void)BrowserServicesOf(*this).MarkPropertyRefModified(*this, -1, -1, -1, -1);
 }
 
 void CRadioButtonControl::SyncOptionStates() {

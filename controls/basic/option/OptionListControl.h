@@ -190,6 +190,9 @@ class CRadioButtonControl : public CCheckBoxControl {
   int32_t AfterCreate() override;
   int32_t KeepsNullFlag() override { return 1; }
   int32_t ApplyPendingValue(int32_t flags) override;
+  // An option changed state or visibility: the radio button refreshes itself, so that
+  // the page's answer carries it whole.
+  void OnChoiceChanged(CElement* option) override;
 
   int32_t GetSelected() const { return m_nSelected; }
   bool IsNullValue() const { return m_bNull != 0; }

@@ -15,12 +15,14 @@
 
 #include "controls/framework/element/CloneLinks.h"
 #include "controls/framework/element/CloneRecord.h"
+#include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SavedFields.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/facades/ElementFacade.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -401,13 +403,27 @@ void CContainerElement::CopyFromOrigin(CElement& origin) {
   for (CElement* element = &origin; element && !record; element = element->GetOwner()) {
     if (CContainerElement* container = element->AsContainer()) record = container->GetCloneRecord();
   }
-  if (!record) return;
-  const int32_t state = record->GetCloneState(origin);
-  if (state != kCloneRoot && state != kCloneMember) return;
-  const char* mapped = record->GetAliasFor(origin);
-  const char* alias = origin.GetAlias();
-  if (mapped && *mapped && alias && *alias) SetAlias(mapped);
-  if (state == kCloneRoot) SetCloneRecord(new CCloneRecord(*this, record->GetText()));
+  const int32_t state = record ? record->GetCloneState(origin) : 0;
+  if (state == kCloneRoot || state == kCloneMember) {
+    const char* mapped = record->GetAliasFor(origin);
+    const char* alias = origin.GetAlias();
+    if (mapped && *mapped && alias && *alias) SetAlias(mapped);
+    if (state == kCloneRoot) SetCloneRecord(new CCloneRecord(*this, record->GetText()));
+  }
+  // An origin without an attached object: the host of its code makes one for the copy.
+  if (origin.GetAttachedObject()) return;
+  IHostExecution* host = origin.GetHostObject();
+  if (!host) return;
+  CElementFacade* facade = GetFacade();
+  IHostCountedObject* attached = nullptr;
+  try {
+    attached = host->CreateAttachedObject(facade);
+  } catch (...) {
+    if (facade) facade->Release();
+    throw;
+  }
+  if (facade) facade->Release();
+  if (attached) (void)SetAttachedObject(attached);  // the element takes the host's reference
 }
 
 void CContainerElement::SaveChildren(CSerialStream& stream, const CSerialOptions& options) {
