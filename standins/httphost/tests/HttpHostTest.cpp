@@ -405,7 +405,7 @@ TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
   const std::vector<std::pair<std::string, std::string>> run = {{"A\"<b>", "\"><img src=x onerror=y()>"}};
   const std::string html = RenderPage(controls, ECharset::kUtf8, &run);
   EXPECT_NE(html.find("<section class=\"qz-control\" data-alias=\"A&quot;&lt;b&gt;\""), std::string::npos);
-  EXPECT_NE(html.find("<h2>A&quot;&lt;b&gt; "), std::string::npos);
+  EXPECT_NE(html.find("<p>A&quot;&lt;b&gt;, type 3"), std::string::npos);
   EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;x()&lt;/script&gt;&amp;amp;&#39;"), std::string::npos);
   EXPECT_NE(html.find("data-value=\"&quot;&gt;&lt;img src=x onerror=y()&gt;\""), std::string::npos);
   EXPECT_EQ(html.find("<img"), std::string::npos);
