@@ -62,6 +62,9 @@ std::string Property(const CControlView& control, int32_t property, const std::s
   return otherwise;
 }
 
+// A boolean value as the module's text gives it.
+bool IsTrue(const std::string& text) { return text == "1" || text == "Vrai" || text == "true"; }
+
 // An address a link may lead to: http, https or the site's own (starting with one '/').
 bool IsWebAddress(const std::string& text) {
   return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0 ||
@@ -335,6 +338,29 @@ std::string Element(const CControlView& control, const std::string& charset) {
                              ? ""
                              : "<source" + Attribute("src", "/" + control.sShown) + ">") +
              "</video>";
+    case ELook::kFold: {
+      // Open as the module holds it; its caption opens or closes it.
+      const bool open = IsTrue(control.sShown);
+      return std::string("<details class=\"qz-fold\"") + (open ? " open" : "") + "><summary>" +
+             HtmlEscape(Property(control, kPropCaption, control.sHeading)) +
+             "</summary><p>Livraison sous 48 heures ; retour gratuit pendant 30 jours.</p></details>";
+    }
+    case ELook::kPopup: {
+      const std::string caption = Property(control, kPropCaption, control.sHeading);
+      const bool shown = IsTrue(control.sShown);
+      return "<button type=\"button\" class=\"qz-open\">" + HtmlEscape(caption) + "</button><div class=\"qz-popup-box\"" +
+             (shown ? ">" : " hidden>") + "<p>" + HtmlEscape(caption) +
+             " : posez votre question, un conseiller vous r\u00e9pond.</p><button type=\"button\" class=\"qz-close\">"
+             "Fermer</button></div>";
+    }
+    case ELook::kZones: {
+      html = "<div class=\"qz-zones\">";
+      for (size_t i = 0; i < control.tabItems.size(); ++i) {
+        html += "<div class=\"qz-zone\">" +
+                HtmlEscape(control.tabItems[i].empty() ? "Zone " + std::to_string(i + 1) : control.tabItems[i]) + "</div>";
+      }
+      return html + "</div>";
+    }
     case ELook::kSocial:
       return "<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\"" +
              Attribute("href", IsWebAddress(control.sShown) ? control.sShown : "#") + Attribute("data-link", control.sShown) +
@@ -356,6 +382,8 @@ bool IsRefreshed(ELook look) {
     case ELook::kStars:
     case ELook::kTabs:
     case ELook::kCalendar:
+    case ELook::kFold:
+    case ELook::kPopup:
     case ELook::kAgenda:
     case ELook::kSocial: return true;
     default: return false;
@@ -415,7 +443,10 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       "white-space:nowrap;pointer-events:none}.qz-marker::before{content:'';display:inline-block;width:8px;"
       "height:8px;border-radius:50%;background:#c22;margin-right:.2em}"
       "video.qz-video{background:#223}.qz-social{display:inline-block;padding:.3em .8em;background:#3b5998;"
-      "color:#fff;border-radius:4px;text-decoration:none}</style></head>\n"
+      "color:#fff;border-radius:4px;text-decoration:none}"
+      ".qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
+      "#0003;padding:.4em;margin-top:.3em;background:#fffef4}.qz-zones{display:flex;gap:.4em}.qz-zone{flex:1;"
+      "border:1px dashed #99b;min-height:3em;padding:.3em;background:#f3f6fb}</style></head>\n"
       "<body data-ajax=\"/ajax/" +
       name + "\" data-charset=\"" + name + "\">\n<header><h1>La boutique</h1>\n<p>Every kind of control the " +
       "framework has, on one page of a small shop. Use them: each click or change goes to the page\u2019s " +
@@ -426,7 +457,8 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
     const std::string alias = HtmlEscape(control.sAlias);
     html += "<section class=\"qz-control\" data-alias=\"" + alias + "\" data-type=\"" + std::to_string(control.nType) +
             "\" data-shown=\"" + std::to_string(control.nShown) + "\"" +
-            (IsRefreshed(control.eLook) ? " data-refresh=\"1\"" : "") + "><h2>" + HtmlEscape(control.sHeading) +
+            (IsRefreshed(control.eLook) ? " data-refresh=\"1\"" : "") +
+            (control.sPaged.empty() ? "" : Attribute("data-pages", control.sPaged)) + "><h2>" + HtmlEscape(control.sHeading) +
             "</h2>\n<p class=\"qz-hint\">" + HtmlEscape(control.sHint) + "</p>\n<div class=\"qz-element\">" +
             Element(control, name) +
             "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n<details class=\"qz-answer\"><summary>What the "

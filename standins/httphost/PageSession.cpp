@@ -448,7 +448,13 @@ void ReadParts(CElement& element, CControlView& view) {
       view.tabColumns.push_back(column ? ValueText(*column, kPropCaption) : std::string());
     }
     auto* tree = dynamic_cast<CTreeViewTableControl*>(table);
-    for (int64_t r = 0; r < std::min(table->GetRowCount(), kMostRows); ++r) {
+    // A paged table shows its page: the rows from its first displayed one.
+    const int32_t page = table->GetPageSize();
+    const int64_t first = !tree && page < kUnlimitedPage ? std::max<int64_t>(table->GetFirstDisplayedRow(), 0) : 0;
+    const int64_t end = !tree && page < kUnlimitedPage ? std::min(table->GetRowCount(), first + page)
+                                                       : std::min(table->GetRowCount(), kMostRows);
+    view.nFirstRow = first;
+    for (int64_t r = first; r < end; ++r) {
       // A tree's rows as the module holds them: those under a collapsed node are hidden.
       if (tree) {
         view.tabNodes.push_back({r, tree->GetLevel(r), tree->GetRowKind(r) == 13 ? tree->GetExpandState(r) : 0,
@@ -505,7 +511,13 @@ void ReadLook(CElement& element, CControlView& view) {
         view.tabProperties.emplace_back(property, ValueText(element, property));
       }
       break;
+    case ELook::kFold:
+    case ELook::kPopup: view.tabProperties.emplace_back(kPropCaption, ValueText(element, kPropCaption)); break;
+    case ELook::kHtml:
+      if (dynamic_cast<CPagerControl*>(&element)) view.sPaged = platform::Utf16ToUtf8(kPagedTable);
+      break;
     case ELook::kTabs:
+    case ELook::kZones:
       if (auto* panes = dynamic_cast<CPaneListControl*>(&element)) {
         for (int32_t i = 0; i < panes->GetItemCount(); ++i) {
           CElement* pane = panes->GetItem(i);

@@ -74,6 +74,9 @@ enum class ELook {
   kPlot,       // a map: its markers on a plain plot of positions, a click adds one
   kVideo,      // a video element with the source the module writes
   kSocial,     // a link that shares the page
+  kFold,       // a collapsible pane: its caption opens or closes it
+  kPopup,      // a popup: a button opens it over the page, its own button closes it
+  kZones,      // a pane layout: its panes side by side
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it
@@ -116,6 +119,9 @@ struct CControlView {
   };
   std::vector<CWidget> tabWidgets;
   int32_t nGridColumns = 0;
+  // A paged table's first row shown (from 0), and the table a pager pages (its alias).
+  int64_t nFirstRow = 0;
+  std::string sPaged;
   // Further properties the control is shown by (a slider's bounds, a range's ends), by
   // number, as text.
   std::vector<std::pair<int32_t, std::string>> tabProperties;

@@ -239,6 +239,9 @@
     report(alias + ': ' + applied + ' part(s) applied' + (result !== null ? '; result: ' + result : ''));
     const section = sections.get(alias);
     if (section && section.dataset.refresh) await refresh(alias, section);
+    // A pager's table: shown again at the page the module moved it to.
+    const paged = section && section.dataset.pages && sections.get(section.dataset.pages);
+    if (paged) await refreshRows(section.dataset.pages, paged);
     return applied;
   }
 
@@ -250,6 +253,14 @@
     if (!response.ok) throw new Error('element ' + response.status);
     section.querySelector('.qz-element').innerHTML = await response.text();
     markCalendar(section);
+  }
+
+  // A table's rows as the module holds them now.
+  async function refreshRows(alias, section) {
+    const address = ajaxAddress.replace('/ajax/', '/rows/') + '?alias=' + encodeURIComponent(alias);
+    const response = await fetch(address, {credentials: 'same-origin'});
+    if (!response.ok) throw new Error('rows ' + response.status);
+    section.querySelector('table.qz-rows tbody').innerHTML = await response.text();
   }
 
   // A calendar's selected day, marked among the days the module wrote.
@@ -463,6 +474,9 @@
       const found = (selector) => target.closest(selector);
       let done = null;
       if (found('button.qz-star')) done = post(alias, found('button.qz-star').dataset.star);
+      else if (found('.qz-fold summary')) done = post(alias, found('details.qz-fold').open ? '0' : '1');
+      else if (found('button.qz-open')) done = post(alias, '1');
+      else if (found('button.qz-close')) done = post(alias, '0');
       else if (found('.qz-tabs button')) done = post(alias, found('.qz-tabs button').dataset.pane);
       else if (found('.qz-menu a[data-path]')) done = post(alias, found('.qz-menu a[data-path]').dataset.path);
       else if (found('button.qz-appointment')) {

@@ -126,6 +126,9 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kAgenda, {"<ol class=\"qz-agenda\"><li><button type=\"button\" class=\"qz-appointment\" data-id=\"1\">"}},
       {ELook::kPlot, {"<div class=\"qz-plot\""}},
       {ELook::kVideo, {"<video class=\"qz-video\" controls"}},
+      {ELook::kFold, {"<details class=\"qz-fold\"><summary>Conditions de vente</summary>"}},
+      {ELook::kPopup, {"<button type=\"button\" class=\"qz-open\">Aide</button><div class=\"qz-popup-box\" hidden>"}},
+      {ELook::kZones, {"<div class=\"qz-zones\"><div class=\"qz-zone\">", "</div><div class=\"qz-zone\">"}},
       {ELook::kSocial, {"<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\" href=\"/page\""}},
   };
   // The kinds that show a fragment of their own, each its fragment.
@@ -451,6 +454,53 @@ TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
   request.sSelect = base64("Librairie\tAbsent");
   ASSERT_EQ(session.Post(request).nHostStatus, 0);
   EXPECT_EQ(tree(session.Controls()).sTreeSelected, base64("Librairie\tRomans"));
+}
+
+}  // namespace
+}  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// The calendar used as its script uses it: a day clicked (event 0, the date under the
+// calendar's "_JOUR") selects it; the next month's arrow (event 4, the month under
+// "_MOIS") moves the month shown and keeps the day; a parameter that names another
+// control's is not handed over (the click then selects nothing).
+TEST(PageKindsTest, TheCalendarTakesItsDaysAndArrowsAsItsScriptPostsThem) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  const auto calendar = [](const std::vector<CControlView>& controls) {
+    for (const CControlView& control : controls) {
+      if (control.sAlias == "CAL_Date") return control;
+    }
+    return CControlView{};
+  };
+  const CControlView opened = calendar(session.LoadPage());
+  EXPECT_EQ(opened.sMonth, "20240301");
+  EXPECT_NE(opened.sGrid.find(".OnJourClick(event, '20240331');"), std::string::npos) << opened.sGrid;
+  const struct {
+    int32_t nEvent;
+    const char* szParameter;
+    const char* szValue;
+    const char* szMonth;
+  } kUses[] = {
+      {0, "CAL_Date_JOUR=20240322", "20240322", "20240301"},
+      {4, "CAL_Date_MOIS=20240401", "20240322", "20240401"},
+      {0, "SAI_Nom_JOUR=20240405", "20240322", "20240401"},
+  };
+  for (const auto& use : kUses) {
+    SCOPED_TRACE(use.szParameter);
+    CPostedRequest request;
+    request.sAlias = "CAL_Date";
+    request.sValue = use.szParameter + std::string(use.szParameter).find('=') + 1;
+    request.nEvent = use.nEvent;
+    request.sParameter = use.szParameter;
+    (void)session.Post(request);
+    const CControlView shown = calendar(session.Controls());
+    EXPECT_EQ(shown.sShown, use.szValue);
+    EXPECT_EQ(shown.sMonth, use.szMonth);
+  }
 }
 
 }  // namespace
