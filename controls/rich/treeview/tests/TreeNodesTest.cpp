@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
@@ -276,6 +278,69 @@ TEST(TreeNodesTest, TheNodeLimitRefusesFurtherNodes) {
   // A move's copy step ignores the limit, and the count comes back.
   EXPECT_EQ(tree.MoveNode(&source, &destination, 0), 1);
   EXPECT_EQ(tree.Count(), kTreeNodeLimit);
+}
+
+// A level below the depth limit is refused like a node past the node limit: the levels
+// above it stay, and a copy or a move that would carry a branch below it stops there.
+TEST(TreeNodesTest, TheDepthLimitRefusesDeeperLevels) {
+  CTreeNodes tree;
+  std::u16string path = u"n";
+  for (int32_t level = 2; level <= kTreeDepthLimit; ++level) path += u"\tn";
+  ASSERT_EQ(tree.AddNodeByPath(path, u"", u"", u"", 0, u""), 1);
+  EXPECT_EQ(tree.Count(), kTreeDepthLimit);
+  EXPECT_EQ(tree.AddNodeByPath(path + u"\tdeeper", u"", u"", u"", 0, u""), 0);
+  // A path of 100,000 levels: refused where it passes the limit, in one pass.
+  std::u16string chain;
+  for (int32_t level = 0; level < 100000; ++level) chain += level ? u"\tc" : u"c";
+  EXPECT_EQ(tree.AddNodeByPath(chain, u"", u"", u"", 0, u""), 0);
+  EXPECT_EQ(tree.Count(), 2 * kTreeDepthLimit);
+  const CTreeViewNode* deepest = tree.FindNodeByPath(path);
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(deepest->Level(), kTreeDepthLimit);
+  // The chain of "c" copied below the deepest "n" cannot go deeper: refused, the source
+  // stays; moved, it stays where it was.
+  CXError error;
+  const std::u16string source = u"c";
+  EXPECT_EQ(tree.CopyNode(&source, &path, 0, &error), 0);
+  EXPECT_EQ(tree.MoveNode(&source, &path, 0), 0);
+  EXPECT_NE(tree.FindNodeByPath(u"c\tc"), nullptr);
+}
+
+// Additions of many children to one node cost the same per child: a sorted addition
+// finds its place among children in order by halving, one appended last goes to the end.
+// (A child placed in front of many others moves their pointers along: a copy of a few
+// bytes per sibling, under a second at the node limit.)
+TEST(TreeNodesTest, ManyChildrenOfOneNodeCostTheSamePerChild) {
+  const auto secondsFor = [](int32_t n, int32_t flags, bool descending) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      CTreeNodes tree;
+      const auto start = std::chrono::steady_clock::now();
+      for (int32_t i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "c%06d", descending ? n - i : i);
+        const std::string text = name;
+        if (tree.AddNodeByPath(u"p\t" + std::u16string(text.begin(), text.end()), u"", u"", u"", flags, u"") != 1) {
+          ADD_FAILURE() << "refused " << text;
+          return 0.0;
+        }
+      }
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+  };
+  // Sizes eight times apart: a cost per child that grew with the children would make
+  // the larger 64 times slower; the bound leaves room for a loaded machine.
+  const struct {
+    const char* what;
+    int32_t flags;
+    bool descending;
+  } orders[] = {{"sorted, in order", 0, false}, {"last, in reverse order", kTreeInsertLast, true}};
+  for (const auto& order : orders) {
+    const double small = secondsFor(2000, order.flags, order.descending);
+    const double large = secondsFor(16000, order.flags, order.descending);
+    EXPECT_LT(large, std::max(small, 1e-4) * 24) << order.what << ": " << small << " s then " << large << " s";
+  }
 }
 
 TEST(TreeNodesTest, ThePostedExpandedListExpandsWhatItNames) {
