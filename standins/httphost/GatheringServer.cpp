@@ -315,15 +315,16 @@ void CGatheringServer::Gather() {
       }
       m_incoming.clear();
     }
-    // What came whole (with bytes that were already there) goes to be served; what is
-    // past its time is closed.
+    // What came whole (with bytes that were already there) goes to be served. A request
+    // past its time is served as it stands (the server refuses what is missing) and its
+    // connection closed; a connection idle between requests is closed.
     const Clock::time_point now = Clock::now();
     for (std::unique_ptr<CConnection>& connection : held) {
+      const bool late = now - connection->tLast > seconds(m_limits.nIdleSeconds) ||
+                        (connection->bStarted && now - connection->tFirst > seconds(m_limits.nRequestSeconds));
+      if (late) connection->bEnded = true;
       if (connection->bEnded || RequestIsWhole(connection->sBytes, m_limits.nMaxBody)) {
         m_pPool->Add(std::move(connection));
-      } else if (now - connection->tLast > seconds(m_limits.nIdleSeconds) ||
-                 (connection->bStarted && now - connection->tFirst > seconds(m_limits.nRequestSeconds))) {
-        connection.reset();
       }
     }
     held.erase(std::remove(held.begin(), held.end(), nullptr), held.end());
