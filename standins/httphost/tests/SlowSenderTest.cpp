@@ -112,7 +112,9 @@ TEST_F(SlowSenderTest, ManySlowSendersKeepNoNormalRequestWaiting) {
   for (int socket : slow) close(socket);
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(head).rfind("HTTP/1.1 200", 0), 0u) << head;
-  EXPECT_LT(seconds, 0.5) << "a normal request waited behind " << kSlow << " slow senders";
+  // Well before the slow senders' requests pass their time (two seconds from their
+  // first byte, 1.4 s after the normal request left): they held no thread meanwhile.
+  EXPECT_LT(seconds, 1.2) << "a normal request waited behind " << kSlow << " slow senders";
 }
 
 TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsClosed) {

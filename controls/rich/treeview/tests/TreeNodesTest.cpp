@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -306,41 +305,34 @@ TEST(TreeNodesTest, TheDepthLimitRefusesDeeperLevels) {
   EXPECT_NE(tree.FindNodeByPath(u"c\tc"), nullptr);
 }
 
-// Additions of many children to one node cost the same per child: a sorted addition
-// finds its place among children in order by halving, one appended last goes to the end.
-// (A child placed in front of many others moves their pointers along: a copy of a few
-// bytes per sibling, under a second at the node limit.)
-TEST(TreeNodesTest, ManyChildrenOfOneNodeCostTheSamePerChild) {
-  const auto secondsFor = [](int32_t n, int32_t flags, bool descending) {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-      CTreeNodes tree;
-      const auto start = std::chrono::steady_clock::now();
-      for (int32_t i = 0; i < n; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "c%06d", descending ? n - i : i);
-        const std::string text = name;
-        if (tree.AddNodeByPath(u"p\t" + std::u16string(text.begin(), text.end()), u"", u"", u"", flags, u"") != 1) {
-          ADD_FAILURE() << "refused " << text;
-          return 0.0;
-        }
-      }
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-  };
-  // Sizes eight times apart: a cost per child that grew with the children would make
-  // the larger 64 times slower; the bound leaves room for a loaded machine.
-  const struct {
-    const char* what;
-    int32_t flags;
-    bool descending;
-  } orders[] = {{"sorted, in order", 0, false}, {"last, in reverse order", kTreeInsertLast, true}};
-  for (const auto& order : orders) {
-    const double small = secondsFor(2000, order.flags, order.descending);
-    const double large = secondsFor(16000, order.flags, order.descending);
-    EXPECT_LT(large, std::max(small, 1e-4) * 24) << order.what << ": " << small << " s then " << large << " s";
+// Children added in order stay known to be in order, so that a sorted addition finds its
+// place by halving (the benchmark TreeViewChildren shows the cost per child staying flat);
+// an addition out of order makes the node search its children one by one again, and a
+// sort in ascending order makes them known in order once more.
+TEST(TreeNodesTest, ChildrenInOrderAreKnownToBe) {
+  CTreeNodes tree;
+  for (int32_t i = 0; i < 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "c%04d", (i * 7919) % 1000);
+    const std::string text = name;
+    ASSERT_EQ(tree.AddNodeByPath(u"p\t" + std::u16string(text.begin(), text.end()), u"", u"", u"", 0, u""), 1);
   }
+  const CTreeViewNode* parent = tree.FindNodeByPath(u"p");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_TRUE(parent->ChildrenSorted());
+  EXPECT_TRUE(std::is_sorted(parent->Children().begin(), parent->Children().end(),
+                             [](const CTreeViewNode* a, const CTreeViewNode* b) { return a->Text() < b->Text(); }));
+  AddAll(tree, {u"p/zz"}, kTreeInsertLast);
+  AddAll(tree, {u"p/a"}, kTreeInsertFirst);
+  EXPECT_TRUE(tree.FindNodeByPath(u"p")->ChildrenSorted());
+  // Out of order: the sorted addition still goes before the first child not below it.
+  AddAll(tree, {u"p/b"}, kTreeInsertFirst);
+  EXPECT_FALSE(tree.FindNodeByPath(u"p")->ChildrenSorted());
+  AddAll(tree, {u"p/ab"});
+  EXPECT_EQ(ChildTexts(tree, u"p").substr(0, 9), "ab,b,a,c0");
+  tree.FindNodeByPath(u"p")->SortChildren(false);
+  EXPECT_TRUE(tree.FindNodeByPath(u"p")->ChildrenSorted());
+  EXPECT_EQ(ChildTexts(tree, u"p").substr(0, 12), "a,ab,b,c0000");
 }
 
 TEST(TreeNodesTest, ThePostedExpandedListExpandsWhatItNames) {
