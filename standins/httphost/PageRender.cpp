@@ -118,8 +118,7 @@ std::string DashboardWidgets(const CControlView& control) {
                                      " / span " + std::to_string(widget.nRows));
     }
     html += std::string(widget.bVisible ? ">" : " hidden>") + "<b class=\"qz-caption\">" + HtmlEscape(widget.sCaption) +
-            "</b> <span class=\"qz-page\">" + HtmlEscape(widget.sPage) +
-            "</span> <button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
+            "</b><br><button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
             "class=\"qz-resize\">wider</button></li>";
   }
   return html;

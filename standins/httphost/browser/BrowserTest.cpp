@@ -365,10 +365,10 @@ TEST_F(DemonstrationPageTest, AVisitorGetsThePageWithoutMachineTextOrHostileText
   }
 }
 
-// The page's UTF-8 holds no text encoded twice and no address of another host (`//res/`).
-// (Disabled until the module writes the pager's captions and the site map's titles in
-// the answer's charset once, and the tree view's images under the site.)
-TEST_F(DemonstrationPageTest, DISABLED_TheUtf8PageHoldsNoTextEncodedTwice) {
+// The page's UTF-8 holds no text encoded twice (the pager's captions and the site map's
+// titles are the module's UTF-8 bytes, read as such) and no address of another host
+// (`//res/`).
+TEST_F(DemonstrationPageTest, TheUtf8PageHoldsNoTextEncodedTwice) {
   const std::string served = s_host->ServeBytes("GET /page/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   const std::string body = served.substr(std::min(served.find("\r\n\r\n") + 4, served.size()));
   ASSERT_FALSE(body.empty());
