@@ -139,15 +139,21 @@ CValue Text(const char* utf8) {
   return value;
 }
 
-std::string ValueText(CElement& element, int32_t property) {
-  CValue value;
+// The property's value; false when the element refuses to read it.
+bool ReadProperty(CElement& element, int32_t property, CValue& value) {
   try {
     element.GetPropertyByNumber(property, value);
   } catch (const CXError&) {
-    return {};
+    return false;
   } catch (const CXPropNomImplemente&) {
-    return {};
+    return false;
   }
+  return true;
+}
+
+std::string ValueText(CElement& element, int32_t property) {
+  CValue value;
+  if (!ReadProperty(element, property, value)) return {};
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
   return platform::Utf16ToUtf8(text.GetText());
@@ -158,15 +164,10 @@ std::string ValueText(CElement& element, int32_t property) {
 // in (UTF-8, or code page 1252), a wide text is read as any text.
 std::string FragmentText(CElement& element, int32_t property, ECharset charset) {
   CValue value;
-  try {
-    element.GetPropertyByNumber(property, value);
-  } catch (const CXError&) {
-    return {};
-  } catch (const CXPropNomImplemente&) {
-    return {};
-  }
+  if (!ReadProperty(element, property, value)) return {};
   CRefBuffer bytes;
-  if (!IsNarrowTextCode(static_cast<uint8_t>(value.GetTypeCode())) || value.GetBuffer(bytes) != kValueDone || !bytes.GetText()) {
+  if (!IsNarrowTextCode(static_cast<uint8_t>(value.GetTypeCode())) || value.GetBuffer(bytes) != kValueDone ||
+      !bytes.GetText()) {
     return ValueText(element, property);
   }
   const std::string_view text(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
@@ -177,14 +178,7 @@ std::string FragmentText(CElement& element, int32_t property, ECharset charset) 
 // The same as a text value (the empty text when the property reads nothing).
 CValue ValueAsText(CElement& element, int32_t property) {
   CValue value;
-  bool read = true;
-  try {
-    element.GetPropertyByNumber(property, value);
-  } catch (const CXError&) {
-    read = false;
-  } catch (const CXPropNomImplemente&) {
-    read = false;
-  }
+  bool read = ReadProperty(element, property, value);
   // A wide text is shown as it is.
   if (read && CValue::IsWideText(value.GetTypeCode()) && !value.IsNull()) return value;
   CRefString text;
@@ -198,13 +192,7 @@ CValue ValueAsText(CElement& element, int32_t property) {
 // image reference); empty when it answers none.
 std::string ResolvedImage(CElement& element) {
   CValue value;
-  try {
-    element.GetPropertyByNumber(kPropValue, value);
-  } catch (const CXError&) {
-    return {};
-  } catch (const CXPropNomImplemente&) {
-    return {};
-  }
+  if (!ReadProperty(element, kPropValue, value)) return {};
   CCountedHostObject* object = nullptr;
   if (value.GetTypeCode() != kTypeFileRef || value.GetFileRef(object) != kValueDone || !object) return {};
   auto* reference = dynamic_cast<IImageFileReference*>(object);
