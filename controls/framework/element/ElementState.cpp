@@ -15,14 +15,12 @@
 
 #include "controls/framework/element/CloneLinks.h"
 #include "controls/framework/element/CloneRecord.h"
-#include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/KeptState.h"
 #include "controls/framework/element/PageAliases.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/SavedFields.h"
 #include "controls/framework/element/SerialOptions.h"
-#include "controls/framework/facades/ElementFacade.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -411,19 +409,7 @@ void CContainerElement::CopyFromOrigin(CElement& origin) {
     if (state == kCloneRoot) SetCloneRecord(new CCloneRecord(*this, record->GetText()));
   }
   // An origin without an attached object: the host of its code makes one for the copy.
-  if (origin.GetAttachedObject()) return;
-  IHostExecution* host = origin.GetHostObject();
-  if (!host) return;
-  CElementFacade* facade = GetFacade();
-  IHostCountedObject* attached = nullptr;
-  try {
-    attached = host->CreateAttachedObject(facade);
-  } catch (...) {
-    if (facade) facade->Release();
-    throw;
-  }
-  if (facade) facade->Release();
-  if (attached) (void)SetAttachedObject(attached);  // the element takes the host's reference
+  if (!origin.GetAttachedObject()) AttachHostObjectFrom(origin);
 }
 
 void CContainerElement::SaveChildren(CSerialStream& stream, const CSerialOptions& options) {
