@@ -28,6 +28,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefBuffer.h"
+#include "standins/host/StandInHost.h"
 
 namespace qz::test {
 namespace map_kind_test {
@@ -426,8 +427,8 @@ TEST_F(MapKindTest, PostedArraysAreBoundedAndRefusedWholePastTheBound) {
   }
 }
 
-// What a posted state costs grows with its markers, not faster: 2,500 markers and four
-// times as many, each posted as distinct names and as one name repeated.
+// What a posted state costs grows with its markers, not faster: 625 markers and sixteen
+// times as many (the bound), each posted as distinct names and as one name repeated.
 TEST_F(MapKindTest, APostedStateCostsInProportionToItsMarkers) {
   const auto seconds = [&](int32_t count, bool distinct) {
     std::string text = distinct ? MarkersState(count) : R"({"m_tabMarqueurs":[)";
@@ -437,22 +438,24 @@ TEST_F(MapKindTest, APostedStateCostsInProportionToItsMarkers) {
     }
     double best = 1e9;
     for (int32_t run = 0; run < 3; ++run) {
+      testing::StandInHost().SetRecording(false);  // the host's call record is not the map's cost
       timespec start{}, end{};
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
       EXPECT_EQ(Post(text.c_str()), nullptr);
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+      testing::StandInHost().SetRecording(true);
       best = std::min(best, double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9);
       EXPECT_EQ(m_map->GetClientState().MarkerCount(), distinct ? count : 1);
     }
     return best;
   };
   for (const bool distinct : {true, false}) {
-    const double small = seconds(2500, distinct);
-    const double large = seconds(10000, distinct);
-    std::printf("%s names: 2,500 markers %.4f s, 10,000 markers %.4f s (x%.1f)\n", distinct ? "distinct" : "one",
-                small, large, large / small);
-    // Linear gives 4 times; a cost of the square of the count, 16 times.
-    EXPECT_LT(large, 8 * small + 0.05);
+    const double small = seconds(kMapMostMarkers / 16, distinct);
+    const double large = seconds(kMapMostMarkers, distinct);
+    std::printf("%s names: %d markers %.4f s, %d markers %.4f s (x%.1f)\n", distinct ? "distinct" : "one",
+                kMapMostMarkers / 16, small, kMapMostMarkers, large, large / small);
+    // Linear gives 16 times; a cost of the square of the count, 256 times.
+    EXPECT_LT(large, 40 * small);
   }
 }
 

@@ -524,10 +524,10 @@ double ThreadSeconds() {
 
 // What a site map costs grows with its size, not faster: a chain of pages (each the
 // only child of the one before, the control's page the deepest) and one root with all
-// the others as its children, each at a size and at four times that size, the site
-// map and the breadcrumb prepared and written from a new copy of the host's site map.
+// the others as its children, each at a size and at sixteen times that size, the site
+// map and the breadcrumb prepared and written from a new copy of the host's site map
+// (the host's call record off, so that only the module's work is measured).
 TEST_F(SiteMapKindTest, TheCostGrowsWithTheSizeOfTheSiteMap) {
-  CacheRequest(true);
   CSiteMapPathControl* path = Path();
   CSiteMapControl* map = Map();
   uint64_t stamp = 10;
@@ -547,22 +547,24 @@ TEST_F(SiteMapKindTest, TheCostGrowsWithTheSizeOfTheSiteMap) {
     for (int32_t run = 0; run < 3; ++run) {
       SiteMaps().SetData(bytes.data(), bytes.size());
       SiteMaps().SetStamp(++stamp);
+      testing::StandInHost().SetRecording(false);
       const double start = ThreadSeconds();
       const std::string pathHtml = Html(path);
       const std::string mapHtml = Html(map);
       best = std::min(best, ThreadSeconds() - start);
+      testing::StandInHost().SetRecording(true);
       EXPECT_EQ(ValueText(path, kPropOccurrence), std::to_string(chain ? count : 2));
       EXPECT_NE(mapHtml.find(">Page 2</a>"), std::string::npos);
     }
     return best;
   };
   for (const bool chain : {true, false}) {
-    const double small = seconds(2500, chain);
-    const double large = seconds(10000, chain);
-    std::printf("%s: 2,500 pages %.4f s, 10,000 pages %.4f s (x%.1f)\n", chain ? "chain" : "one root", small, large,
+    const double small = seconds(2000, chain);
+    const double large = seconds(32000, chain);
+    std::printf("%s: 2,000 pages %.4f s, 32,000 pages %.4f s (x%.1f)\n", chain ? "chain" : "one root", small, large,
                 large / small);
-    // Linear gives 4 times; a cost of the square of the size, 16 times.
-    EXPECT_LT(large, 8 * small + 0.05) << (chain ? "chain" : "one root");
+    // Linear gives 16 times; a cost of the square of the size, 256 times.
+    EXPECT_LT(large, 40 * small) << (chain ? "chain" : "one root");
   }
 }
 
