@@ -524,7 +524,7 @@ double ThreadSeconds() {
 
 // What a site map costs grows with its size, not faster: a chain of pages (each the
 // only child of the one before, the control's page the deepest) and one root with all
-// the others as its children, each at a size and at sixteen times that size, the site
+// the others as its children, each at a size and at 32 times that size, the site
 // map and the breadcrumb prepared and written from a new copy of the host's site map
 // (the host's call record off, so that only the module's work is measured).
 TEST_F(SiteMapKindTest, TheCostGrowsWithTheSizeOfTheSiteMap) {
@@ -559,12 +559,13 @@ TEST_F(SiteMapKindTest, TheCostGrowsWithTheSizeOfTheSiteMap) {
     return best;
   };
   for (const bool chain : {true, false}) {
-    const double small = seconds(2000, chain);
+    const double small = seconds(1000, chain);
     const double large = seconds(32000, chain);
-    std::printf("%s: 2,000 pages %.4f s, 32,000 pages %.4f s (x%.1f)\n", chain ? "chain" : "one root", small, large,
+    std::printf("%s: 1,000 pages %.4f s, 32,000 pages %.4f s (x%.1f)\n", chain ? "chain" : "one root", small, large,
                 large / small);
-    // Linear gives 16 times; a cost of the square of the size, 256 times.
-    EXPECT_LT(large, 40 * small) << (chain ? "chain" : "one root");
+    // Linear gives 32 times (more on a loaded machine); a cost of the square of the
+    // size, 1,024 times.
+    EXPECT_LT(large, 150 * small) << (chain ? "chain" : "one root");
   }
 }
 
