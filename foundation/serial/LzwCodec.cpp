@@ -495,6 +495,12 @@ int64_t CLzwCodec::CodeInput() {
         code = depth == record->depth ? record->code : record->parent;
         i = start + depth;
         ++recordsFound;
+        // A match that went as recorded mostly ends there or one byte further: the
+        // records of the next match's likely starts are fetched while this one walks on.
+        if (n - i >= kMatchKeyBytes + 1) {
+          __builtin_prefetch(&records[MatchRecordIndex(in + i)]);
+          __builtin_prefetch(&records[MatchRecordIndex(in + i + 1)]);
+        }
       }
       if (++recordTrials == kMatchTrials) {
         if (!warm) {
