@@ -444,8 +444,8 @@ const Bytes& SmallTextCorpus() {
 }
 
 // Real page states: the bytes that the demonstration page's saved state codes, the
-// page designed with its controls once, 13 times and 130 times over (63 KB, 816 KB and
-// 8.2 MB; bench/data, written by qzbench_demo_states). Timed by the thread's CPU time,
+// page designed with its controls once, 13 times and 130 times over (63 KB, 813 KB and
+// 8.1 MB; bench/data, written by qzbench_demo_states). Timed by the thread's CPU time,
 // so that a shared machine's other programs weigh on none of the contenders.
 Bytes ReadGzipFile(const std::string& path) {
   Bytes out;
