@@ -243,14 +243,11 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
-// The page's controls, placed `copies` times over: the aliases of the copies after the
-// first end in "_<copy>".
-void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems, int copies = 1) {
-  page.SetName(u"PAGE_Demonstration");
-  for (int copy = 0; copy < copies; ++copy) {
+// The page's controls, each alias followed by `suffix`.
+void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problems, const std::string& suffix) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* made = nullptr;
-    const std::string alias = copy == 0 ? std::string(row.szAlias) : row.szAlias + ("_" + std::to_string(copy));
+    const std::string alias = row.szAlias + suffix;
     try {
       if (CreateControl(row.nType, &page, false, made) != 1 || !made) {
         problems += " " + alias + " (not made)";
@@ -345,7 +342,13 @@ void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems, i
       problems += " " + alias + " (a property its row sets)";
     }
   }
-  }
+}
+
+// The page's controls, placed `copies` times over: the aliases of the copies after the
+// first end in "_<copy>".
+void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems, int copies = 1) {
+  page.SetName(u"PAGE_Demonstration");
+  for (int copy = 0; copy < copies; ++copy) DesignControls(page, texts, problems, copy == 0 ? "" : "_" + std::to_string(copy));
 }
 
 // The page's code at opening: the values its description does not keep as designed
