@@ -219,7 +219,8 @@ std::string CCalendarClientState::WriteMonthGrid() {
   // current one before every call, so that a day clicked in a row goes to that row.
   std::string prefix;
   int32_t pair[2] = {-1, -1};
-  if (IElementSite* site = GetCurrentRow(pair)) {
+  // The row as the site's field holds it: counted from 1 (none while no row is current).
+  if (IElementSite* site = GetCurrentRow(pair); site && RowOfPair(pair) >= 0) {
     if (CElement* list = services.GetSiteControl(*site)) {
       prefix = "_PAGE_." + ScriptName(list->GetAlias()) + ".value=" + std::to_string(RowOfPair(pair) + 1) + ";";
     }

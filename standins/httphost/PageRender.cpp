@@ -118,8 +118,7 @@ std::string DashboardWidgets(const CControlView& control) {
                                      " / span " + std::to_string(widget.nRows));
     }
     html += std::string(widget.bVisible ? ">" : " hidden>") + "<b class=\"qz-caption\">" + HtmlEscape(widget.sCaption) +
-            "</b> <span class=\"qz-page\">" + HtmlEscape(widget.sPage) +
-            "</span> <button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
+            "</b><br><button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
             "class=\"qz-resize\">wider</button></li>";
   }
   return html;
@@ -260,16 +259,20 @@ std::string Element(const CControlView& control, const std::string& charset) {
     }
     case ELook::kTabs: {
       const size_t active = static_cast<size_t>(std::max(std::atoi(control.sShown.c_str()), 1));
+      // A pane without a caption is shown by its number.
+      const auto caption = [&](size_t i) {
+        return control.tabItems[i].empty() ? std::to_string(i + 1) : control.tabItems[i];
+      };
       html = "<div class=\"qz-tabs\" role=\"tablist\">";
       for (size_t i = 0; i < control.tabItems.size(); ++i) {
         html += "<button type=\"button\" role=\"tab\"" + Attribute("data-pane", std::to_string(i + 1)) +
-                Attribute("aria-selected", i + 1 == active ? "true" : "false") + ">" + HtmlEscape(control.tabItems[i]) +
+                Attribute("aria-selected", i + 1 == active ? "true" : "false") + ">" + HtmlEscape(caption(i)) +
                 "</button>";
       }
       html += "</div>";
       for (size_t i = 0; i < control.tabItems.size(); ++i) {
         html += "<div class=\"qz-pane\" role=\"tabpanel\"" + Attribute("data-pane", std::to_string(i + 1)) +
-                (i + 1 == active ? ">" : " hidden>") + HtmlEscape(control.tabItems[i]) + "</div>";
+                (i + 1 == active ? ">" : " hidden>") + HtmlEscape(caption(i)) + "</div>";
       }
       return html;
     }
@@ -444,7 +447,7 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       "height:8px;border-radius:50%;background:#c22;margin-right:.2em}"
       "video.qz-video{background:#223}.qz-social{display:inline-block;padding:.3em .8em;background:#3b5998;"
       "color:#fff;border-radius:4px;text-decoration:none}"
-      ".qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
+      ".qz-html li{display:inline;list-style:none;margin-right:.3em}.qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
       "#0003;padding:.4em;margin-top:.3em;background:#fffef4}.qz-zones{display:flex;gap:.4em}.qz-zone{flex:1;"
       "border:1px dashed #99b;min-height:3em;padding:.3em;background:#f3f6fb}</style></head>\n"
       "<body data-ajax=\"/ajax/" +

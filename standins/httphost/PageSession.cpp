@@ -44,6 +44,7 @@
 #include "engine/kinds/CalendarKind.h"
 #include "engine/kinds/OptionListKind.h"
 #include "engine/page/Page.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -52,6 +53,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
+#include "platform/CodePage1252.h"
 #include "platform/Module.h"
 #include "platform/TextCodec.h"
 #include "foundation/serial/SerialStream.h"
@@ -71,6 +73,8 @@ namespace {
 // The character set of a page whose texts are Unicode: its answers are UTF-8.
 constexpr int32_t kUnicodeCharset = 65001;
 constexpr int32_t kAjaxRequest = 1;
+// The save option of a state whose controls' region is coded.
+constexpr int32_t kSaveCompressed = 1;
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
 // The pager and the table it pages (two rows a page).
@@ -138,31 +142,46 @@ CValue Text(const char* utf8) {
   return value;
 }
 
-std::string ValueText(CElement& element, int32_t property) {
-  CValue value;
+// The property's value; false when the element refuses to read it.
+bool ReadProperty(CElement& element, int32_t property, CValue& value) {
   try {
     element.GetPropertyByNumber(property, value);
   } catch (const CXError&) {
-    return {};
+    return false;
   } catch (const CXPropNomImplemente&) {
-    return {};
+    return false;
   }
+  return true;
+}
+
+std::string ValueText(CElement& element, int32_t property) {
+  CValue value;
+  if (!ReadProperty(element, property, value)) return {};
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
   return platform::Utf16ToUtf8(text.GetText());
 }
 
+// A fragment of HTML the module wrote for the control (a pager's or a site map's links),
+// as UTF-8 text: a narrow text's bytes are in the charset the module answers the session
+// in (UTF-8, or code page 1252), a wide text is read as any text.
+std::string FragmentText(CElement& element, int32_t property, ECharset charset) {
+  CValue value;
+  if (!ReadProperty(element, property, value)) return {};
+  CRefBuffer bytes;
+  if (!IsNarrowTextCode(static_cast<uint8_t>(value.GetTypeCode())) || value.GetBuffer(bytes) != kValueDone ||
+      !bytes.GetText()) {
+    return ValueText(element, property);
+  }
+  const std::string_view text(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
+  if (charset == ECharset::kUtf8 && platform::IsValidUtf8(text.data(), text.size())) return std::string(text);
+  return platform::Utf16ToUtf8(platform::Cp1252ToUtf16(text));
+}
+
 // The same as a text value (the empty text when the property reads nothing).
 CValue ValueAsText(CElement& element, int32_t property) {
   CValue value;
-  bool read = true;
-  try {
-    element.GetPropertyByNumber(property, value);
-  } catch (const CXError&) {
-    read = false;
-  } catch (const CXPropNomImplemente&) {
-    read = false;
-  }
+  bool read = ReadProperty(element, property, value);
   // A wide text is shown as it is.
   if (read && CValue::IsWideText(value.GetTypeCode()) && !value.IsNull()) return value;
   CRefString text;
@@ -176,13 +195,7 @@ CValue ValueAsText(CElement& element, int32_t property) {
 // image reference); empty when it answers none.
 std::string ResolvedImage(CElement& element) {
   CValue value;
-  try {
-    element.GetPropertyByNumber(kPropValue, value);
-  } catch (const CXError&) {
-    return {};
-  } catch (const CXPropNomImplemente&) {
-    return {};
-  }
+  if (!ReadProperty(element, kPropValue, value)) return {};
   CCountedHostObject* object = nullptr;
   if (value.GetTypeCode() != kTypeFileRef || value.GetFileRef(object) != kValueDone || !object) return {};
   auto* reference = dynamic_cast<IImageFileReference*>(object);
@@ -240,17 +253,18 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
-void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems) {
-  page.SetName(u"PAGE_Demonstration");
+// The page's controls, each alias followed by `suffix`.
+void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problems, const std::string& suffix) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* made = nullptr;
+    const std::string alias = row.szAlias + suffix;
     try {
       if (CreateControl(row.nType, &page, false, made) != 1 || !made) {
-        problems += std::string(" ") + row.szAlias + " (not made)";
+        problems += " " + alias + " (not made)";
         continue;
       }
-      made->SetName(platform::Utf8ToUtf16(row.szAlias).c_str());
-      if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(row.szAlias);
+      made->SetName(platform::Utf8ToUtf16(alias).c_str());
+      if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(alias.c_str());
       page.AddChild(made, true);
       made->Release();
       // The captcha's picture is drawn at its size.
@@ -333,11 +347,18 @@ void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems) {
       if (row.szCaption) made->SetPropertyByNumber(kPropCaption, Text(row.szCaption), 0);
       if (row.szShown) made->SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
     } catch (const CXError& failure) {
-      problems += std::string(" ") + row.szAlias + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
+      problems += " " + alias + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
     } catch (const CXPropNomImplemente&) {
-      problems += std::string(" ") + row.szAlias + " (a property its row sets)";
+      problems += " " + alias + " (a property its row sets)";
     }
   }
+}
+
+// The page's controls, placed `copies` times over: the aliases of the copies after the
+// first end in "_<copy>".
+void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems, int copies = 1) {
+  page.SetName(u"PAGE_Demonstration");
+  for (int copy = 0; copy < copies; ++copy) DesignControls(page, texts, problems, copy == 0 ? "" : "_" + std::to_string(copy));
 }
 
 // The page's code at opening: the values its description does not keep as designed
@@ -683,6 +704,29 @@ CPageModule::CPageModule(const std::string& libraryDirectory, EPageTexts texts) 
 
 CPageModule::~CPageModule() { m_pShared->Detach(); }
 
+std::vector<uint8_t> CPageModule::DesignedPlainState(int copies) {
+  if (!m_bReady) return {};
+  auto* designed = new CPage(nullptr, 0);
+  std::vector<uint8_t> plain;
+  try {
+    designed->AfterCreate();
+    std::string problems;
+    DesignPage(*designed, TextsOf(m_pShared->texts), problems, copies);
+    if (problems.empty()) {
+      CSerialStream stream(0, 65536);
+      designed->WriteHeader(stream, CSerialOptions::CSerialOptionsWithBit(kSaveCompressed));
+      const uint8_t* start = stream.GetData() + stream.GetCodedRegionStart();
+      plain.assign(start, stream.GetData() + stream.GetLength());
+    }
+  } catch (const CXError&) {
+    plain.clear();
+  } catch (const CXPropNomImplemente&) {
+    plain.clear();
+  }
+  designed->Release();
+  return plain;
+}
+
 // What the session holds: its open page.
 struct CPageSession::CState {
   CState(CPageModule::CShared& shared, ECharset charset) : m(shared), charset(charset) {}
@@ -764,7 +808,8 @@ struct CPageSession::CState {
       view.sUse = design->szUse ? design->szUse : "";
       view.sCheck = design->szCheck ? design->szCheck : "";
       view.nShown = design->nShown;
-      view.sShown = ValueText(*child, design->nShown);
+      view.sShown = design->eLook == ELook::kHtml ? FragmentText(*child, design->nShown, charset)
+                                                  : ValueText(*child, design->nShown);
       // An image answers its value as the module resolved it: an image reference, whose
       // file is what the page shows.
       if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {

@@ -170,7 +170,12 @@ TEST_F(RowSiteTest, ADayClickedInARowsCalendarGoesToThatRow) {
   const std::string second = calendar->GetClientState().WriteMonthGrid();
   EXPECT_NE(second.find("_PAGE_.BOUCLE.value=2;oGetObjetChamp('CAL_Jour').OnJourClick(event, '20240314');"),
             std::string::npos);
-  // A calendar alone on the page writes no statement before its calls.
+  // No current row, or a calendar alone on the page: no statement before the calls.
+  m_looper->ClearSelection();
+  m_looper->SetCurrentRow(-1, 0);
+  ASSERT_LT(m_looper->GetCurrentRow(), 0);
+  EXPECT_EQ(calendar->GetClientState().WriteMonthGrid().find("_PAGE_."), std::string::npos);
+  MakeCurrent(1);
   auto* alone = AddKind<CCalendarKind>(m_page, kTypeCalendar, "CAL_Seul");
   ASSERT_NE(alone, nullptr);
   alone->StoreDisplayedMonth(u"20240301");
