@@ -371,9 +371,13 @@ TEST(TableColumnElementTest, CompiledDescriptionLayout) {
   // Below 608 sort and search keep the current bits.
   EXPECT_EQ(old->GetColumnFlags() & 0x3C, kColumnBound | kColumnKeptOption | kColumnSortable | kColumnSearchable);
 
+  // A wrong marker refuses the block, and the column keeps its name and identifier.
   ColumnPtr refused = MakeColumn(kTypeStatic);
+  const uint64_t identifier = refused->GetUniqueId();
   EXPECT_EQ(ErrorOf([&] { LoadInto(*refused, LegacyColumn(607, 0x12345678u), true); }), errors::kErrVersionTooOld);
   EXPECT_EQ(refused->GetCellKind(), kTypeStatic);
+  EXPECT_EQ(platform::Utf16ToUtf8(refused->GetName()), "COL");
+  EXPECT_EQ(refused->GetUniqueId(), identifier);
 
   ColumnPtr newer = MakeColumn(kTypeStatic);
   ASSERT_EQ(ErrorOf([&] { LoadInto(*newer, LegacyColumn(608, 0), true); }), 0);
