@@ -215,7 +215,7 @@ TEST_F(CloneFunctionsTest, ATableHoldingBothLayoutWordsTakesNoColumnClone) {
   CByteBuffer saved;
   table->SaveToBuffer(saved);
   auto* copy = AddKind<CTableControl>(m_code, kTypeTable, "TABLE_COPIE");
-  copy->LoadFromBufferWithOptions(saved, CSerialOptions{});
+  copy->LoadFromBuffer(saved, nullptr);
   EXPECT_EQ(copy->GetLayoutWord(0), 3);
   EXPECT_EQ(copy->GetLayoutWord(1), 0x00FF00);
   EXPECT_TRUE(copy->HoldsBothLayoutWords());

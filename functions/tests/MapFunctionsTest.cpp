@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/rich/map/MapControl.h"
+#include "controls/rich/map/MapMarker.h"
 #include "controls/rich/map/MapServiceParameters.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -198,10 +199,12 @@ TEST_F(MapFunctionsTest, AnAddressNotFoundAndACredentialThatIsNoTextAreRefused) 
   EXPECT_EQ(ErrorId(), errors::kErrAddressNotFound);
 
   Manager().MapService().SetCredential("garde");
-  CValue element;
-  RequireRefOk(element.SetElementRef(m_map));
+  auto* marker = new CMapItemObject();
+  CValue object;
+  RequireRefOk(object.SetElementRef(marker));  // the value holds its own reference
+  marker->Release();
   CArgs texts;
-  texts.Value(u"a").Any(element);
+  texts.Value(u"a").Any(object);
   Run(319, 1, texts);
   EXPECT_EQ(ErrorId(), errors::kErrArgumentNotText);
   EXPECT_EQ(Manager().MapService().GetCredential(), "garde");

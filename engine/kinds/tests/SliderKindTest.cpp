@@ -245,12 +245,13 @@ TEST_F(SliderBlockTest, BadBlocksAreRefusedAndLeaveTheSliderAsItWas) {
 }
 
 // The range slider's own block at the versions it reads: 18200 carries nothing (the
-// upper value takes the value), 18201 the upper binding, 18202 the upper value too.
+// upper value takes the value; -1 below), 18201 the upper binding, 18202 the upper value
+// too.
 // Blocks out of range or cut are refused and leave the upper binding and value as they
 // were.
 TEST_F(SliderKindTest, TheRangeBlockLoadsEveryVersionAndRefusesBadOnes) {
   CRangeSliderKind* model = Range("POTI_Modele");
-  model->SetPropertyByNumber(1, Int(30), 0);
+  model->SetPropertyByNumber(64, Int(20), 0);  // the loaded value is the lower bound
   model->SetPropertyByNumber(90, Int(60), 0);
   auto block = [](int32_t version, const char16_t* binding, const int32_t* upper) {
     return LevelBlock(version, [&](CSerialStream& s) {
@@ -266,8 +267,8 @@ TEST_F(SliderKindTest, TheRangeBlockLoadsEveryVersionAndRefusesBadOnes) {
     const char* expectedBinding;
     int32_t expectedUpper;
   } versions[] = {
-      {18200, nullptr, nullptr, "", 30},
-      {18201, u"FICHE.HAUT", nullptr, "FICHE.HAUT", 30},
+      {18200, nullptr, nullptr, "", -1},
+      {18201, u"FICHE.HAUT", nullptr, "FICHE.HAUT", -1},
       {18202, u"FICHE.HAUT", &seventy, "FICHE.HAUT", 70},
       {18299, u"", &seventy, "", 70},
   };
@@ -277,8 +278,8 @@ TEST_F(SliderKindTest, TheRangeBlockLoadsEveryVersionAndRefusesBadOnes) {
         << c.version;
     const char16_t* binding = range->GetUpperBindingText();
     EXPECT_EQ(platform::Utf16ToUtf8(binding ? binding : u""), c.expectedBinding) << c.version;
-    EXPECT_EQ(Prop(range, 90), c.expectedUpper) << c.version;
-    EXPECT_EQ(Prop(range, 1), 30) << c.version;
+    EXPECT_EQ(Prop(range, 1), 20) << c.version;
+    EXPECT_EQ(Prop(range, 90), c.expectedUpper < 0 ? 20 : c.expectedUpper) << c.version;
   }
   std::vector<uint8_t> cut = block(18202, u"FICHE.HAUT", &seventy);
   cut.resize(cut.size() - 2);
