@@ -118,8 +118,7 @@ std::string DashboardWidgets(const CControlView& control) {
                                      " / span " + std::to_string(widget.nRows));
     }
     html += std::string(widget.bVisible ? ">" : " hidden>") + "<b class=\"qz-caption\">" + HtmlEscape(widget.sCaption) +
-            "</b> <span class=\"qz-page\">" + HtmlEscape(widget.sPage) +
-            "</span> <button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
+            "</b><br><button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
             "class=\"qz-resize\">wider</button></li>";
   }
   return html;
@@ -444,7 +443,7 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       "height:8px;border-radius:50%;background:#c22;margin-right:.2em}"
       "video.qz-video{background:#223}.qz-social{display:inline-block;padding:.3em .8em;background:#3b5998;"
       "color:#fff;border-radius:4px;text-decoration:none}"
-      ".qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
+      ".qz-html li{display:inline;list-style:none;margin-right:.3em}.qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
       "#0003;padding:.4em;margin-top:.3em;background:#fffef4}.qz-zones{display:flex;gap:.4em}.qz-zone{flex:1;"
       "border:1px dashed #99b;min-height:3em;padding:.3em;background:#f3f6fb}</style></head>\n"
       "<body data-ajax=\"/ajax/" +

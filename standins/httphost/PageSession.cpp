@@ -52,6 +52,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
+#include "platform/CodePage1252.h"
 #include "platform/Module.h"
 #include "platform/TextCodec.h"
 #include "foundation/serial/SerialStream.h"
@@ -138,31 +139,46 @@ CValue Text(const char* utf8) {
   return value;
 }
 
-std::string ValueText(CElement& element, int32_t property) {
-  CValue value;
+// The property's value; false when the element refuses to read it.
+bool ReadProperty(CElement& element, int32_t property, CValue& value) {
   try {
     element.GetPropertyByNumber(property, value);
   } catch (const CXError&) {
-    return {};
+    return false;
   } catch (const CXPropNomImplemente&) {
-    return {};
+    return false;
   }
+  return true;
+}
+
+std::string ValueText(CElement& element, int32_t property) {
+  CValue value;
+  if (!ReadProperty(element, property, value)) return {};
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
   return platform::Utf16ToUtf8(text.GetText());
 }
 
+// A fragment of HTML the module wrote for the control (a pager's or a site map's links),
+// as UTF-8 text: a narrow text's bytes are in the charset the module answers the session
+// in (UTF-8, or code page 1252), a wide text is read as any text.
+std::string FragmentText(CElement& element, int32_t property, ECharset charset) {
+  CValue value;
+  if (!ReadProperty(element, property, value)) return {};
+  CRefBuffer bytes;
+  if (!IsNarrowTextCode(static_cast<uint8_t>(value.GetTypeCode())) || value.GetBuffer(bytes) != kValueDone ||
+      !bytes.GetText()) {
+    return ValueText(element, property);
+  }
+  const std::string_view text(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
+  if (charset == ECharset::kUtf8 && platform::IsValidUtf8(text.data(), text.size())) return std::string(text);
+  return platform::Utf16ToUtf8(platform::Cp1252ToUtf16(text));
+}
+
 // The same as a text value (the empty text when the property reads nothing).
 CValue ValueAsText(CElement& element, int32_t property) {
   CValue value;
-  bool read = true;
-  try {
-    element.GetPropertyByNumber(property, value);
-  } catch (const CXError&) {
-    read = false;
-  } catch (const CXPropNomImplemente&) {
-    read = false;
-  }
+  bool read = ReadProperty(element, property, value);
   // A wide text is shown as it is.
   if (read && CValue::IsWideText(value.GetTypeCode()) && !value.IsNull()) return value;
   CRefString text;
@@ -176,13 +192,7 @@ CValue ValueAsText(CElement& element, int32_t property) {
 // image reference); empty when it answers none.
 std::string ResolvedImage(CElement& element) {
   CValue value;
-  try {
-    element.GetPropertyByNumber(kPropValue, value);
-  } catch (const CXError&) {
-    return {};
-  } catch (const CXPropNomImplemente&) {
-    return {};
-  }
+  if (!ReadProperty(element, kPropValue, value)) return {};
   CCountedHostObject* object = nullptr;
   if (value.GetTypeCode() != kTypeFileRef || value.GetFileRef(object) != kValueDone || !object) return {};
   auto* reference = dynamic_cast<IImageFileReference*>(object);
@@ -764,7 +774,8 @@ struct CPageSession::CState {
       view.sUse = design->szUse ? design->szUse : "";
       view.sCheck = design->szCheck ? design->szCheck : "";
       view.nShown = design->nShown;
-      view.sShown = ValueText(*child, design->nShown);
+      view.sShown = design->eLook == ELook::kHtml ? FragmentText(*child, design->nShown, charset)
+                                                  : ValueText(*child, design->nShown);
       // An image answers its value as the module resolved it: an image reference, whose
       // file is what the page shows.
       if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {

@@ -1,9 +1,13 @@
 // The request road in a real browser: the stand-in HTTP host serves the demonstration
-// page; headless Chromium opens its run page, whose client script posts values to every
-// kind of control and applies the module's answers; the page the browser ends with
-// (--dump-dom) must show every value the module answered, as text, in both answer
-// charsets, with values holding < > & " ', the euro sign, characters beyond the BMP,
-// "]]>" and "</script>", and no element or script may come in with a value.
+// page; headless Chromium opens the browser test's run page (the page of hostile texts),
+// whose run script does with each control what its kind's demonstration row says a
+// visitor does, checks that the page shows the module's answer, then posts hostile texts
+// to every control. In both answer charsets the page the browser ends with (--dump-dom)
+// must show every use answered, every value the module answered as text, a refusal as
+// the module's message at its control, and no element or script that came in with a
+// value. The demonstration page itself (a shop's texts), fetched as a visitor fetches
+// it, holds no machine text, no text encoded twice and none of the hostile texts; its
+// picture is kept for the documentation.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -173,22 +178,49 @@ std::vector<std::pair<std::string, std::string>> SectionOutcomes(const std::stri
   return outcomes;
 }
 
+// A module with the page of the texts, served by a host of its own (one module attached
+// at a time: each suite opens its own and closes it at its end).
+template <EPageTexts kTexts>
+class CServedPage : public ::testing::Test {
+ protected:
+  // False when there is no browser to run or the page cannot be served.
+  static bool Open(std::function<void(const CServedPost&)> observer = {}) {
+    s_browser = FindBrowser();
+    if (s_browser.empty()) return false;
+    s_module = new CPageModule(qzdemo::LibraryDirectory(), kTexts);
+    s_host = new CHttpHost(*s_module);
+    s_host->SetObserver(std::move(observer));
+    return s_module->IsReady() && s_host->Start(0);
+  }
+  static void TearDownTestSuite() {
+    delete s_host;
+    delete s_module;
+    s_host = nullptr;
+    s_module = nullptr;
+  }
+  void SetUp() override {
+    if (s_browser.empty())
+      GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
+    ASSERT_TRUE(s_module->IsReady()) << s_module->Error();
+    ASSERT_NE(s_host->Port(), 0);
+  }
+  static inline std::string s_browser;
+  static inline CPageModule* s_module = nullptr;
+  static inline CHttpHost* s_host = nullptr;
+};
+
 // The browser test's page: its texts are the hostile ones (EPageTexts::kHostile). The host
 // and one browser run per charset, both at once (each browser posts to its own page; the
 // session serves them one post at a time): each control's use, then every hostile text
 // posted to every control.
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public CServedPage<EPageTexts::kHostile> {
  protected:
   static void SetUpTestSuite() {
-    s_browser = FindBrowser();
-    if (s_browser.empty()) return;
-    s_module = new CPageModule(qzdemo::LibraryDirectory(), EPageTexts::kHostile);
-    s_host = new CHttpHost(*s_module);
-    s_host->SetObserver([](const CServedPost& post) {
+    const bool open = Open([](const CServedPost& post) {
       std::lock_guard<std::mutex> guard(s_lock);
       s_served.push_back(post);
     });
-    if (!s_module->IsReady() || !s_host->Start(0)) return;
+    if (!open) return;
     // Hostile texts to every control of the page, each text to one control in six.
     std::vector<std::pair<std::string, std::string>> posts;
     {
@@ -220,18 +252,6 @@ class BrowserTest : public ::testing::Test {
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
               << " ms\n";
   }
-  static void TearDownTestSuite() {
-    delete s_host;
-    delete s_module;
-    s_host = nullptr;
-    s_module = nullptr;
-  }
-  void SetUp() override {
-    if (s_browser.empty())
-      GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
-    ASSERT_TRUE(s_module->IsReady()) << s_module->Error();
-    ASSERT_NE(s_host->Port(), 0);
-  }
   static std::vector<CServedPost> ServedIn(ECharset charset) {
     std::lock_guard<std::mutex> guard(s_lock);
     std::vector<CServedPost> served;
@@ -241,19 +261,13 @@ class BrowserTest : public ::testing::Test {
     return served;
   }
 
-  static std::string s_browser;
-  static CPageModule* s_module;
-  static CHttpHost* s_host;
   static std::map<ECharset, CBrowserRun> s_runs;
   static std::mutex s_lock;
   static std::vector<CServedPost> s_served;
   static size_t s_nPosts;
 };
-std::string BrowserTest::s_browser;
 std::mutex BrowserTest::s_lock;
 std::vector<CServedPost> BrowserTest::s_served;
-CPageModule* BrowserTest::s_module = nullptr;
-CHttpHost* BrowserTest::s_host = nullptr;
 std::map<ECharset, CBrowserRun> BrowserTest::s_runs;
 size_t BrowserTest::s_nPosts = 0;
 
@@ -312,34 +326,10 @@ TEST_P(BrowserCharsetTest, ThePageShowsEveryAnswerAsTextAndNothingComesInWithAVa
 
 // The demonstration as a visitor meets it: the shop's texts. Served alone (one module
 // attached at a time, so after the browser test's page).
-class DemonstrationPageTest : public ::testing::Test {
+class DemonstrationPageTest : public CServedPage<EPageTexts::kShop> {
  protected:
-  static void SetUpTestSuite() {
-    s_browser = FindBrowser();
-    if (s_browser.empty()) return;
-    s_module = new CPageModule(qzdemo::LibraryDirectory());
-    s_host = new CHttpHost(*s_module);
-    if (!s_module->IsReady() || !s_host->Start(0)) return;
-  }
-  static void TearDownTestSuite() {
-    delete s_host;
-    delete s_module;
-    s_host = nullptr;
-    s_module = nullptr;
-  }
-  void SetUp() override {
-    if (s_browser.empty())
-      GTEST_SKIP() << "no headless browser (chromium) on this machine: scripts/setup.sh installs it";
-    ASSERT_TRUE(s_module->IsReady()) << s_module->Error();
-    ASSERT_NE(s_host->Port(), 0);
-  }
-  static std::string s_browser;
-  static CPageModule* s_module;
-  static CHttpHost* s_host;
+  static void SetUpTestSuite() { (void)Open(); }
 };
-std::string DemonstrationPageTest::s_browser;
-CPageModule* DemonstrationPageTest::s_module = nullptr;
-CHttpHost* DemonstrationPageTest::s_host = nullptr;
 
 // The page fetched as a visitor fetches it (UTF-8): no text encoded twice, no address of
 // another host, none of the browser test's hostile texts; shown by the browser, no
@@ -365,10 +355,10 @@ TEST_F(DemonstrationPageTest, AVisitorGetsThePageWithoutMachineTextOrHostileText
   }
 }
 
-// The page's UTF-8 holds no text encoded twice and no address of another host (`//res/`).
-// (Disabled until the module writes the pager's captions and the site map's titles in
-// the answer's charset once, and the tree view's images under the site.)
-TEST_F(DemonstrationPageTest, DISABLED_TheUtf8PageHoldsNoTextEncodedTwice) {
+// The page's UTF-8 holds no text encoded twice (the pager's captions and the site map's
+// titles are the module's UTF-8 bytes, read as such) and no address of another host
+// (`//res/`).
+TEST_F(DemonstrationPageTest, TheUtf8PageHoldsNoTextEncodedTwice) {
   const std::string served = s_host->ServeBytes("GET /page/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   const std::string body = served.substr(std::min(served.find("\r\n\r\n") + 4, served.size()));
   ASSERT_FALSE(body.empty());
@@ -392,7 +382,7 @@ TEST_F(DemonstrationPageTest, AScreenshotOfThePage) {
   std::filesystem::remove(path);
   std::string log;
   (void)DumpDom(s_browser, "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/page/utf-8", log,
-                {"--window-size=1280,2400", "--hide-scrollbars", "--screenshot=" + path});
+                {"--window-size=1280,3300", "--hide-scrollbars", "--screenshot=" + path});
   std::ifstream picture(path, std::ios::binary);
   char signature[8] = {};
   picture.read(signature, sizeof signature);

@@ -246,7 +246,9 @@ TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
   ASSERT_EQ(posted.tabAnswers.size(), 1u);
   const std::string& body = posted.tabAnswers.front().sBody;
   EXPECT_NE(body.find("<CHAMP ALIAS=\"CAL_Date\" TYPE=\"47\"><PROP NUM=\"-1\">&lt;tr "), std::string::npos) << body;
-  EXPECT_NE(body.find(".OnJourClick(event, &apos;20240422&apos;);&quot;&gt;&lt;span style=&quot;&quot;&gt;22&lt;/span&gt;"),
+  // The day's cursor as the host's request writes the calendar's ("css-43" here).
+  EXPECT_NE(body.find(".OnJourClick(event, &apos;20240422&apos;);&quot;&gt;&lt;span style=&quot;cursor:css-43;&quot;&gt;22"
+                      "&lt;/span&gt;"),
             std::string::npos)
       << body;
   EXPECT_NE(body.find("<PROP NUM=\"1\">20240422</PROP>"), std::string::npos) << body;
