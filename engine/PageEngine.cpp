@@ -8,6 +8,7 @@
 
 #include "controls/basic/image/ImageControl.h"
 #include "controls/basic/image/ImageRendering.h"
+#include "controls/basic/thumbnail/ThumbnailControl.h"
 #include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -15,6 +16,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/column/TableColumn.h"
 #include "foundation/errors/EntryGuard.h"
 #include "engine/FeatureSwitches.h"
 #include "engine/HostInterfaces.h"
@@ -929,6 +931,52 @@ int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* sou
     }
     CImageControl* image = element.AsImage();
     return image && RenderControlPicture(*image, reuse != 0, out, imageKind, error) ? 1 : 0;
+  });
+}
+
+namespace {
+
+// The image family control an element stands for: the element itself, or the cell
+// control of a table column; null for any other element.
+CImageControl* ImageOfElement(CElement& element) {
+  if (CTableColumn* column = element.AsColumn()) {
+    CElement* cell = column->GetCellControl();
+    return cell ? cell->AsImage() : nullptr;
+  }
+  return element.AsImage();
+}
+
+}  // namespace
+
+// The control's picture made anew at its size (the drawing its drawing interface then
+// hands out); a thumbnail asked for its original (b = 1) draws the original. The
+// arguments a, c and the flag carry nothing the picture depends on here.
+int32_t CPageEngine::CMain::GetElementImage(CElementFacade* facade, intptr_t /*a*/, intptr_t b, int32_t /*flag*/,
+                                            intptr_t /*c*/, int32_t& outFlag, CElementFacade*& outFacade,
+                                            CElementFacade*& outSecond) noexcept {
+  outFlag = 0;
+  outFacade = outSecond = nullptr;
+  if (!facade) return 0;
+  return GuardedEntry(0, [&]() -> int32_t {
+    CElement& element = facade->GetElement();
+    CImageControl* image = ImageOfElement(element);
+    if (!image) return 0;
+    const bool original = element.GetTypeCode() == kTypeThumbnail && b == 1;
+    auto* thumbnail = original ? dynamic_cast<CThumbnailControl*>(image) : nullptr;
+    image->ReleaseCachedDrawing(0);
+    if (thumbnail) thumbnail->SetOriginalMode(true);
+    IPaintSurface* picture = nullptr;
+    try {
+      picture = image->GetPicture(nullptr);
+    } catch (...) {
+      if (thumbnail) thumbnail->SetOriginalMode(false);
+      throw;
+    }
+    if (thumbnail) thumbnail->SetOriginalMode(false);
+    if (!picture) return 0;
+    outFlag = original ? 1 : 0;
+    outFacade = element.GetFacade();
+    return 1;
   });
 }
 

@@ -157,6 +157,7 @@ class CPageEngine final : public IPageEngineLink {
   void ResetHostedPage(CElement* page) override;
   IHostDataContext* CopyDataContext(IHostDataContext* context, IHostExecution* codeContext) override;
   void ApplyHostedPageRights(CElement* hostedPage, CElement* control) override;
+  int32_t GetCompatibilitySwitch() const override { return m_nCompatibility; }
   const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
   // 1 started or already running, 2 not allowed by the request, 0 failed.
   [[nodiscard]] int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);
@@ -303,12 +304,9 @@ class CPageEngine final : public IPageEngineLink {
       return GuardedEntry([&] { return &m_engine.GetImageInfoCache(); });
     }
     [[nodiscard]] int32_t WriteAjaxRedirect(const char* url, intptr_t value) noexcept override;
-    int32_t GetElementImage(CElementFacade*, intptr_t, intptr_t, int32_t, intptr_t, int32_t& outFlag,
-                            CElementFacade*& outFacade, CElementFacade*& outSecond) noexcept override {
-      outFlag = 0;
-      outFacade = outSecond = nullptr;
-      return 0;
-    }
+    int32_t GetElementImage(CElementFacade* facade, intptr_t a, intptr_t b, int32_t flag, intptr_t c,
+                            int32_t& outFlag, CElementFacade*& outFacade,
+                            CElementFacade*& outSecond) noexcept override;
 
    private:
     CPageEngine& m_engine;

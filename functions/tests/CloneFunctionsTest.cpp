@@ -10,10 +10,13 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/styleparts/StylePartWrappers.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
@@ -224,6 +227,40 @@ TEST_F(CloneFunctionsTest, AColumnIsClonedIntoItsTableAndDeletedFromIt) {
   EXPECT_EQ(table->GetColumnCount(), 2);
 }
 
+// The table's style set has two layout words, set through its style-set wrapper and
+// saved with its style record; a table holding both takes no clone of a column.
+TEST_F(CloneFunctionsTest, ATableHoldingBothLayoutWordsTakesNoColumnClone) {
+  auto* table = AddKind<CTableControl>(m_code, kTypeTable, "TABLE");
+  ASSERT_EQ(table->AddColumn(u"PRIX", kTypeEdit, -1, false), 0);
+  CTableColumn* source = table->GetTableColumn(0);
+  source->SetAlias("PRIX");
+  m_code->withCode.insert("PRIX");
+  auto setWords = [&](int32_t first, uint32_t colour) {
+    CStylePartVisitor visitor(table);
+    visitor.MakeStyleSetPart(0, table);
+    ASSERT_NE(visitor.GetWrapper(), nullptr);
+    visitor.GetWrapper()->SetStyleSetWords(first, colour);
+    int32_t second = -1;
+    EXPECT_EQ(visitor.GetWrapper()->GetStyleSetWords(second), first);
+    EXPECT_EQ(static_cast<uint32_t>(second), colour);
+  };
+  setWords(3, 0);
+  ASSERT_NE(Clone(source, u"PRIX_2"), nullptr);
+  EXPECT_EQ(ErrorId(), 0);
+  setWords(3, 0x00FF00);
+  EXPECT_EQ(Clone(source, u"PRIX_3"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrTableRefusesColumnClone);
+  EXPECT_EQ(table->GetColumnCount(), 2);
+  // The words travel with the table's saved state.
+  CByteBuffer saved;
+  table->SaveToBuffer(saved);
+  auto* copy = AddKind<CTableControl>(m_code, kTypeTable, "TABLE_COPIE");
+  copy->LoadFromBuffer(saved, nullptr);
+  EXPECT_EQ(copy->GetLayoutWord(0), 3);
+  EXPECT_EQ(copy->GetLayoutWord(1), 0x00FF00);
+  EXPECT_TRUE(copy->HoldsBothLayoutWords());
+}
+
 TEST_F(CloneFunctionsTest, ClonesThatCannotBePlacedAreRefused) {
   CControl* loose = Source("LIBRE", false);
   CControl* silent = Source("MUET", true, false);
@@ -254,6 +291,38 @@ TEST_F(CloneFunctionsTest, ClonesThatCannotBePlacedAreRefused) {
   CElement* flowing = Clone(loose, u"CELLULE.LIBRE_3");
   ASSERT_NE(flowing, nullptr);
   EXPECT_EQ(flowing->GetOwner(), cell);
+
+  // Destinations the runtime's lookup names: a flowing container inside a looper (the
+  // source is in none), and one of another page.
+  auto* looper = AddKind<CContainerElement>(m_code, kTypeLooper, "BOUCLE");
+  ASSERT_NE(looper, nullptr);
+  auto* inLooper = AddKind<CContainerElement>(looper, kTypeCell, "CELLULE_BOUCLE");
+  inLooper->SetOptions(inLooper->GetOptions() | 0x2);
+  auto* elsewhere = AddKind<CContainerElement>(m_page, kTypeCell, "AILLEURS");
+  elsewhere->SetOptions(elsewhere->GetOptions() | 0x2);
+  const struct {
+    CElement* destination;
+    int32_t error;
+  } lookups[] = {
+      {inLooper, errors::kErrClonePlacement},
+      {elsewhere, errors::kErrDifferentPages},
+  };
+  for (const auto& c : lookups) {
+    const CIfacePtr<CElementFacade> facade(c.destination->GetFacade());
+    m_exec.SetAnswer("FindElementByPath", reinterpret_cast<intptr_t>(facade.Get()));
+    EXPECT_EQ(Clone(loose, u"HOTE.LIBRE_4"), nullptr);
+    EXPECT_EQ(ErrorId(), c.error);
+    m_exec.SetAnswer("FindElementByPath", 0);
+  }
+  EXPECT_EQ(looper->GetChildCount(), 1);
+  EXPECT_EQ(elsewhere->GetChildCount(), 0);
+
+  // Nothing is cloned while the page's state word is 1.
+  m_code->ApplyState(1);
+  EXPECT_EQ(Clone(loose, u"CELLULE.LIBRE_5"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrCloneInPageState);
+  m_code->ApplyState(0);
+  EXPECT_NE(Clone(loose, u"CELLULE.LIBRE_5"), nullptr);
 }
 
 }  // namespace clone_functions_test

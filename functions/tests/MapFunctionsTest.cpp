@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/rich/map/MapControl.h"
+#include "controls/rich/map/MapMarker.h"
 #include "controls/rich/map/MapServiceParameters.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -35,6 +36,11 @@ class CArgs {
   CArgs& Value(const char16_t* text) {
     CValue& value = m_values.emplace_back();
     RequireRefOk(value.SetText(text));
+    return Add(&value);
+  }
+  CArgs& Any(const CValue& given) {
+    CValue& value = m_values.emplace_back();
+    value.Assign(given);
     return Add(&value);
   }
   std::vector<void*> Storages() const { return m_storages; }
@@ -176,6 +182,32 @@ TEST_F(MapFunctionsTest, TheCredentialIsJoinedKeptAndAnsweredEncoded) {
   Run(319, 1, texts);
   EXPECT_EQ(Manager().MapService().GetCredential(), "a&b");
   EXPECT_EQ(BuildMapServiceParameters(Manager().MapService().GetCredential(), ""), "key=a%26b&");
+  Manager().MapService().SetCredential("");
+}
+
+// 314 on a map that has no client state to centre: the address is not found (310203).
+// 319 with a value that is no text: 310009 with its position, and the credential is
+// kept.
+TEST_F(MapFunctionsTest, AnAddressNotFoundAndACredentialThatIsNoTextAreRefused) {
+  auto* bare = new CMapControl(m_page);
+  bare->SetName(u"CARTE_NUE");
+  m_page->AddChild(bare, true);
+  bare->Release();
+  CArgs centre;
+  centre.Element(bare).Value(u"Nulle part");
+  Run(314, 1, centre);
+  EXPECT_EQ(ErrorId(), errors::kErrAddressNotFound);
+
+  Manager().MapService().SetCredential("garde");
+  auto* marker = new CMapItemObject();
+  CValue object;
+  RequireRefOk(object.SetElementRef(marker));  // the value holds its own reference
+  marker->Release();
+  CArgs texts;
+  texts.Value(u"a").Any(object);
+  Run(319, 1, texts);
+  EXPECT_EQ(ErrorId(), errors::kErrArgumentNotText);
+  EXPECT_EQ(Manager().MapService().GetCredential(), "garde");
   Manager().MapService().SetCredential("");
 }
 

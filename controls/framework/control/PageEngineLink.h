@@ -51,6 +51,8 @@ class IPageEngineLink {
   // of `control` that the hosted page's entries name (nothing while the groupware is
   // off).
   virtual void ApplyHostedPageRights(CElement* hostedPage, CElement* control) = 0;
+  // The manager's compatibility switch word (set by the host; 0 when off).
+  virtual int32_t GetCompatibilitySwitch() const = 0;
 
  protected:
   ~IPageEngineLink() = default;

@@ -125,18 +125,24 @@ void CElement::SaveState(CSerialStream& stream, const CSerialOptions& /*options*
   block.End();
 }
 
-void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
+void CElement::ReadNameAndIdentifier(CSerialStream& stream, CElementName& name, uint64_t& id) {
   // During a page load the name joins the memory of the load's elements.
-  CElementName name;
+  CElementName read;
   char16_t* text = nullptr;
   if (!savedfield::PassEmpty(stream, 0) &&
       !stream.ReadTextInRoom(&CElementName::TextRoom, CElementArena::Current(), text, 0, kCodePage1252)) {
     RaiseUnreadable(stream);
   }
-  name.Adopt(text);
-  const uint64_t id = static_cast<uint64_t>(stream.ReadQwordValue());
-  m_sName = std::move(name);
-  m_nUniqueId = id;
+  read.Adopt(text);
+  id = static_cast<uint64_t>(stream.ReadQwordValue());
+  name = std::move(read);
+}
+
+void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
+  CElementName name;
+  uint64_t id = 0;
+  ReadNameAndIdentifier(stream, name, id);
+  TakeNameAndIdentifier(name, id);
 }
 
 void CElement::LoadState(CSerialStream& stream, const CSerialOptions& options) {

@@ -455,6 +455,12 @@ void CTreeNodeElement::GetProperty38(CValue& result) {
   RequireRefOk(result.SetText(link ? link : u""));
 }
 
+// Row 59 of the kind catalogue: a node element of the tree that designates no node yet.
+int32_t CreateTreeElement(CElement** out, CElement* parent) {
+  *out = new CTreeNodeElement(parent, nullptr);
+  return 1;
+}
+
 // --- Site map path items ---
 
 namespace {
@@ -506,6 +512,13 @@ void CSiteMapPathItemElement::GetPropertyByNumber(int32_t property, CValue& resu
   }
   if (IsRefusedOnPathItem(property)) PropertyNotImplemented();
   CElement::GetPropertyByNumber(property, result);
+}
+
+// Row 64 of the kind catalogue: an item element of the site map path that designates no
+// item yet.
+int32_t CreateSiteMapPathItem(CElement** out, CElement* parent) {
+  *out = new CSiteMapPathItemElement(parent, -1);
+  return 1;
 }
 
 QZ_KIND_PROPERTY_TABLE(TreeTableRow, QZ_TREE_TABLE_ROW_PROPERTIES)

@@ -539,7 +539,9 @@ void CTableColumn::LoadLegacyColumn(CSerialStream& stream, const CSerialOptions&
   const int32_t version = stream.ReadBoundedInt(kColumnOldestVersion, kColumnNewestVersion);
   std::unique_ptr<CStateBlockReader> block;
   if (version >= 608) block = std::make_unique<CStateBlockReader>(stream, LengthOnlyBlock{version});
-  LoadNameAndIdentifier(stream);
+  CElementName name;
+  uint64_t identifier = 0;
+  ReadNameAndIdentifier(stream, name, identifier);
   const int32_t kind = stream.ReadDwordValue();
   CElementRef control;
   LoadCellControl(control, stream, this, kind, CSerialOptions{options.nBits, -1, -1}, version);
@@ -593,6 +595,7 @@ void CTableColumn::LoadLegacyColumn(CSerialStream& stream, const CSerialOptions&
   if (version >= 615) savedValues.Load(stream);
   if (block) block->End();
 
+  TakeNameAndIdentifier(name, identifier);
   ReleaseCellControl();
   m_pCellControl = control.Get();
   m_pCellControl->AddRef();

@@ -483,6 +483,7 @@ class CSecuredSetsLink final : public IPageEngineLink {
   void ApplyHostedPageRights(CElement* hostedPage, CElement* control) override {
     m_manager.ApplyHostedPageRights(hostedPage, control);
   }
+  int32_t GetCompatibilitySwitch() const override { return m_manager.GetCompatibilitySwitch(); }
 
   static constexpr uint32_t kContentA[5] = {1u << 11, 0, 0, 0, 0};
   static constexpr uint32_t kContentB[5] = {0, 0, 0, 1u << 2, 0};

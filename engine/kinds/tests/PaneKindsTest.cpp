@@ -400,6 +400,38 @@ TEST_F(PaneKindsTest, EveryVersionLoadsAndBadBlocksAreRefused) {
   }
 }
 
+// Under host flag 4, the panes of a block older than 12001 take new names in the page
+// (their saved aliases are dropped and registered again); from 12001, and without the
+// flag, they keep the aliases they were saved with.
+TEST_F(PaneKindsTest, UnderHostFlag4The12000PanesRegisterTheirNamesAgain) {
+  CTabKind* source = Tabs("oo", "ONG_Source");
+  source->GetItem(0)->AsContainer()->SetAlias("A_SAUVE1");
+  source->GetItem(1)->AsContainer()->SetAlias("A_SAUVE2");
+  const struct {
+    int32_t version;
+    bool flag4;
+    bool renamed;
+  } cases[] = {{12000, true, true}, {12001, true, false}, {12000, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + (c.flag4 ? " with" : " without") + " host flag 4");
+    CHostFlag4Scope flag(c.flag4);
+    CTabKind* tab = Tabs("o", "ONG_Cible");
+    ASSERT_EQ(LoadErrorOf(tab, WithLastBlock(tab, kTabVersion, Block(source, {"", c.version, 2, {}, 0, 0}))), 0);
+    ASSERT_EQ(tab->GetItemCount(), 2);
+    const std::string first = tab->GetItem(0)->GetAlias();
+    const std::string second = tab->GetItem(1)->GetAlias();
+    if (c.renamed) {
+      EXPECT_NE(first, "A_SAUVE1");
+      EXPECT_NE(second, "A_SAUVE2");
+      EXPECT_FALSE(first.empty());
+      EXPECT_NE(first, second);
+    } else {
+      EXPECT_EQ(first, "A_SAUVE1");
+      EXPECT_EQ(second, "A_SAUVE2");
+    }
+  }
+}
+
 // ---- the banner ------------------------------------------------------------------------
 
 TEST_F(PaneKindsTest, TheBannerWritesItsScrollingAndItsPanes) {
