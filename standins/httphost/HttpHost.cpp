@@ -1,4 +1,5 @@
 #include "standins/httphost/HttpHost.h"
+#include "standins/httphost/GatheringServer.h"
 
 #include <httplib.h>
 #include <sys/random.h>
@@ -522,7 +523,10 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
 
 void ConfigureServer(httplib::Server& server, const CHostLimits& limits) {
   const size_t connections = limits.nMaxConnections;
-  server.new_task_queue = [connections] { return new CConnectionPool(connections); };
+  // The gathering server serves from a pool of its own.
+  if (!dynamic_cast<CGatheringServer*>(&server)) {
+    server.new_task_queue = [connections] { return new CConnectionPool(connections); };
+  }
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_read_timeout(limits.nIdleSeconds, 0);
   server.set_write_timeout(limits.nIdleSeconds, 0);
@@ -531,8 +535,24 @@ void ConfigureServer(httplib::Server& server, const CHostLimits& limits) {
   server.set_tcp_nodelay(true);
 }
 
-CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits)
-    : m_module(module), m_limits(limits), m_pServer(std::make_unique<httplib::Server>()) {
+namespace {
+
+CGatheringLimits GatheringLimits(const CHostLimits& limits) {
+  CGatheringLimits gathering;
+  gathering.nMaxServing = limits.nMaxConnections;
+  gathering.nIdleSeconds = limits.nIdleSeconds;
+  gathering.nRequestSeconds = limits.nRequestSeconds;
+  gathering.nMaxBody = kMaxBodyBytes;
+  gathering.nRequestsPerConnection = kRequestsPerConnection;
+  return gathering;
+}
+
+}  // namespace
+
+CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits) : m_module(module), m_limits(limits) {
+  auto server = std::make_unique<CGatheringServer>(GatheringLimits(limits));
+  m_pGathering = server.get();
+  m_pServer = std::move(server);
   Route();
 }
 
@@ -1011,6 +1031,7 @@ void CHttpHost::Stop() {
     m_pServer->stop();
     m_thread.join();
   }
+  if (m_pGathering) m_pGathering->StopGathering();
   std::map<std::string, CSessionEntry, std::less<>> sessions;
   {
     std::unique_lock<std::shared_mutex> guard(m_sessionLock);
