@@ -12,7 +12,7 @@ QZ_KIND_ROWS(CFacadeCall, CheckBoxFacadeCalls, kTypeCheckBox,
     QZ_CALL(COptionListFacade, MoveOption, (void)c.MoveOption(1, 2)),
     QZ_CALL(CCheckBoxFacade, SetOptionCount, c.SetOptionCount(4)),
     QZ_CALL(CCheckBoxFacade, RemoveOption, (void)c.RemoveOption(1)),
-    QZ_CALL(CCheckBoxFacade, InsertNewOption, GiveBack(c.InsertNewOption(1))))
+    QZ_CALL(CCheckBoxFacade, InsertNewOption, GiveBackFacade(c.InsertNewOption(1))))
 
 QZ_KIND_ROWS(CFacadeCall, RadioFacadeCalls, kTypeRadio,
     QZ_CALL(

@@ -9,7 +9,7 @@ namespace qz::test {
 
 // clang-format off
 QZ_KIND_ROWS(CFacadeCall, HtmlStaticFacadeCalls, kTypeHtmlStatic,
-    QZ_CALL(CHtmlStaticFacade, AddItem, GiveBack(c.AddItem())),
+    QZ_CALL(CHtmlStaticFacade, AddItem, GiveBackFacade(c.AddItem())),
     QZ_CALL(
         CHtmlStaticFacade, RemoveItem, CElementFacade* item = nullptr; {
           const AllocationSweep::Spare spare;

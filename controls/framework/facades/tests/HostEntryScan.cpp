@@ -246,8 +246,8 @@ class CScanner {
           }
           size_t j = i;
           while (j < clause.size() && IsWord(clause[j])) ++j;
-          const std::string word = clause.substr(i, j - i);
-          if (!kNotBases.count(word) && !std::isdigit(static_cast<unsigned char>(word[0]))) m_bases[name].insert(word);
+          const std::string base = clause.substr(i, j - i);
+          if (!kNotBases.count(base) && !std::isdigit(static_cast<unsigned char>(base[0]))) m_bases[name].insert(base);
           i = j;
         }
       }

@@ -9,7 +9,7 @@ namespace qz::test {
 
 // clang-format off
 QZ_KIND_ROWS(CFacadeCall, ComboFacadeCalls, kTypeCombo,
-    QZ_CALL(CComboBoxFacade, AddItem, const CValue item = TextValue(u"item"); (void)c.AddItem(item)),
+    QZ_CALL(CComboBoxFacade, AddItem, const CValue item = HostText(u"item"); (void)c.AddItem(item)),
     QZ_CALL(CComboBoxFacade, SelectRow, c.SelectRow(0)),
     QZ_CALL(CComboBoxFacade, SetComboOption, c.SetComboOption(1)),
     QZ_CALL(CComboBoxFacade, ClearRows, c.ClearRows()),

@@ -9,7 +9,7 @@ namespace qz::test {
 
 // clang-format off
 QZ_KIND_ROWS(CFacadeCall, ListFacadeCalls, kTypeList,
-    QZ_CALL(CListFacade, AddItem, const CValue item = TextValue(u"item"); (void)c.AddItem(item)),
+    QZ_CALL(CListFacade, AddItem, const CValue item = HostText(u"item"); (void)c.AddItem(item)),
     QZ_CALL(CListFacade, AddToSelection, c.AddToSelection(0)),
     QZ_CALL(CListFacade, RemoveFromSelection, c.RemoveFromSelection(0)),
     QZ_CALL(CListFacade, ClearSelection, c.ClearSelection()),

@@ -2,6 +2,7 @@
 // kind checklist (engine/kinds/tests/KindChecklistTest.cpp) with each allocation failing.
 #include "controls/framework/facades/tests/FacadeCalls.h"
 
+#include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/rich/sitemap/SiteMapFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
 
