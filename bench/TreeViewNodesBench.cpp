@@ -309,10 +309,11 @@ void BM_TreeViewIndexPair(benchmark::State& state) {
 BENCHMARK(BM_TreeViewIndexPair)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Children: n children of one node added by path in a shuffled order, each placed in
-// order (the sorted addition), 1,000 to 32,000 of them; the time per child stays flat
-// (the node finds a place by halving; the pointers behind it move along, a few bytes
-// each). The peer is a sorted std::vector of the texts taking each by lower_bound and
-// insert, the same placing at its plainest, without a tree's nodes around it.
+// order (the sorted addition), 1,000 to 32,000 of them (the node limit). The node finds
+// the place by halving; the pointers behind it still move along (a few bytes each, so
+// the time per child grows slowly with the children, 0.5 us to 7 us at the limit). The
+// peer is a sorted std::vector of the texts taking each by lower_bound and insert, the
+// same placing at its plainest, without a tree's nodes around it.
 std::vector<std::u16string> ShuffledNames(int64_t n) {
   std::vector<std::u16string> names;
   names.reserve(size_t(n));
