@@ -74,9 +74,12 @@ bool IsQuotedSecuredType(uint8_t code) {
   return IsTextCode(code) || IsFixedWideTextCode(code) || IsFixedNarrowTextCode(code);
 }
 
-// Bit P of a 160-bit property set.
+// The bits of a property set (five words).
+constexpr int32_t kPropertySetBits = 160;
+
+// Bit P of a property set.
 bool HasPropertyBit(const uint32_t* set, int32_t property) {
-  if (!set || property < 0 || property >= 160) return false;
+  if (!set || property < 0 || property >= kPropertySetBits) return false;
   return ((set[property / 32] >> (property % 32)) & 1u) != 0;
 }
 

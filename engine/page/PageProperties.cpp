@@ -88,11 +88,11 @@ int32_t CPage::AfterCreate() {
 
 std::u16string& CPage::TextOfProperty(int32_t property) {
   switch (property) {
-    case 17: return m_oSettings.m_sTitle;
-    case 22: return m_oSettings.m_sParamName;
-    case 59: return m_oSettings.m_sKeywords;
-    case 60: return m_oSettings.m_sDescription;
-    case 85: return m_oSettings.m_sHtmlHeader;
+    case kPropTitle: return m_oSettings.m_sTitle;
+    case kPropSourceName: return m_oSettings.m_sParamName;
+    case kPropKeywords: return m_oSettings.m_sKeywords;
+    case kPropDescription: return m_oSettings.m_sDescription;
+    case kPropHtmlHeader: return m_oSettings.m_sHtmlHeader;
     default: return m_oSettings.m_sHtmlFooter;  // 86
   }
 }

@@ -38,10 +38,16 @@ IHostSourceResolver* GetSourceResolver(CElement* element) {
 
 // --- Link ---
 
-void CItemLink::AddRef() { m_holder.AddRef(); }
-void CItemLink::Release() { m_holder.Release(); }
+void CItemLink::AddRef() noexcept {
+  GuardedEntry([&] { m_holder.AddRef(); });
+}
+void CItemLink::Release() noexcept {
+  GuardedEntry([&] { m_holder.Release(); });
+}
 
-IElementObject* CItemLink::GetOwner() { return m_pOwner ? m_pOwner->QueryElementObject() : nullptr; }
+IElementObject* CItemLink::GetOwner() noexcept {
+  return GuardedEntry([&] { return m_pOwner ? m_pOwner->QueryElementObject() : nullptr; });
+}
 
 IHostBindingAccessor* CItemLink::GetAccessor() {
   if (!m_pAccessor) {
@@ -121,7 +127,7 @@ bool CDataBinding::ResolveVariable(CElement* element, CXError* error) {
   const char16_t* text = GetBindingText();
   if (HasHostFlag4() || !IsVariableBinding(text)) return true;
   COwnedString name(text + 1);
-  if (m_oPath.m_nProperty != 1 && name.FindChar(u'\t') < 0) {
+  if (m_oPath.m_nProperty != kPropValue && name.FindChar(u'\t') < 0) {
     COwnedString property;
     LoadPropertyName(property, m_oPath.m_nProperty);
     name.AppendConcat(u"\t", property.GetText());

@@ -474,7 +474,8 @@ bool IsPathItemText(int32_t property) {
 }
 
 bool IsRefusedOnPathItem(int32_t property) {
-  return property == 18 || property == 21 || property == 36 || property == 55;
+  return property == kPropVisible || property == kPropDisplayedValue || property == kPropCurrentValue ||
+         property == kPropSelected;
 }
 
 }  // namespace
@@ -498,12 +499,12 @@ void CSiteMapPathItemElement::SetPropertyByNumber(int32_t property, const CValue
     }
     return;
   }
-  if (property == 1 || IsRefusedOnPathItem(property)) PropertyNotImplemented();
+  if (property == kPropValue || IsRefusedOnPathItem(property)) PropertyNotImplemented();
   CElement::SetPropertyByNumber(property, value, notify);
 }
 
 void CSiteMapPathItemElement::GetPropertyByNumber(int32_t property, CValue& result) {
-  if (property == 1) property = kPathItemCaption;
+  if (property == kPropValue) property = kPathItemCaption;
   if (IsPathItemText(property)) {
     ISiteMapPath* path = Path();
     const char16_t* text = path ? path->GetItemText(m_nItem, property) : nullptr;

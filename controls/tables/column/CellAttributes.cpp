@@ -51,7 +51,9 @@ bool TrySet(CElement& control, int32_t property, const CValue& value) {
   return false;
 }
 
-bool IsColourProperty(int32_t property) { return property == 10 || property == 11 || property == 123; }
+bool IsColourProperty(int32_t property) {
+  return property == kPropColour || property == kPropBackColour || property == kPropGaugeColour;
+}
 
 bool IsColourTextType(uint8_t code) { return IsWideTextCode(code); }
 

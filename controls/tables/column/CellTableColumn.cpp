@@ -83,7 +83,7 @@ void CCellTableColumn::SetCellProperty(int32_t n, const CValue& value, int32_t f
 ITableColumnHost* CCellTableColumn::TableHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
 
 bool CCellTableColumn::HasAttributeColumn(CElement* control, int32_t property) {
-  if (control && control == m_pTarget && property == 1) return true;
+  if (control && control == m_pTarget && property == kPropValue) return true;
   int32_t index = -1;
   return FindAttributeColumn(control, property, index) != nullptr;
 }
@@ -120,7 +120,7 @@ class CCellAttributeCreator final : public IAttributeColumnCreator {
 CTableColumn* CCellTableColumn::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
   index = -1;
   CTableControl* table = GetTable();
-  if (!table || !control || (control == m_pTarget && property == 1)) return nullptr;
+  if (!table || !control || (control == m_pTarget && property == kPropValue)) return nullptr;
   const std::u16string name = table->MakeAttributeColumnName(control, property);
   CCellAttributeCreator creator(*this);
   CTableColumn* column = table->AddAttributeColumn(name.c_str(), creator, true, name.c_str(), index);

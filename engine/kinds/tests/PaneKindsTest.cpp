@@ -230,7 +230,7 @@ TEST_F(PaneKindsTest, TheFacadesAddDeleteAndSwapItems) {
   CIfacePtr<CElementFacade> dispFacade(disp->GetFacade());
   auto* panes = dynamic_cast<CDispFacade*>(dispFacade.Get());
   ASSERT_NE(panes, nullptr);
-  panes->SetProperty129(-5);
+  panes->SetPaneLayoutNumber(-5);
   EXPECT_EQ(disp->m_nProperty129, -5);
   disp->SetPropertyByNumber(129, Int(-5), 0);
   EXPECT_EQ(ValueText(disp, 129), "0");

@@ -276,7 +276,7 @@ TEST_F(VideoSocialKindTest, TheSocialLinksPageSourcesTakeThePagesAddresses) {
     page->SetPageMode(c.pageMode);
     links->SetSource(c.source);
     links->SetKind(c.kind);
-    links->SetOption2(c.placeholders);
+    links->SetPlaceholderForms(c.placeholders);
     const std::string link = ValueText(social, kPropDisplayedValue);
     const std::string where = std::to_string(c.source) + "/" + std::to_string(c.kind) + "/" + std::to_string(c.pageMode);
     if (c.ending.empty()) {
@@ -304,9 +304,9 @@ TEST_F(VideoSocialKindTest, TheSocialLinksPropertiesFacadeAndBlock) {
   EXPECT_EQ(links->HasCapabilityBit(0, 3, 2), 0);
   EXPECT_EQ(links->GetCapability8(7), 5);
   // The image needs option bit 2 (outside the host's flag 4).
-  links->SetOption2(0);
+  links->SetPlaceholderForms(0);
   EXPECT_THROW(social->SetPropertyByNumber(kPropImage, Text(u"i.png"), 0), CXPropNomImplemente);
-  links->SetOption2(1);
+  links->SetPlaceholderForms(1);
   social->SetPropertyByNumber(kPropImage, Text(u"i.png"), 0);
   EXPECT_EQ(ValueText(social, kPropImage), "i.png");
   links->SetKind(0);

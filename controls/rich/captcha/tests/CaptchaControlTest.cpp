@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/rich/captcha/CaptchaEventHelper.h"
