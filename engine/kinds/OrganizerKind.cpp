@@ -463,42 +463,6 @@ int32_t CAgendaClientState::WriteStateMembers(bool last, CJsObjectWriter& writer
   return 1;
 }
 
-// ---- the kind --------------------------------------------------------------------------
-
-int32_t COrganizerKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
-  const int32_t kind = query.GetKind();
-  if (kind == kQueryStaticMembers || kind == kQueryStateMembers) {
-    return AnswerFromClientState(GetClientState(), kind, answer);
-  }
-  return COrganizerControl::QueryInfo(query, answer);
-}
-
-CControlEventHelperBase* COrganizerKind::CreateEventHelper(int32_t mode) {
-  return mode == kBrowserHelperMode ? new CAgendaEventHelper(*this, false) : nullptr;
-}
-
-CControlEventHelperBase* COrganizerKind::CreateDefaultEventHelper() { return new CAgendaEventHelper(*this, true); }
-
-void COrganizerKind::MarkChanged() { (void)GetClientState().CClientState::UpdatePosition(-1, -1, 0); }
-
-void COrganizerKind::ReportAppointmentChange(int32_t index) {
-  if (index < 0) return;
-  GetClientState().NoteChanged(index);
-  MarkChanged();
-}
-
-void COrganizerKind::ReportAllChanged() {
-  GetClientState().NoteAllChanged();
-  MarkChanged();
-}
-
-void COrganizerKind::ReportPeriodChange() { ReportAllChanged(); }
-
-bool COrganizerKind::RequestTitleEdit(IPlanningAppointment* appointment) {
-  GetClientState().SetEditTitle(appointment);
-  return true;
-}
-
 // ---- browser events --------------------------------------------------------------------
 
 CAgendaEventHelper::CAgendaEventHelper(COrganizerControl& organizer, bool ownedByHandler)

@@ -454,6 +454,17 @@ bool COrganizerControl::MoveAppointment(IPlanningAppointment* appointment, const
   return accepted;
 }
 
+bool COrganizerControl::SettleAppointmentChange(IPlanningAppointment& appointment, CAppointmentCopy& copy,
+                                                int32_t index, bool accepted) {
+  if (accepted) {
+    (void)WriteBackBoundRow(appointment);
+  } else {
+    copy.Restore();
+    ReportAppointmentChange(index);
+  }
+  return accepted;
+}
+
 bool COrganizerControl::ChangeAppointmentRange(IPlanningAppointment* appointment, const CDateTime& start,
                                                const CDateTime& end) {
   if (!appointment) return false;
@@ -469,13 +480,8 @@ bool COrganizerControl::ChangeAppointmentRange(IPlanningAppointment* appointment
   ReportAppointmentChange(index);
   appointment->SetRange(&start, &end);
   ReportAppointmentChange(index);
-  const bool accepted = RunAppointmentEvent(kEventAppointmentRange, true, index) != 0;
-  if (accepted) {
-    (void)WriteBackBoundRow(*appointment);
-  } else {
-    copy.Restore();
-    ReportAppointmentChange(index);
-  }
+  const bool accepted =
+      SettleAppointmentChange(*appointment, copy, index, RunAppointmentEvent(kEventAppointmentRange, true, index) != 0);
   Redraw();
   appointment->Release();
   return accepted;
@@ -518,13 +524,8 @@ bool COrganizerControl::RenameAppointment(IPlanningAppointment* appointment, con
   appointment->SetText(kPlanningTitle, title.c_str());
   const int32_t index = IndexOf(appointment);
   ReportAppointmentChange(index);
-  const bool accepted = RunAppointmentEvent(kEventAppointmentTitle, true, index) != 0;
-  if (accepted) {
-    (void)WriteBackBoundRow(*appointment);
-  } else {
-    copy.Restore();
-    ReportAppointmentChange(index);
-  }
+  const bool accepted =
+      SettleAppointmentChange(*appointment, copy, index, RunAppointmentEvent(kEventAppointmentTitle, true, index) != 0);
   appointment->Release();
   return accepted;
 }
