@@ -6,7 +6,7 @@
 // object-services module qz240obj, the palette cache and the request holder through
 // which the host hands it the request being served. The host and the control proxy
 // reach it through its two interfaces (engine/PageEngineInterfaces.h); an open page
-// answers it through IEnginePage (engine/EnginePage.h).
+// answers it through IEnginePage (engine/host/EnginePage.h).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,8 +17,8 @@
 
 #include "controls/framework/control/PageEngineLink.h"
 #include "engine/EngineBrowserServices.h"
-#include "engine/EnginePage.h"
-#include "engine/HostServices.h"
+#include "engine/host/EnginePage.h"
+#include "engine/host/HostServices.h"
 #include "engine/MapServiceTexts.h"
 #include "engine/PageEngineInterfaces.h"
 #include "engine/Palettes.h"

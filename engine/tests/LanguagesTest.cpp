@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/strings/RefBuffer.h"

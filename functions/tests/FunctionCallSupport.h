@@ -12,9 +12,9 @@
 
 #include "controls/framework/facades/ElementFacade.h"
 
-#include "engine/FunctionComponent.h"
-#include "engine/HostInterfaces.h"
-#include "engine/PageComponent.h"
+#include "engine/host/FunctionComponent.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/PageComponent.h"
 #include "foundation/host/ModuleState.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"

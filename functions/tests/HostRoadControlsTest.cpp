@@ -14,7 +14,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "drawing/fonts/FontValue.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"

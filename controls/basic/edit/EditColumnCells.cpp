@@ -6,7 +6,7 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/masks/InputMask.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/values/Value.h"
 

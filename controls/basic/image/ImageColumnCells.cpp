@@ -1,6 +1,6 @@
 // The image as the cells of a table column (KindColumnCells.h).
 #include "controls/basic/image/ImageControl.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/column/TableColumn.h"
 
 namespace qz {

@@ -1,6 +1,6 @@
 // The check box as the cells of a table column (KindColumnCells.h): on or off, like
 // the switch's, and a column of check boxes is not searched.
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/column/TableColumn.h"
 
 namespace qz {

@@ -10,7 +10,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/TableColumnHost.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XErrorModule31.h"

@@ -17,7 +17,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/kinds/CompositeKinds.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/Page.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "controls/framework/element/SavedChildren.h"
-#include "engine/HostJsonContent.h"
+#include "engine/host/HostJsonContent.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"

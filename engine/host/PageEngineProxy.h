@@ -9,7 +9,7 @@
 // guarded: nothing thrown inside leaves it.
 #include <cstdint>
 
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 
 namespace qz {
 

@@ -1,6 +1,6 @@
 // The column cells' defaults (the plain text cells), the rules several kinds share, and
 // the table of every kind's cells from the catalogue's column-cells column.
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 #include "controls/framework/registry/KindObjectTable.h"
 #include "foundation/core/RefBlock.h"
