@@ -80,19 +80,16 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   // destructor (which does not run for a constructor that throws) would have to let go.
   static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
   for (int i = 0; i < 4; ++i) RequireRefOk(m_aoTexts[i].SetText(kStandardTexts[i]));
-  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices);
+  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices, &m_oRequestDigests);
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
   ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
   ModuleServices().engine.manager.store(this);
-  ModuleServices().foundation.requestHolder.store(&m_oRequestDigests);
 }
 
 CPageEngine::~CPageEngine() {
   // Pages that outlive the manager reach none of it (the link goes last, below).
   m_pSide->ClearServices();
-  IRequestHolder* holder = &m_oRequestDigests;
-  ModuleServices().foundation.requestHolder.compare_exchange_strong(holder, nullptr);
   if (m_pUnicodeService) m_pUnicodeService->Release();
   m_pUnicodeService = nullptr;
   // The user-interface thread first: it may still use qz240obj.

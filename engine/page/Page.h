@@ -208,6 +208,7 @@ class CPage : public CVisualElement,
   // made, or the one that took it in since).
   IBrowserServices* GetBrowserServices() override { return m_pEngineSide ? m_pEngineSide->GetServices() : nullptr; }
   IPageEngineLink* GetPageEngineLink() override { return m_pEngineSide ? m_pEngineSide->GetLink() : nullptr; }
+  IRequestHolder* GetRequestHolder() override { return m_pEngineSide ? m_pEngineSide->GetRequestHolder() : nullptr; }
   void AddControl(CControl* control) override;
   void RemoveControl(CControl* control) override;
   uint32_t GetOptions2() override { return m_nOptions2; }

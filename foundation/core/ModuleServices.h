@@ -31,7 +31,6 @@ class IClock;
 class IHostAllocator;
 class IHostStringService;
 class IRandomSource;
-class IRequestHolder;
 class CScramblerKeySetting;
 // The host's message callback (foundation/errors/MessageTexts.h): writes the text of a
 // message into the buffer and answers its length in characters, 0 when it has no such
@@ -91,8 +90,6 @@ class CModuleServices {
     std::atomic<IHostStringService*> hostStringService{nullptr};
     // The host's message callback (CommandeComposante 2); null: the built-in texts.
     std::atomic<HostMessageCallback> hostMessageCallback{nullptr};
-    // The request holder of the state tokens: the manager's while it exists.
-    std::atomic<IRequestHolder*> requestHolder{nullptr};
     // Mode 3 of the automatic colours asks the manager's palettes through it while
     // the manager exists; null: the table's colour.
     std::atomic<PaletteColourResolverFn> paletteColourResolver{nullptr};

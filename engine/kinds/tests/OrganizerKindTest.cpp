@@ -905,7 +905,7 @@ TEST_F(OrganizerKindTest, AjaxExchangesNameAppointmentsByTheirToken) {
     SCOPED_TRACE(c.what);
     std::string id = c.id;
     if (id.empty()) {  // made with another control's name as key
-      CAppointmentToken other(u"ORG_Autre");
+      CAppointmentToken other(u"ORG_Autre", RequestHolderOf(*org));
       CRefBuffer text;
       ASSERT_TRUE(other.MakeText(*second, text));
       id.assign(text.GetText(), size_t(text.GetLength()));

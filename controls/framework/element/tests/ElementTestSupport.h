@@ -73,10 +73,12 @@ class CTestPage final : public CTestElement, public IPageSite {
   IHostSourceResolver* GetSourceResolver() override { return pSourceResolver; }
   IBrowserServices* GetBrowserServices() override { return pBrowserServices; }
   IPageEngineLink* GetPageEngineLink() override { return pEngineLink; }
+  IRequestHolder* GetRequestHolder() override { return pRequestHolder; }
 
   uint32_t m_flags = 0;
   IBrowserServices* pBrowserServices = nullptr;
   IPageEngineLink* pEngineLink = nullptr;
+  IRequestHolder* pRequestHolder = nullptr;
   IHostSourceResolver* pSourceResolver = nullptr;
   int32_t m_runMode = 0;
   CHostObjectHolder m_holder;
