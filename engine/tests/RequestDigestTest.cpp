@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,12 +101,14 @@ TEST_F(RequestDigestTest, WithoutARequestThereIsNoDigest) {
   m_web.SetThreadRequest(m_request);
 }
 
-// The manager is the tokens' request holder while it exists.
-TEST_F(RequestDigestTest, TheManagerInstallsAndRemovesTheHolder) {
-  EXPECT_NE(GetRequestHolder(), nullptr);
+// The manager's pages reach its request holder while it exists; a page that outlives
+// it reaches none.
+TEST_F(RequestDigestTest, ThePagesReachTheHolderWhileTheManagerExists) {
+  const std::shared_ptr<CPageEngineSide> side = Manager().GetEngineSide();
+  EXPECT_NE(side->GetRequestHolder(), nullptr);
   ResetModule();
   EXPECT_EQ(GetPageEngine(), nullptr);
-  EXPECT_EQ(GetRequestHolder(), nullptr);
+  EXPECT_EQ(side->GetRequestHolder(), nullptr);
 }
 
 }  // namespace
