@@ -216,6 +216,8 @@ IRequestStorageObject* CEngineBrowserServices::GetStorageObject() {
   }
 }
 
+IPaletteColours* CEngineBrowserServices::GetPaletteColours() { return &m_engine.GetPaletteColours(); }
+
 uint32_t CEngineBrowserServices::ResolvePaletteColour(CElement& control, const char16_t* name) {
   int64_t number = 0;
   if (!PaletteNumberOfName(name, number)) return 0;

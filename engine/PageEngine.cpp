@@ -58,14 +58,6 @@ class CEngineRootElement final : public CContainerElement {
 
 // Mode 3 of the automatic colours resolves through the manager's palettes. The table's
 // colour is also the lookup's fallback: a palette without the number answers it, not 0.
-uint32_t ResolveAutoColourThroughManager(int64_t colourNumber, const void* element, void* context,
-                                         uint32_t defaultColour) {
-  CPageEngine* manager = GetPageEngine();
-  if (!manager) return defaultColour;
-  return manager->ResolvePaletteColour(colourNumber, const_cast<CElement*>(static_cast<const CElement*>(element)),
-                                       static_cast<IHostProject*>(context), defaultColour, defaultColour);
-}
-
 bool PageBearsName(IEnginePage* page, const char16_t* name) {
   CElement* element = page->GetPageElement();
   return element && element->MatchesName(name, nullptr) != 0;
@@ -83,7 +75,6 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices, &m_oRequestDigests);
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
-  ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
   ModuleServices().engine.manager.store(this);
 }
 
@@ -112,7 +103,6 @@ CPageEngine::~CPageEngine() {
   for (IEnginePage* page : pages) page->GetPageElement()->Release();
   // The pages have let their host-side objects and data contexts go: the host object
   // goes with the manager.
-  ModuleServices().foundation.paletteColourResolver.store(nullptr);
   CPageEngine* self = this;
   ModuleServices().engine.manager.compare_exchange_strong(self, nullptr);
   m_pSide->ClearLink();

@@ -179,7 +179,8 @@ int32_t CalendarDateText(const CLanguageCall& call, CElement* element, int32_t m
 int32_t AutomaticColour(const CLanguageCall& call, int32_t index, int32_t mode) {
   int64_t n = index == -1 ? int64_t{g_nAutomaticColour.fetch_add(1)} : int64_t{index} - 1;
   if (n < 0) n = 0;
-  HandBackInteger(call, static_cast<int32_t>(GetAutoColour(n, mode, nullptr, nullptr)));
+  CPageEngine* engine = GetPageEngine();
+  HandBackInteger(call, static_cast<int32_t>(GetAutoColour(n, mode, engine ? &engine->GetPaletteColours() : nullptr)));
   return 0;
 }
 

@@ -37,11 +37,6 @@ class CScramblerKeySetting;
 // message. A text that does not fit answers the length it needs; the module then calls
 // again with a buffer of that capacity.
 using HostMessageCallback = int32_t (*)(int32_t number, char16_t* buffer, int32_t capacity);
-// Mode 3 of the automatic colours (foundation/values/Colour.h): the palette colour
-// `colourNumber` for the element's page and the context, `defaultColour` when there is
-// no palette.
-using PaletteColourResolverFn = uint32_t (*)(int64_t colourNumber, const void* element, void* context,
-                                             uint32_t defaultColour);
 // The largest plain size a compressed block may announce unless the host configures
 // another (foundation/serial/CodecSettings.h): 64 MiB, far above any saved page state,
 // far below what a forged header could make the module allocate.
@@ -90,9 +85,6 @@ class CModuleServices {
     std::atomic<IHostStringService*> hostStringService{nullptr};
     // The host's message callback (CommandeComposante 2); null: the built-in texts.
     std::atomic<HostMessageCallback> hostMessageCallback{nullptr};
-    // Mode 3 of the automatic colours asks the manager's palettes through it while
-    // the manager exists; null: the table's colour.
-    std::atomic<PaletteColourResolverFn> paletteColourResolver{nullptr};
     // The clock; null: the C library's.
     std::atomic<IClock*> clock{nullptr};
     // The source of unpredictable bytes; null: the operating system's.

@@ -566,7 +566,7 @@ void CChartControl::OnEngineChange(intptr_t what) {
 
 uint32_t CChartControl::GetAutoColour(int32_t item) {
   constexpr int kPaletteMode = 3;
-  return qz::GetAutoColour(item, kPaletteMode, this, nullptr);
+  return qz::GetAutoColour(item, kPaletteMode, BrowserServicesOf(*this).GetPaletteColours());
 }
 
 // --- Texts ---

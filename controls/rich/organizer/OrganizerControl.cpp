@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -231,7 +232,7 @@ uint32_t COrganizerControl::GetCategoryColour(const char16_t* category, bool opt
     if (base <= 0xFFFFFFu) return base;
   }
   const std::u16string_view text = category ? std::u16string_view(category) : std::u16string_view();
-  return GetAutoColour(ColourIndexOfText(text, 0), 0, this, nullptr);
+  return GetAutoColour(ColourIndexOfText(text, 0), 0, BrowserServicesOf(*this).GetPaletteColours());
 }
 
 std::vector<IPlanningAppointment*> COrganizerControl::ListPeriod(const CDateTime& start, const CDateTime& end) {

@@ -267,7 +267,7 @@ TEST_F(OrganizerKindTest, ColoursComeFromTheAppointmentOrItsCategory) {
   EXPECT_EQ(org->GetAppointmentColour(*own, false), 0x123456u);
   IPlanningAppointment* empty = Add(org, u"empty", At(5, 9), At(5, 10));
   const uint32_t automatic = org->GetAppointmentColour(*empty, false);
-  EXPECT_EQ(automatic, GetAutoColour(ColourIndexOfText(u"", 0), 0, org, nullptr));
+  EXPECT_EQ(automatic, GetAutoColour(ColourIndexOfText(u"", 0), 0, &Manager().GetPaletteColours()));
   empty->SetWord(kPlanningColour, -3);
   EXPECT_EQ(org->GetAppointmentColour(*empty, false), automatic);
 }
