@@ -48,7 +48,6 @@ inline int32_t ReadMirroredArgument(void* storage, int32_t kind, void* out) {
   return 1;
 }
 
-inline CValue IntValue(int32_t n) { return CValue::CValueFromInt(n); }
 inline CValue TextValue(const char16_t* text) {
   CValue value;
   RequireRefOk(value.SetText(text));
@@ -75,7 +74,7 @@ class CArgs {
     return Add(&m_pointers.emplace_back(facade), nullptr);
   }
   CArgs& Int(int32_t n) {
-    const CValue value = IntValue(n);
+    const CValue value = CValue::CValueFromInt(n);
     return Add(&m_ints.emplace_back(n), &value);
   }
   CArgs& Real(double x) { return Add(&m_reals.emplace_back(x), nullptr); }
