@@ -58,6 +58,10 @@ class CEngineRootElement final : public CContainerElement {
 
 // Mode 3 of the automatic colours resolves through the manager's palettes. The table's
 // colour is also the lookup's fallback: a palette without the number answers it, not 0.
+// The module's manager while it exists (GetPageEngine): the newest manager enters
+// itself when it is made and leaves when it ends, while it is still the one entered.
+constinit std::atomic<CPageEngine*> gModuleManager{nullptr};
+
 bool PageBearsName(IEnginePage* page, const char16_t* name) {
   CElement* element = page->GetPageElement();
   return element && element->MatchesName(name, nullptr) != 0;
@@ -75,7 +79,7 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices, &m_oRequestDigests);
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
-  ModuleServices().engine.manager.store(this);
+  gModuleManager.store(this);
 }
 
 CPageEngine::~CPageEngine() {
@@ -104,7 +108,7 @@ CPageEngine::~CPageEngine() {
   // The pages have let their host-side objects and data contexts go: the host object
   // goes with the manager.
   CPageEngine* self = this;
-  ModuleServices().engine.manager.compare_exchange_strong(self, nullptr);
+  gModuleManager.compare_exchange_strong(self, nullptr);
   m_pSide->ClearLink();
 }
 
@@ -148,7 +152,7 @@ int32_t CPageEngine::Release() {
   return remaining;
 }
 
-CPageEngine* GetPageEngine() { return ModuleServices().engine.manager.load(); }
+CPageEngine* GetPageEngine() { return gModuleManager.load(); }
 
 // ---- built-in messages ---------------------------------------------------------------------------
 

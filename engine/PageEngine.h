@@ -435,7 +435,8 @@ class CPageEngine final : public IPageEngineLink {
   std::atomic<bool> m_bPageHostAsked{false};
 };
 
-// The module's manager (its services' engine section), null when none exists.
+// The module's newest manager while it exists, null when none does. A page reaches
+// its own manager through its side (CPageEngineSide), which is not always this one.
 CPageEngine* GetPageEngine();
 
 }  // namespace qz

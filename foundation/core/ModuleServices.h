@@ -69,10 +69,6 @@ using MaskWarningReporter = void (*)(CElement* owner, int32_t error, std::u16str
                                      std::u16string_view mask, std::u16string_view shown);
 // ---- end of controls/basic/masks' types -----------------------------------------------
 
-// ---- engine: the services' types ------------------------------------------------------
-class CPageEngine;
-// ---- end of engine's types ------------------------------------------------------------
-
 class CModuleServices {
  public:
   // ---- foundation ---------------------------------------------------------------------
@@ -151,12 +147,9 @@ class CModuleServices {
   // ---- end of controls/framework ------------------------------------------------------
 
   // ---- engine -------------------------------------------------------------------------
-  struct CEngine {
-    // The module's page-engine manager while it exists (GetPageEngine): it enters
-    // itself when it is made and leaves when it ends, while it is still the one entered.
-    std::atomic<CPageEngine*> manager{nullptr};
-  };
-  CEngine engine;
+  // The page-engine manager, its request holder and its palettes are the engine's
+  // (engine/PageEngine.h): the manager's pages reach them through the side it hands
+  // them, the module's entry points through GetPageEngine.
   // ---- end of engine ------------------------------------------------------------------
 
   // ---- extlang ------------------------------------------------------------------------
