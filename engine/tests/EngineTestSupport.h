@@ -20,6 +20,7 @@
 #include "engine/PageExports.h"
 #include "standins/host/HostLanguageContextStub.h"
 #include "standins/host/HostWebServerStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -210,7 +211,7 @@ class LanguageContextFixture : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     ASSERT_TRUE(m_lang.IsLoaded());
-    if (m_factory) ModuleServices().framework.savedChildFactory.store(m_factory);
+    if (m_factory) ControlServices().framework.savedChildFactory.store(m_factory);
     m_context = m_lang.New();
     m_project.m_pLanguageContext = m_context;
     if (m_bProxy) {
@@ -223,7 +224,7 @@ class LanguageContextFixture : public EngineFixture {
     // The pages go before the context they were opened in.
     ResetModule();
     m_lang.Free(m_context);
-    if (m_factory) ModuleServices().framework.savedChildFactory.store(nullptr);
+    if (m_factory) ControlServices().framework.savedChildFactory.store(nullptr);
     EngineFixture::TearDown();
   }
   // A new, empty language context in place of the test's.

@@ -17,6 +17,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/text/TextConversion.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -360,7 +361,7 @@ Bytes LegacyColumn(int32_t version, uint32_t marker) {
 }
 
 TEST(TableColumnElementTest, CompiledDescriptionLayout) {
-  const CScopedService<KindCreatorFn> standIn(ModuleServices().framework.unbuiltKindCreator, &CreateBareEdit);
+  const CScopedService<KindCreatorFn> standIn(ControlServices().framework.unbuiltKindCreator, &CreateBareEdit);
   ColumnPtr old = MakeColumn(kTypeStatic);
   ASSERT_EQ(ErrorOf([&] { LoadInto(*old, LegacyColumn(607, kColumnLegacyMarker), true); }), 0);
   EXPECT_EQ(old->GetCellKind(), kStandInKind);
