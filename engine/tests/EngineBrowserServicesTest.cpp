@@ -128,8 +128,8 @@ TEST_F(EngineBrowserServices, PaletteEntriesAndEventsGoThroughTheManagerAndTheCo
   EXPECT_TRUE(error.IsCleared());
 }
 
-// Two managers in one process: each one's pages reach that manager's services, link and
-// request holder (the state tokens' digests), whichever was made last, and the tree
+// Two managers in one process: each one's pages reach that manager's services, link,
+// request holder (the state tokens' digests) and palettes, whichever was made last, and the tree
 // changes of a control reach its own manager's pages only. A page made under one manager
 // and taken in by another follows the one that took it in.
 using TwoManagers = ElementFixture;
@@ -159,6 +159,7 @@ TEST_F(TwoManagers, EachManagersPagesReachTheirOwnManager) {
     EXPECT_EQ(PageEngineLinkOf(*control), static_cast<IPageEngineLink*>(c.pManager));
     EXPECT_EQ(BrowserServicesOf(*control).GetImageInfoCache(), &c.pManager->GetImageInfoCache());
     EXPECT_EQ(RequestHolderOf(*control), c.pManager->GetEngineSide()->GetRequestHolder());
+    EXPECT_EQ(BrowserServicesOf(*control).GetPaletteColours(), &c.pManager->GetPaletteColours());
   }
   // The two do not share a request holder.
   ASSERT_NE(first->GetEngineSide()->GetRequestHolder(), nullptr);
