@@ -39,7 +39,7 @@ size_t UnitsBeforeZero(const char16_t* text, size_t length) {
 class CEditColumnCells final : public CKindColumnCells {
  public:
   // A column's edit does not show an empty value blank.
-  void ApplyColumnDefaults(CTableColumn& /*column*/, CElement* control) const override {
+  void ApplyColumnDefaults(CColumnDefaults& /*column*/, CElement* control) const override {
     if (CEditControl* edit = EditOf(control)) edit->SetOptions(edit->GetOptions() & ~kEditEmptyShownBlank);
   }
 
