@@ -80,6 +80,7 @@ class CEnginePage final : public CTestElement, public IPageSite, public IEngineP
     return m_pSide ? m_pSide->GetServices() : nullptr;
   }
   IPageEngineLink* GetPageEngineLink() override { return m_pSide ? m_pSide->GetLink() : nullptr; }
+  IRequestHolder* GetRequestHolder() override { return m_pSide ? m_pSide->GetRequestHolder() : nullptr; }
 
   IHostProject* m_pProject;
   // The services the test gives the page in place of its manager's; the manager's side.
