@@ -16,6 +16,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/strings/str_cat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -306,5 +307,42 @@ void BM_TreeViewIndexPair(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_TreeViewIndexPair)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Children: n children of one node added by path in a shuffled order, each placed in
+// order (the sorted addition), 1,000 to 32,000 of them (the node limit). The node finds
+// the place by halving; the pointers behind it still move along (a few bytes each, so
+// the time per child grows slowly with the children, 0.5 us to 7 us at the limit). The
+// peer is a sorted std::vector of the texts taking each by lower_bound and insert, the
+// same placing at its plainest, without a tree's nodes around it.
+std::vector<std::u16string> ShuffledNames(int64_t n) {
+  std::vector<std::u16string> names;
+  names.reserve(size_t(n));
+  for (int64_t i = 0; i < n; ++i) names.push_back(Name("Fiche ", int((i * 7919) % n)));
+  return names;
+}
+
+void BM_TreeViewChildren(benchmark::State& state) {
+  const std::vector<std::u16string> names = ShuffledNames(state.range(0));
+  for (auto _ : state) {
+    CTreeNodes tree;
+    for (const std::u16string& name : names) (void)tree.AddNodeByPath(u"Dossier\t" + name, u"", u"", u"", 0, u"");
+    benchmark::DoNotOptimize(tree.Count());
+  }
+  state.counters["ns_per_child"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TreeViewChildren)->RangeMultiplier(2)->Range(1000, 32000)->Unit(benchmark::kMillisecond);
+
+void BM_TreeViewChildrenPeer(benchmark::State& state) {
+  const std::vector<std::u16string> names = ShuffledNames(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::u16string> sorted;
+    for (const std::u16string& name : names) sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), name), name);
+    benchmark::DoNotOptimize(sorted.data());
+  }
+  state.counters["ns_per_child"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TreeViewChildrenPeer)->RangeMultiplier(2)->Range(1000, 32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace tree_view_nodes_bench

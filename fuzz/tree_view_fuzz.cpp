@@ -4,7 +4,8 @@
 //   1  the posted list of expanded nodes and the posted selection, over a small tree;
 //   2  paths: the rest, read as UTF-16 texts separated by NUL characters, drives
 //      additions, lookups, renames, copies, moves and deletions; the count of nodes
-//      must stay the number of nodes below the root, and the HTML must write.
+//      must stay the number of nodes below the root, no node may stand deeper than the
+//      depth limit, children said to be in order must be, and the HTML must write.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +81,19 @@ void Block(const uint8_t* data, size_t size) {
 
 void Check(CTreeNodes& tree) {
   if (tree.Count() != tree.Root().CountDescendants(true)) std::abort();
+  // Every node one level below its parent and no deeper than the limit; children said
+  // to be in order are.
+  std::vector<const CTreeViewNode*> stack{&tree.Root()};
+  while (!stack.empty()) {
+    const CTreeViewNode* node = stack.back();
+    stack.pop_back();
+    const std::vector<CTreeViewNode*>& children = node->Children();
+    for (size_t i = 0; i < children.size(); ++i) {
+      if (children[i]->Level() != node->Level() + 1 || children[i]->Level() > kTreeDepthLimit) std::abort();
+      if (node->ChildrenSorted() && i > 0 && children[i]->Text() < children[i - 1]->Text()) std::abort();
+      stack.push_back(children[i]);
+    }
+  }
   CTreeRenderContext context;
   context.sAlias = "T";
   context.sWebFolderUrl = u"Site";
@@ -110,7 +124,7 @@ void Paths(const uint8_t* data, size_t size) {
     if (c == 0) {
       if (texts.size() >= 64) break;
       texts.emplace_back();
-    } else if (texts.back().size() < 256) {
+    } else if (texts.back().size() < 2048) {  // a path may name more levels than a tree holds
       texts.back() += c;
     }
   }

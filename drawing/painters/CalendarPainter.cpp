@@ -9,6 +9,7 @@
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/ImageStyle.h"
 #include "drawing/styles/StyleSets.h"
+#include "foundation/host/ModuleState.h"
 
 namespace qz {
 namespace {
@@ -28,6 +29,14 @@ constexpr int32_t kCalendarNarrowFooter = 80;
 constexpr int32_t kCalendarFooterShift = 15;
 constexpr uint32_t kCalendarNoColour = 0xFF000000u;
 constexpr std::u16string_view kCalendarTitleMask = u"MMMM AAAA";
+// The text colour of the footer and of the days while theirs is unset.
+constexpr uint32_t kCalendarTextColour = 0xCC0000u;
+// Wide enough for any caption the footer measures.
+constexpr int32_t kCalendarMeasureWidth = 1 << 20;
+// Part kinds of GetPartState beyond the two buttons.
+constexpr int32_t kCalendarFooterPart = 4;
+
+bool IsPlainColour(uint32_t colour) { return (colour & 0xFF000000u) == 0; }
 
 int32_t CellMod7(int32_t n) { return ((n % 7) + 7) % 7; }
 int32_t RectWidthOf(const RECT& r) { return r.right - r.left; }
@@ -225,31 +234,49 @@ bool CCalendarPainter::GetDateCellRect(std::u16string_view date, int32_t mode, R
   return true;
 }
 
-CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags) {
+CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
+                                         const CElementStyle* special) {
   CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
   AdjustDayStyle(*style);
   auto merge = [&](int32_t n) { CElementStyle::MergeOverride(*style, styles.S(n)); };
   merge(row % 2 ? CCalendarStyleSet::kOddRowDay : CCalendarStyleSet::kEvenRowDay);
-  const bool hidden = (m_pCalendar->GetPaintOptions() & 0x20) != 0;
-  if (hidden && (flags & kDayOtherMonth)) {
+  const uint32_t options = m_pCalendar->GetPaintOptions();
+  if ((options & 0x20) && (flags & kDayOtherMonth)) {
     style->CopyFrom(styles.S(CCalendarStyleSet::kBaseDay));
     merge(CCalendarStyleSet::kOtherMonthDay);
-    return style;
+  } else {
+    for (const CCalendarDayMerge& step : kCalendarDayMerges) {
+      // The day's own style comes after today's, before the selection's.
+      if (step.nStyle == CCalendarStyleSet::kSelectedDay && special &&
+          (!(flags & kDayOtherMonth) || (options & 0x10))) {
+        CElementStyle::MergeOverride(*style, *special);
+      }
+      if (flags & step.nFlags) merge(step.nStyle);
+    }
   }
-  for (const CCalendarDayMerge& step : kCalendarDayMerges) {
-    if (flags & step.nFlags) merge(step.nStyle);
+  if (!IsPlainColour(style->Caption().GetTextColour())) {
+    style->Caption().SetTextColour((flags & kDayOutOfRange) ? uint32_t(Module().nDefaultTextColour)
+                                                            : kCalendarTextColour);
   }
   return style;
 }
 
-void CCalendarPainter::DrawPart(CDrawContext& target, CCalendarStyleSet& styles, CElementStyle* style,
-                                const RECT& rect, const std::u16string& text) {
-  (void)styles;
-  style->SetHasCaption(text.empty() ? 0 : 1);
-  style->SetTextAlignment(1, 1);
-  style->SetRect(rect);
-  (void)style->Draw(target, text.c_str(), m_pCalendar->TestState4());
+CElementStyle* CCalendarPainter::PartStyle(CCalendarStyleSet& styles, int32_t member) {
+  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  CElementStyle::MergeOverride(*style, styles.S(member));
+  return style;
 }
+
+void CCalendarPainter::DrawPart(CDrawContext& target, CElementStyle* style, const RECT& rect,
+                                const std::u16string& text, bool greyed, bool centre) {
+  style->SetHasCaption(text.empty() ? 0 : 1);
+  if (centre) style->SetTextAlignment(1, 1);
+  if (!IsPlainColour(style->Caption().GetTextColour())) style->Caption().SetTextColour(Module().nDefaultTextColour);
+  style->SetRect(rect);
+  (void)style->Draw(target, text.c_str(), greyed);
+}
+
+int32_t CCalendarPainter::GetPartState(int32_t /*kind*/) { return m_pCalendar->TestState4() ? 2 : 0; }
 
 void CCalendarPainter::DrawCellBorder(CDrawContext& target, const RECT& cell, bool lastColumn, bool lastRow,
                                       uint32_t colour) {
@@ -266,36 +293,37 @@ void CCalendarPainter::DrawCellBorder(CDrawContext& target, const RECT& cell, bo
 }
 
 void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles) {
-  CElementStyle* title = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
-  CElementStyle::MergeOverride(*title, styles.S(CCalendarStyleSet::kTitle));
-  DrawPart(target, styles, title, GetTitleRect(), u"");
+  const bool greyed = m_pCalendar->TestState4();
+  CElementStyle* title = PartStyle(styles, CCalendarStyleSet::kTitle);
+  DrawPart(target, title, GetTitleRect(), u"", greyed);
+  title->Release();
   LoadButtonImages(styles);
-  // The buttons: the frame F over each part, the button's image or a chevron inside
-  // (greyed when blocked).
+  // The buttons: the frame F over each part (greyed with its part), the button's image
+  // or a chevron inside (greyed when blocked).
   for (int32_t kind : {2, 3}) {
     CTextFrameStyle& frame = styles.Buttons();
     const RECT part = GetPartRect(kind);
     frame.SetRect(part);
-    (void)frame.Draw(target, u"", false);
+    (void)frame.Draw(target, u"", GetPartState(kind) == 2);
     if (DrawButtonImage(target, styles, kind == 2 ? m_previous : m_next, part)) continue;
     const bool blocked = m_pCalendar->IsNavigationBlocked(kind == 2 ? kNavigatePrevious : kNavigateNext);
-    const uint32_t colour = blocked || m_pCalendar->TestState4() ? 0x808080u : 0u;
+    const uint32_t colour = blocked || greyed ? 0x808080u : 0u;
     DrawChevron(frame, target, kind == 2 ? 0 : 1, colour);
   }
-  // The month's name in the title text rectangle.
-  const std::u16string text = m_pCalendar->FormatDate(m_pCalendar->GetDisplayedMonth(), kCalendarTitleMask);
-  // The text over the title bar just drawn: a copy of its style that draws no frame.
-  CElementStyle* caption = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
-  CElementStyle::MergeOverride(*caption, styles.S(CCalendarStyleSet::kTitle));
+  // The month in the control's title mask, over the title bar just drawn: a copy of its
+  // style that draws no frame.
+  const std::u16string mask = m_pCalendar->GetTitleFormat();
+  const std::u16string text =
+      m_pCalendar->FormatDate(m_pCalendar->GetDisplayedMonth(), mask.empty() ? kCalendarTitleMask : mask);
+  CElementStyle* caption = PartStyle(styles, CCalendarStyleSet::kTitle);
   caption->SetKind(0);
-  DrawPart(target, styles, caption, GetTitleTextRect(), text);
+  DrawPart(target, caption, GetTitleTextRect(), text, greyed);
   caption->Release();
   if (HasGridLines()) {
     RECT border = GetTitleRect();
     border.bottom += 1;
     DrawCellBorder(target, border, true, true, styles.GetGridColour());
   }
-  title->Release();
 }
 
 std::u16string CCalendarPainter::WeekdayHeaderLabel(int32_t column, int32_t width, CElementStyle& style) {
@@ -313,9 +341,8 @@ void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet
   for (int32_t c = 0; c < kCalendarColumns; ++c) {
     const RECT cell = GetCellRect(0, c);
     const RECT rect{cell.left, header.top, cell.right, header.bottom};
-    CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
-    CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kWeekdayHeader));
-    DrawPart(target, styles, style, rect, WeekdayHeaderLabel(c, rect.right - rect.left, *style));
+    CElementStyle* style = PartStyle(styles, CCalendarStyleSet::kWeekdayHeader);
+    DrawPart(target, style, rect, WeekdayHeaderLabel(c, rect.right - rect.left, *style), m_pCalendar->TestState4());
     style->Release();
     if (HasGridLines()) DrawCellBorder(target, rect, c == kCalendarColumns - 1, true, styles.GetGridColour());
   }
@@ -330,7 +357,11 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
       GetCellDate(1 - lead + 7 * r + c, date);
       CCalendarDay day;
       if (date[0]) m_pCalendar->GetDayInfo(day, TerminatedView(date));
-      CElementStyle* style = DayStyle(styles, r, day.nFlags);
+      CElementStyle* style = DayStyle(styles, r, day.nFlags, m_pCalendar->GetSpecialDateStyle(day));
+      if (ICalendarDayColours* colours = date[0] ? GetDayColourProvider() : nullptr) {
+        const uint32_t back = colours->GetDayColour(TerminatedView(date));
+        if (back != kCalendarNoColour && back != 0xFFFFFFFFu) style->SetBackColour(back);
+      }
       std::u16string label;
       if (date[0] && !(hidden && (day.nFlags & kDayOtherMonth))) label = std::u16string(TerminatedView(date).substr(6));
       if (label.size() == 2 && label[0] == u'0') label.erase(0, 1);
@@ -339,7 +370,7 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
         label = m_pCalendar->FormatDate(TerminatedView(date), u"(MMM. AAAA) J");
       }
       const RECT cell = GetCellRect(r, c);
-      DrawPart(target, styles, style, cell, label);
+      DrawPart(target, style, cell, label, m_pCalendar->TestState4(), CentresDayNumbers());
       style->Release();
       if (HasGridLines()) {
         DrawCellBorder(target, cell, c == kCalendarColumns - 1, r == kCalendarRows - 1, styles.GetGridColour());
@@ -350,10 +381,17 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
 
 void CCalendarPainter::DrawFooter(CDrawContext& target, CCalendarStyleSet& styles) {
   const std::u16string caption = m_pCalendar->GetFooterText();
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
-  CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kFooter));
-  const RECT footer = GetFooterRect(0);
-  DrawPart(target, styles, style, footer, caption);
+  CElementStyle* style = PartStyle(styles, CCalendarStyleSet::kFooter);
+  // The caption is underlined, and in the footer's colour while its own is unset; the
+  // footer widens for a caption wider than its room.
+  CTextStyle& text = style->Caption();
+  if (!IsPlainColour(text.GetTextColour())) text.SetTextColour(kCalendarTextColour);
+  text.Font().KeptLogFont().lfUnderline = 1;
+  const CTextExtent room{kCalendarMeasureWidth, kCalendarMeasureWidth};
+  const int32_t width = caption.empty() ? 0 : text.MeasureText(&target, caption.c_str(), room, 0).width;
+  const RECT footer = GetFooterRect(width);
+  const bool greyed = m_pCalendar->TestState1Or5() || GetPartState(kCalendarFooterPart) == 2;
+  DrawPart(target, style, footer, caption, greyed);
   style->Release();
   if (HasGridLines()) DrawCellBorder(target, footer, true, true, styles.GetGridColour());
 }
@@ -370,9 +408,11 @@ void CCalendarPainter::Paint(CDrawContext& target) {
     target.GetSurface()->FillRect(&brush, 0, box.left, box.top, RectWidthOf(box), RectHeightOf(box));
   }
   DrawBackgroundImage(target, *styles);
-  DrawTitle(target, *styles);
-  DrawWeekdayHeader(target, *styles);
-  DrawDays(target, *styles);
+  if (!IsGridSuppressed()) {
+    DrawTitle(target, *styles);
+    DrawWeekdayHeader(target, *styles);
+    DrawDays(target, *styles);
+  }
   if (m_pCalendar->GetPaintOptions() & 0x2) DrawFooter(target, *styles);
 }
 

@@ -46,6 +46,16 @@ struct CCalendarDay {
   char16_t szDate[kDateTextChars] = {};
 };
 
+// The background colours a control gives some dates (0xFF000000 or -1: none for that
+// date).
+class ICalendarDayColours {
+ public:
+  virtual uint32_t GetDayColour(std::u16string_view date) = 0;
+
+ protected:
+  ~ICalendarDayColours() = default;
+};
+
 // Navigation directions of IsNavigationBlocked.
 inline constexpr int32_t kNavigatePrevious = 2;
 inline constexpr int32_t kNavigateNext = 1;
@@ -67,6 +77,14 @@ class ICalendarPaintedControl : public IPaintedControl {
   // The mask of the long (full) or short weekday names.
   virtual std::u16string GetWeekdayNameFormat(bool full) = 0;
   virtual std::u16string GetFooterText() = 0;
+  // The mask of the month's title ("" when the control has none of its own).
+  virtual std::u16string GetTitleFormat() { return std::u16string(); }
+  // Whether the control or an owner is in state 1 or 5 (the footer is then greyed).
+  virtual bool TestState1Or5() { return false; }
+  // Whether the control draws no month sheet: neither title, weekday header nor days.
+  virtual bool SuppressesGrid() { return false; }
+  // The style program code gave the day (its day-cell's), null when none.
+  virtual const CElementStyle* GetSpecialDateStyle(const CCalendarDay& /*day*/) { return nullptr; }
   virtual CCalendarStyleSet* GetCalendarStyles() = 0;
   // 0xFF000000 or -1 when none.
   virtual uint32_t GetBackgroundColour() = 0;
@@ -109,6 +127,15 @@ class CCalendarPainter : public CPainter {
   // The label of a weekday header column that many pixels wide, drawn with that style.
   std::u16string WeekdayHeaderLabel(int32_t column, int32_t width, CElementStyle& style);
 
+  // Whether day numbers are centred in their cells (the organizer's month view keeps
+  // its style's alignment).
+  virtual bool CentresDayNumbers() { return true; }
+  // 2 when the control or an owner is greyed (state 4), else 0.
+  virtual int32_t GetPartState(int32_t kind);
+  virtual bool IsGridSuppressed() { return m_pCalendar->SuppressesGrid(); }
+  // The background colours of dates; none for the calendar.
+  virtual ICalendarDayColours* GetDayColourProvider() { return nullptr; }
+
   // The button images are loaded again on the next paint.
   void Reset() override { m_bButtonsLoaded = false; }
   void Paint(CDrawContext& target) override;
@@ -125,17 +152,23 @@ class CCalendarPainter : public CPainter {
   virtual void AdjustDayStyle(CElementStyle& /*style*/) {}
   void DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet& styles);
   void DrawDays(CDrawContext& target, CCalendarStyleSet& styles);
-  CElementStyle* DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags);
+  // The style of a day: S1, the hook, then the styles of its row and flags in order,
+  // the special-date style among them; a text colour left unset takes the defaults.
+  CElementStyle* DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
+                          const CElementStyle* special = nullptr);
 
  private:
   // Day index of cell 0 (1 minus the lead, which is 1..7).
   int32_t Lead();
   void DrawTitle(CDrawContext& target, CCalendarStyleSet& styles);
   void DrawFooter(CDrawContext& target, CCalendarStyleSet& styles);
-  // S1 overridden by Sk, then drawn over the rectangle with the text (centred when
-  // `centre`); greyed in state 4.
-  void DrawPart(CDrawContext& target, CCalendarStyleSet& styles, CElementStyle* style, const RECT& rect,
-                const std::u16string& text);
+  // S1 overridden by Sk (an owned copy, released by the caller).
+  static CElementStyle* PartStyle(CCalendarStyleSet& styles, int32_t member);
+  // The style drawn over the rectangle with the text, greyed as asked; the text centred
+  // when `centre`, else aligned as its style says. A text colour left unset takes the
+  // process's default text colour.
+  void DrawPart(CDrawContext& target, CElementStyle* style, const RECT& rect, const std::u16string& text,
+                bool greyed, bool centre = true);
   void DrawCellBorder(CDrawContext& target, const RECT& cell, bool lastColumn, bool lastRow, uint32_t colour);
 
   // A navigation button's image: the frames it holds side by side (1 to 5).

@@ -1,5 +1,6 @@
 #include "drawing/painters/ChartGate.h"
 
+#include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/host/HostObjects.h"
 #include "foundation/host/ModuleState.h"
@@ -10,12 +11,11 @@ IChartGateway* AcquireChartGateway(bool forHost, void* contextWord) {
   IHostMainObject* host = Module().pHostMainObject;
   if (!host) return nullptr;
   CXError error;  // what the service or the gateway report is not looked at
-  auto* service = static_cast<IChartGateService*>(
-      host->GetService(kChartServiceKind, kChartServiceNumber, kChartServiceName, &error));
+  // The service is let go also when the gateway's creation throws.
+  const CIfacePtr<IChartGateService> service(static_cast<IChartGateService*>(
+      host->GetService(kChartServiceKind, kChartServiceNumber, kChartServiceName, &error)));
   if (!service) return nullptr;
-  IChartGateway* gateway = forHost ? service->CreateForHost(host) : service->CreateForContext(contextWord, &error, 1);
-  service->Release();
-  return gateway;
+  return forHost ? service->CreateForHost(host) : service->CreateForContext(contextWord, &error, 1);
 }
 
 }  // namespace qz

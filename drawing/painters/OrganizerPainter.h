@@ -174,6 +174,7 @@ class COrganizerPainter : public CCalendarPainter {
 
  protected:
   bool AddsRemainderPixels() override { return false; }
+  bool CentresDayNumbers() override { return false; }
   bool KeepsDayNumbersPlain() override;
   bool NamesWeekdaysByMask() override { return true; }
   void AdjustDayStyle(CElementStyle& style) override;

@@ -12,6 +12,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/PageSite.h"
+#include "foundation/files/SiteAddress.h"
 #include "foundation/strings/HtmlText.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
@@ -79,15 +80,6 @@ bool ReadSiteFile(CContainerElement* control, const char16_t* path, uint64_t lim
   }
   platform::CloseHandle(file);
   return ok;
-}
-
-// The address with what a browser skips at its start (spaces, control characters)
-// and the slashes and backslashes that follow taken off, as a name below a folder.
-std::u16string_view TrimAddressStart(std::u16string_view text) {
-  while (!text.empty() && (text.front() <= u' ' || text.front() == u'/' || text.front() == u'\\')) {
-    text.remove_prefix(1);
-  }
-  return text;
 }
 
 // Whether a browser reads the address as one that leaves the site: once it has dropped
@@ -227,15 +219,7 @@ void ResolveMediaUrl(CContainerElement* control, const char16_t* url, CRefString
   // Below the web folder; neither part may start the address with two slashes.
   CRefString folder;
   if (page) BrowserServicesOf(page).GetWebFolderUrl(*page, folder);
-  std::u16string_view folderText(folder.GetText() ? folder.GetText() : u"");
-  folderText = TrimAddressStart(folderText);
-  while (!folderText.empty() && (folderText.back() == u'/' || folderText.back() == u'\\')) folderText.remove_suffix(1);
-  std::u16string address(u"/");
-  if (!folderText.empty()) {
-    address.append(folderText);
-    address.push_back(u'/');
-  }
-  address.append(TrimAddressStart(text));
+  const std::u16string address = JoinSiteAddress(folder.GetText() ? folder.GetText() : u"", text);
   if (out.Assign(address.data(), static_cast<int32_t>(address.size())) != 0) throw std::bad_alloc();
 }
 

@@ -3,7 +3,11 @@
 #include <string>
 
 #include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/element/ElementSite.h"
+#include "controls/framework/registry/PropertyList.h"
 #include "controls/rich/calendar/CalendarCellElement.h"
+#include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/StyleSets.h"
 #include "engine/PageEngine.h"
 #include "engine/browser/HostValueAnswer.h"
@@ -65,9 +69,37 @@ void AppendCalendarColour(std::string& out, const char* name, uint32_t colour) {
   out.append(name).append(":").append(text).append(";");
 }
 
-// The request's CSS text kinds of the cell's alignments (their property numbers).
+// The request's CSS text kinds (the property numbers of what they write).
+constexpr int32_t kCssColour = kPropBackColour;
+constexpr int32_t kCssCursor = kPropMouseCursor;
 constexpr int32_t kCssHorizontalAlignment = 53;
 constexpr int32_t kCssVerticalAlignment = 54;
+
+// The current request's CSS text of a kind for a value (empty when it gives none).
+std::string RequestCssText(IBrowserServices& services, int32_t kind, const CValue& value) {
+  CRefBuffer text;
+  if (!services.GetCssText(kind, value, text) || !text.GetText()) return {};
+  return std::string(text.GetText(), size_t(text.GetLength()));
+}
+std::string RequestCssText(IBrowserServices& services, int32_t kind, int32_t number) {
+  CValue value;
+  value.SetInt(number);
+  return RequestCssText(services, kind, value);
+}
+
+// An alias as a script names it: the characters of an identifier only, so that it can
+// stand in a statement or a quoted string alike.
+std::string ScriptName(const char* alias) {
+  std::string name;
+  for (const char* c = alias ? alias : ""; *c; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        byte == '_' || byte >= 0x80) {
+      name.push_back(*c);
+    }
+  }
+  return name;
+}
 
 // The declarations of the parts of a day's font and alignment that program code set,
 // escaped for the style attribute they go into.
@@ -160,8 +192,10 @@ int32_t CCalendarClientState::WriteValue(IValueQuery& descriptor, CHostValueAnsw
       const char16_t* argument = descriptor.GetArgument();
       const bool next = argument && argument[0] && !(argument[0] == u'0' && !argument[1]);
       const bool blocked = m_calendar.IsNavigationBlocked(next ? kNavigateNext : kNavigatePrevious);
-      text = blocked ? u"0" : u"1";
-      break;
+      // The arrow's text goes with both low bits of the flags word.
+      RequireRefOk(answer.oValue.SetText(blocked ? u"0" : u"1"));
+      answer.nFlags |= CHostValueAnswer::kFlagsNoAnswer;
+      return 1;
     }
     case kQueryCalendarMonth: text = std::u16string(m_calendar.GetDisplayedMonth()); break;
     default: return CClientState::WriteValue(descriptor, answer);
@@ -175,13 +209,37 @@ std::string CCalendarClientState::WriteMonthGrid() {
   CCalendarDay days[kCalendarCells];
   const int32_t rows = m_calendar.BuildMonthGrid(days);
   CCalendarStyleSet* styles = m_calendar.GetCalendarStyles();
-  const std::string alias = m_calendar.GetAlias();
+  IBrowserServices& services = BrowserServicesOf(m_calendar);
+  const std::string alias = ScriptName(m_calendar.GetAlias());
   // The calendar's object in the page's scripts.
-  std::string object = "oGetObjetChamp('";
-  AppendCalendarHtml(object, alias);
-  object += "')";
+  const std::string object = m_calendar.GetPageVersion() <= kLastPlainProcedureGeneration
+                                 ? "cl" + alias
+                                 : "oGetObjetChamp('" + alias + "')";
+  // A calendar repeated in the rows of a looper or table makes its own row the site's
+  // current one before every call, so that a day clicked in a row goes to that row.
+  std::string prefix;
+  int32_t pair[2] = {-1, -1};
+  // The row as the site's field holds it: counted from 1 (none while no row is current).
+  if (IElementSite* site = GetCurrentRow(pair); site && RowOfPair(pair) >= 0) {
+    if (CElement* list = services.GetSiteControl(*site)) {
+      prefix = "_PAGE_." + ScriptName(list->GetAlias()) + ".value=" + std::to_string(RowOfPair(pair) + 1) + ";";
+    }
+  }
   const std::string rowStyle =
       (m_calendar.GetOptions() & kCalendarFooter) ? "text-align:center;height:11%" : "text-align:center;height:12%";
+  // The border in the calendar's border colour, as the request writes a colour.
+  std::string border;
+  const uint32_t borderColour = styles ? styles->Frame().GetBorderColour() : kDefaultBorderColour;
+  if (borderColour < 0x1000000u) {
+    const std::string colour = RequestCssText(services, kCssColour, int32_t(borderColour));
+    if (!colour.empty()) border = "border:1px solid " + colour + ";";
+  }
+  // The calendar's own cursor, when it names one other than "auto"; else the pointer.
+  CValue cursorValue;
+  m_calendar.GetPropertyByNumber(kPropMouseCursor, cursorValue);
+  const std::string cursorText = RequestCssText(services, kCssCursor, cursorValue);
+  const bool ownCursor = !cursorText.empty() && cursorText != "auto";
+  const std::string cursor = ownCursor ? "cursor:" + cursorText + ";" : std::string("cursor:pointer;");
   std::string html;
   for (int32_t row = 0; row < rows; ++row) {
     html += "<tr style=\"" + rowStyle + "\">";
@@ -201,16 +259,29 @@ std::string CCalendarClientState::WriteMonthGrid() {
         if (const std::string name = CalendarClassOf(styles, flag.nStyle); !name.empty()) html += " " + name;
       }
       html += "\" style=\"vertical-align:middle;";
+      AppendCalendarHtml(html, border);
       if (cell) {
         AppendCalendarColour(html, "background-color", cell->GetStyle().GetBackColour());
         AppendCalendarColour(html, "color", cell->GetCellTextColour());
-        AppendCellFontCss(BrowserServicesOf(m_calendar), html, *cell);
+        AppendCellFontCss(services, html, *cell);
       }
       const std::u16string_view date = TerminatedView(day.szDate);
       if (day.nDay > 0 && !date.empty()) {
+        // The date is a checked date text: digits only.
         const std::string digits = CalendarUtf8(date);
-        html += "cursor:pointer;\" onclick=\"" + object + ".OnJourClick(event, '" + digits + "');\">";
-        html += "<span style=\"\">" + std::to_string(day.nDay) + "</span>";
+        AppendCalendarHtml(html, cursor);
+        html += "\" onclick=\"";
+        AppendCalendarHtml(html, prefix + object + ".OnJourClick(event, '" + digits + "');");
+        html += "\">";
+        if (m_bDayLinks) {
+          html += "<a href=\"";
+          AppendCalendarHtml(html, "javascript:{" + prefix + object + ".OnJour(undefined, '" + digits + "')}");
+          html += "\" style=\"text-decoration:inherit;color:inherit;";
+        } else {
+          html += "<span style=\"";
+        }
+        if (ownCursor) AppendCalendarHtml(html, cursor);
+        html += "\">" + std::to_string(day.nDay) + (m_bDayLinks ? "</a>" : "</span>");
       } else {
         html += "\">";
       }

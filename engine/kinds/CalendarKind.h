@@ -33,9 +33,13 @@ class CCalendarClientState final : public CClientState {
 
   // The month grid: one table row per week, one cell per day (UTF-8 HTML).
   std::string WriteMonthGrid();
+  // Whether the grid writes each day as a link that calls the calendar (a "javascript:"
+  // address); else as a plain text, the cell's click alone choosing the day.
+  void SetDayLinks(bool links) { m_bDayLinks = links; }
 
  private:
   CCalendarControl& m_calendar;
+  bool m_bDayLinks = false;
 };
 
 class CCalendarKind final : public CCalendarControl, public ITrackedKind {

@@ -20,6 +20,7 @@ void ResetModuleStateForTesting() {
   m.pHostDescriptorNames.store(nullptr);
   m.pHostMainObject.store(nullptr);
   m.nHostFlags.store(0);
+  m.nDefaultTextColour.store(0);
   m.hTypeGeoPosition = nullptr;
   m.hTypeAddress = nullptr;
   m.hTypeMapMarker = nullptr;

@@ -32,6 +32,9 @@ struct ModuleState {
   std::atomic<IHostDescriptorNames*> pHostDescriptorNames{nullptr};
   std::atomic<IHostMainObject*> pHostMainObject{nullptr};
   std::atomic<uint32_t> nHostFlags{0};
+  // The default text colour the painters give a text whose colour is unset: set at run
+  // time, black until then.
+  std::atomic<uint32_t> nDefaultTextColour{0};
   // Runtime types resolved by Execution 4963.
   void* hTypeGeoPosition = nullptr;
   void* hTypeAddress = nullptr;

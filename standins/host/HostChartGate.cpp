@@ -145,11 +145,19 @@ bool InFamily(int32_t type, const int32_t* family, size_t count) {
 
 class StubChartEngine final : public IChartEngine {
  public:
+  // Made whole or not at all: what the constructor took is let go when a later step
+  // cannot allocate.
   explicit StubChartEngine(const char16_t* name) : m_name(name ? name : u"") {
+    auto* annex = new StubChartAnnex();
+    try {
+      std::lock_guard<std::mutex> guard(ChartGate().lock);
+      ChartGate().engines.insert(this);
+    } catch (...) {
+      annex->Release();
+      throw;
+    }
+    m_annex = annex;
     ++ChartGate().live;
-    m_annex = new StubChartAnnex();
-    std::lock_guard<std::mutex> guard(ChartGate().lock);
-    ChartGate().engines.insert(this);
   }
   ~StubChartEngine() {
     {
@@ -259,10 +267,11 @@ class StubChartEngine final : public IChartEngine {
     RecordHostCall("Chart.SetSeries", {AsInt(this), i, AsInt(series)});
     if (i < 0 || i >= kChartMaxSeries || static_cast<size_t>(i) > m_series.size() || !series) return 0;
     auto* stub = static_cast<StubChartSeries*>(series);  // the gateway's own kind
-    stub->AddRef();
     if (static_cast<size_t>(i) == m_series.size()) {
-      m_series.push_back(stub);
+      m_series.push_back(stub);  // the reference is taken once the slot is there
+      stub->AddRef();
     } else {
+      stub->AddRef();
       if (m_series[i]) m_series[i]->Release();
       m_series[i] = stub;
     }
@@ -462,9 +471,10 @@ class StubChartGateway final : public IChartGateway {
       if (status) status->nCode = 1;
       return nullptr;
     }
+    std::u16string text = platform::Utf8ToUtf16(read.text);
     auto* series = new StubChartSeries();
     series->m_values = std::move(read.values);
-    series->m_text = platform::Utf8ToUtf16(read.text);
+    series->m_text = std::move(text);
     return series;
   }
   IChartAnnex* CreateEmptyAnnex() override {

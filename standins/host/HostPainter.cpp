@@ -189,9 +189,9 @@ class StubFont final : public IPaintFontObject {
     return size;
   }
   std::string Text() const {
-    char text[96];
-    std::snprintf(text, sizeof text, "font(%s,%d,%d)", Utf8(Face(m_font).c_str()).c_str(), m_font.lfHeight,
-                  m_font.lfWeight);
+    char text[112];
+    std::snprintf(text, sizeof text, "font(%s,%d,%d%s)", Utf8(Face(m_font).c_str()).c_str(), m_font.lfHeight,
+                  m_font.lfWeight, m_font.lfUnderline ? ",underline" : "");
     return text;
   }
 

@@ -283,11 +283,13 @@ class StubRequest final : public IWebRequest {
     Log("GetWebFolder " + std::to_string(vmProject) + " " + Pointer(project));
     Text("WebFolder", out);
   }
-  // The CSS text of a kind: "css-<kind>" (valid until the next call).
+  // The CSS text of a kind: the text set as "Css<kind>", else "css-<kind>" (valid until
+  // the next call).
   const char* GetCssText(int32_t kind, const CValue* /*value*/) override {
     Log("GetCssText " + std::to_string(kind));
     std::lock_guard<std::mutex> guard(m_lock);
-    m_css = "css-" + std::to_string(kind);
+    auto found = m_texts.find("Css" + std::to_string(kind));
+    m_css = found != m_texts.end() ? Utf8(found->second.c_str()) : "css-" + std::to_string(kind);
     return m_css.c_str();
   }
   void SetKind5Page(CElementFacade* page) override { Log("SetKind5Page " + Pointer(page)); }

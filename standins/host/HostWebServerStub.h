@@ -21,7 +21,8 @@
 //          "SiteDirectory", "BasePath", "PageUrl", "ElementExtra", "ElementLanguage", "WebFolder",
 //          "Scheme" and "Host" (GetUrlPrefix), "PathText" (GetPathText), "RequestedPageName"
 //          and "RequestedPageAlias" (GetRequestedPage; no page while the name is unset),
-//          "QueryText", "QueryBuffer" (as UTF-8). QueryInteger, QueryIntegerPlain,
+//          "QueryText", "QueryBuffer" (as UTF-8), "Css<kind>" (GetCssText of that kind; unset:
+//          "css-<kind>"). QueryInteger, QueryIntegerPlain,
 //          QueryText, SetBooleanSetting, QueryBuffer, SetMode and ConvertText (which
 //          answers its text as UTF-8) go to the log with their arguments.
 //   void*  HostWeb_NewDigest(void* request)   a new digest object of the request (an

@@ -1,4 +1,5 @@
 #include "standins/httphost/HttpHost.h"
+#include "standins/httphost/GatheringServer.h"
 
 #include <httplib.h>
 #include <sys/random.h>
@@ -16,10 +17,12 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
+#include "standins/httphost/PageRender.h"
 
 namespace qz::httphost {
 
@@ -171,10 +174,10 @@ bool DecodeFormText(std::string_view text, std::string& out) {
 
 // The fields a post takes, each decoded into its slot with the number of times it came;
 // any other field is read (it must be well encoded) and left.
-enum EPostField { kFieldAlias, kFieldValue, kFieldJson, kFieldWindow, kFieldSearch, kFieldSelect, kFieldEvent, kPostFields };
+enum EPostField { kFieldAlias, kFieldValue, kFieldJson, kFieldWindow, kFieldSearch, kFieldSelect, kFieldEvent, kFieldParam, kPostFields };
 struct CFields {
-  static constexpr std::string_view kNames[kPostFields] = {"alias",  "value",  "json", "window",
-                                                            "search", "select", "event"};
+  static constexpr std::string_view kNames[kPostFields] = {"alias",  "value",  "json",  "window",
+                                                            "search", "select", "event", "param"};
   std::array<std::string, kPostFields> values;
   std::array<size_t, kPostFields> counts{};
   std::string other;  // the value of a field the post does not take
@@ -277,252 +280,12 @@ void SetSessionCookie(httplib::Response& response, const std::string& token) {
 
 }  // namespace
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
-namespace {
-
-std::string Attribute(const char* name, const std::string& value) {
-  return std::string(" ") + name + "=\"" + HtmlEscape(value) + "\"";
-}
-
-// The slot of a property the client fills with the module's answers, as text.
-std::string Slot(const char* tag, int32_t property, const std::string& text, const std::string& more = {}) {
-  return std::string("<") + tag + " class=\"qz-prop\" data-prop=\"" + std::to_string(property) + "\"" + more + ">" +
-         HtmlEscape(text) + "</" + tag + ">";
-}
-
-// A site file's address when the text names a plain file of the site folder (letters,
-// digits, '-', '_' and one '.'); empty otherwise.
-std::string SiteAddress(const std::string& name) {
-  if (name.empty() || name.size() > 64 || name.front() == '.') return {};
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return {};
-  }
-  return "/site/" + name;
-}
-
-// The rows of a table's body. A tree's row has its indent by level and, on a node with
-// children, the sign that folds or unfolds it; a row under a folded node is hidden (row
-// numbers, node states and what is hidden as the module holds them).
-std::string TableRows(const CControlView& control) {
-  std::string html;
-  for (size_t r = 0; r < control.tabRows.size(); ++r) {
-    const std::vector<std::string>& row = control.tabRows[r];
-    const CControlView::CNode* node = r < control.tabNodes.size() ? &control.tabNodes[r] : nullptr;
-    html += node ? "<tr" + Attribute("data-row", std::to_string(node->nRow)) + (node->bHidden ? " hidden>" : ">")
-                 : std::string("<tr>");
-    for (size_t c = 0; c < row.size(); ++c) {
-      html += "<td>";
-      if (node && c == 0) {
-        html += std::string(static_cast<size_t>(std::max(node->nLevel, 0)) * 2, ' ');
-        if (node->nState != 0) {
-          html += "<button type=\"button\" class=\"qz-node\"" +
-                  Attribute("data-folded", node->nState == 2 ? "1" : "0") + ">" + (node->nState == 2 ? "+" : "-") +
-                  "</button> ";
-        }
-      }
-      html += HtmlEscape(row[c]) + "</td>";
-    }
-    html += "</tr>";
-  }
-  return html;
-}
-
-// A dashboard's widgets on its grid, as the module holds them: each at its cell and
-// spans (numbers only reach the style), its caption and page as text, with the buttons
-// that post the arrangement with the widget one row lower (a move) or one column wider
-// (a resize). A hidden widget is there, hidden.
-std::string DashboardWidgets(const CControlView& control) {
-  std::string html;
-  for (size_t i = 0; i < control.tabWidgets.size(); ++i) {
-    const CControlView::CWidget& widget = control.tabWidgets[i];
-    html += "<li class=\"qz-widget\"" + Attribute("data-index", std::to_string(i)) + Attribute("data-page", widget.sPage) +
-            Attribute("data-column", std::to_string(widget.nColumn)) + Attribute("data-row", std::to_string(widget.nRow)) +
-            Attribute("data-columns", std::to_string(widget.nColumns)) +
-            Attribute("data-rows", std::to_string(widget.nRows)) + Attribute("data-visible", widget.bVisible ? "1" : "0");
-    if (widget.bVisible && widget.nColumn >= 0 && widget.nRow >= 0) {
-      html += Attribute("style", "grid-column:" + std::to_string(widget.nColumn + 1) + " / span " +
-                                     std::to_string(widget.nColumns) + ";grid-row:" + std::to_string(widget.nRow + 1) +
-                                     " / span " + std::to_string(widget.nRows));
-    }
-    html += std::string(widget.bVisible ? ">" : " hidden>") + "<b class=\"qz-caption\">" + HtmlEscape(widget.sCaption) +
-            "</b> <span class=\"qz-page\">" + HtmlEscape(widget.sPage) +
-            "</span> <button type=\"button\" class=\"qz-move\">lower</button> <button type=\"button\" "
-            "class=\"qz-resize\">wider</button></li>";
-  }
-  return html;
-}
-
-// The control's own HTML element, from the module's state.
-std::string Element(const CControlView& control, const std::string& charset) {
-  const std::string alias = HtmlEscape(control.sAlias);
-  std::string html;
-  switch (control.eLook) {
-    case ELook::kText: return Slot("span", control.nShown, control.sShown);
-    case ELook::kTextInput:
-      return "<form class=\"qz-send\"><input class=\"qz-prop\" data-prop=\"1\" name=\"value\" size=\"30\"" +
-             Attribute("value", control.sShown) + "> <button>post</button></form>";
-    case ELook::kTextArea:
-      return "<form class=\"qz-send\">" + Slot("textarea", 1, control.sShown, " name=\"value\" rows=\"3\" cols=\"40\"") +
-             " <button>post</button></form>";
-    case ELook::kCheckBoxes:
-    case ELook::kRadios: {
-      const bool radio = control.eLook == ELook::kRadios;
-      html = "<fieldset class=\"qz-options\">";
-      for (size_t i = 0; i < control.tabItems.size(); ++i) {
-        html += std::string("<label><input type=\"") + (radio ? "radio" : "checkbox") + "\" name=\"" + alias + "\"" +
-                Attribute("value", std::to_string(radio ? i + 1 : (size_t{1} << i))) +
-                (i < control.tabChecked.size() && control.tabChecked[i] ? " checked" : "") + "> <span>" +
-                HtmlEscape(control.tabItems[i]) + "</span></label> ";
-      }
-      return html + "</fieldset>";
-    }
-    case ELook::kSwitch:
-      return std::string("<label class=\"qz-switch\"><input type=\"checkbox\" data-on=\"oui\" data-off=\"non\"") +
-             (control.sShown == "oui" ? " checked" : "") + "> " + Slot("span", 1, control.sShown) + "</label>";
-    case ELook::kList:
-    case ELook::kComboBox: {
-      html = std::string("<select class=\"qz-select\"") + (control.eLook == ELook::kList ? " size=\"4\"" : "") + ">";
-      for (size_t i = 0; i < control.tabItems.size(); ++i) {
-        html += std::string("<option") + (control.tabChecked[i] ? " selected" : "") + ">" +
-                HtmlEscape(control.tabItems[i]) + "</option>";
-      }
-      return html + "</select>";
-    }
-    case ELook::kButton: return Slot("button", control.nShown, control.sShown, " type=\"button\"");
-    case ELook::kLink: return Slot("a", control.nShown, control.sShown, " href=\"#\"");
-    case ELook::kImage:
-    case ELook::kImageMap: {
-      html = "<img class=\"qz-image\"" + Attribute("src", SiteAddress(control.sShown)) + Attribute("alt", control.sAlias) +
-             " width=\"48\" height=\"48\"";
-      if (control.eLook == ELook::kImage) return html + ">";
-      // One area per zone of the module's map, named as the module names it; the module
-      // keeps no geometry of a zone, so the zones share the image in equal strips. A
-      // click posts the zone's number (from 1).
-      html += Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" + Attribute("name", "qz-map-" + control.sAlias) +
-              ">";
-      for (size_t i = 0; i < control.tabItems.size(); ++i) {
-        const size_t count = control.tabItems.size();
-        html += "<area shape=\"rect\"" +
-                Attribute("coords", std::to_string(48 * i / count) + ",0," + std::to_string(48 * (i + 1) / count) + ",48") +
-                " href=\"#\"" + Attribute("data-area", std::to_string(i + 1)) + Attribute("alt", control.tabItems[i]) +
-                Attribute("title", control.tabItems[i]) + ">";
-      }
-      return html + "</map>";
-    }
-    case ELook::kFrame:
-      // The frame runs nothing of what it shows.
-      return "<iframe class=\"qz-frame\" sandbox" +
-             Attribute("src", control.sShown == "about:blank" || control.sShown.rfind("/", 0) == 0 ? control.sShown
-                                                                                                   : "about:blank") +
-             Attribute("title", control.sAlias) + " width=\"240\" height=\"40\"></iframe>";
-    case ELook::kRule: return "<hr>";
-    case ELook::kUpload:
-      return "<form class=\"qz-upload\"><input type=\"file\" name=\"Filedata\" multiple> <button>send</button></form>";
-    case ELook::kTable: {
-      // Paging, sorting (a click on a title) and search go to the module as window requests.
-      html = "<div class=\"qz-window\"><button type=\"button\" data-page=\"-1\">previous</button> "
-             "<button type=\"button\" data-page=\"1\">next</button> <input class=\"qz-search\" size=\"10\" "
-             "placeholder=\"search\"></div><table class=\"qz-rows\"><thead><tr>";
-      for (size_t i = 0; i < control.tabColumns.size(); ++i) {
-        html += "<th data-column=\"" + std::to_string(i) + "\">" + HtmlEscape(control.tabColumns[i]) + "</th>";
-      }
-      html += "</tr></thead><tbody>";
-      html += TableRows(control);
-      return html + "</tbody></table>";
-    }
-    case ELook::kPlugin:
-      return "<object class=\"qz-plugin\" type=\"application/x-qz-plugin\">" + Slot("span", control.nShown, control.sShown) +
-             "</object>";
-    case ELook::kBox: return "<div class=\"qz-box\">" + Slot("span", control.nShown, control.sShown) + "</div>";
-    case ELook::kPicture:
-      // The picture of the visitor's page, asked for again after each answer.
-      return "<img class=\"qz-picture\"" + Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
-             Attribute("alt", control.sAlias) + "><form class=\"qz-send\"><input name=\"value\" size=\"12\"" +
-             " autocomplete=\"off\"> <button>post</button></form>";
-    case ELook::kTree:
-      // The module's nodes as markup (the module escapes every text in them), with the
-      // lists the browser posts back: the expanded nodes and the selected one.
-      return "<div class=\"qz-tree\"" + Attribute("data-expanded", control.sTreeExpanded) +
-             Attribute("data-selected", control.sTreeSelected) + ">" + control.sShown + "</div>";
-    case ELook::kDashboard:
-      // The widgets, and what the module answered to the last arrangement posted.
-      return "<div class=\"qz-dashboard\"><ol class=\"qz-widgets\"" +
-             Attribute("style", "grid-template-columns:repeat(" + std::to_string(std::max(control.nGridColumns, 1)) +
-                                    ",1fr)") +
-             ">" + DashboardWidgets(control) + "</ol><p class=\"qz-dash-answer\"></p></div>" +
-             Slot("span", control.nShown, control.sShown, " hidden");
-    case ELook::kHtml:
-      // The module's fragment as markup (the module escaped every text in it); its
-      // source as text in a hidden slot, as every answered value is shown.
-      return "<div class=\"qz-html\">" + control.sShown + "</div>" + Slot("span", control.nShown, control.sShown, " hidden");
-  }
-  return html;
-}
-
-}  // namespace
-
-std::string RenderPage(const std::vector<CControlView>& controls, ECharset charset,
-                       const std::vector<std::pair<std::string, std::string>>* run) {
-  const std::string name = CharsetName(charset);
-  const std::string other = CharsetName(charset == ECharset::kUtf8 ? ECharset::kLatin1 : ECharset::kUtf8);
-  std::string html =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240: the demonstration page</title>\n"
-      "<style>body{font-family:sans-serif;margin:1.5em;max-width:70em}"
-      "#qz-page{display:grid;grid-template-columns:repeat(auto-fill,minmax(20em,1fr));gap:.8em}"
-      ".qz-control{border:1px solid #ccc;border-radius:4px;padding:.5em .8em}"
-      ".qz-control h2{font-size:1em;margin:.1em 0}.qz-kind{color:#666;font-weight:normal}"
-      ".qz-takes{color:#555;font-size:.85em;margin:.2em 0 .5em}.qz-props{font-family:monospace;font-size:.85em;"
-      "white-space:pre-wrap;color:#036}.qz-post{margin-top:.4em;font-size:.85em}"
-      "table.qz-rows{border-collapse:collapse}table.qz-rows td,table.qz-rows th{border:1px solid #ccc;"
-      "padding:.1em .4em}ol.qz-widgets{display:grid;gap:.3em;list-style:none;padding:0}"
-      "li.qz-widget{border:1px solid #9ab;border-radius:3px;padding:.2em;font-size:.85em}#qz-status{position:sticky;bottom:0;background:#fffbe0;padding:.3em}</style></head>\n"
-      "<body data-ajax=\"/ajax/" +
-      name + "\" data-charset=\"" + name + "\">\n<h1>PAGE_Demonstration</h1>\n<p>One control of every built kind. " +
-      "Use them: each post goes to the module, and the control shows what the module's AJAX answer carries. " +
-      "The module answers this page in <b>" + name + "</b> (<a href=\"/page/" + other +
-      "\">the same page answered in " + other + "</a>).</p>\n<div id=\"qz-page\">\n";
-  for (const CControlView& control : controls) {
-    const std::string alias = HtmlEscape(control.sAlias);
-    html += "<section class=\"qz-control\" data-alias=\"" + alias + "\" data-type=\"" + std::to_string(control.nType) +
-            "\" data-shown=\"" + std::to_string(control.nShown) + "\"><h2>" + alias + " <span class=\"qz-kind\">" +
-            HtmlEscape(control.sKind) + "</span></h2>\n<p class=\"qz-takes\">takes " + HtmlEscape(control.sTakes) +
-            "</p>\n<div class=\"qz-element\">" + Element(control, name) +
-            "</div>\n<div class=\"qz-props\"></div>\n<form class=\"qz-post\"><input name=\"value\" size=\"18\" "
-            "placeholder=\"any text\"> <button>post as property " +
-            std::to_string(control.nShown) + "</button></form></section>\n";
-  }
-  html += "</div>\n<p id=\"qz-status\">ready</p>\n";
-  if (run) {
-    html += "<ol id=\"qz-run\" hidden>\n";
-    for (const auto& [alias, value] : *run) {
-      html += "<li data-alias=\"" + HtmlEscape(alias) + "\" data-value=\"" + HtmlEscape(value) + "\"></li>\n";
-    }
-    html += "</ol>\n";
-  }
-  html += "<script src=\"/qzclient.js\"></script>\n";
-  if (run) html += "<script src=\"/qzrun.js\"></script>\n";
-  html += "</body></html>\n";
-  return html;
-}
-
 void ConfigureServer(httplib::Server& server, const CHostLimits& limits) {
   const size_t connections = limits.nMaxConnections;
-  server.new_task_queue = [connections] { return new CConnectionPool(connections); };
+  // The gathering server serves from a pool of its own.
+  if (!dynamic_cast<CGatheringServer*>(&server)) {
+    server.new_task_queue = [connections] { return new CConnectionPool(connections); };
+  }
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_read_timeout(limits.nIdleSeconds, 0);
   server.set_write_timeout(limits.nIdleSeconds, 0);
@@ -531,8 +294,24 @@ void ConfigureServer(httplib::Server& server, const CHostLimits& limits) {
   server.set_tcp_nodelay(true);
 }
 
-CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits)
-    : m_module(module), m_limits(limits), m_pServer(std::make_unique<httplib::Server>()) {
+namespace {
+
+CGatheringLimits GatheringLimits(const CHostLimits& limits) {
+  CGatheringLimits gathering;
+  gathering.nMaxServing = limits.nMaxConnections;
+  gathering.nIdleSeconds = limits.nIdleSeconds;
+  gathering.nRequestSeconds = limits.nRequestSeconds;
+  gathering.nMaxBody = kMaxBodyBytes;
+  gathering.nRequestsPerConnection = kRequestsPerConnection;
+  return gathering;
+}
+
+}  // namespace
+
+CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits) : m_module(module), m_limits(limits) {
+  auto server = std::make_unique<CGatheringServer>(GatheringLimits(limits));
+  m_pGathering = server.get();
+  m_pServer = std::move(server);
   Route();
 }
 
@@ -803,7 +582,8 @@ void CHttpHost::Route() {
   server.Get("/run/([a-z0-9-]+)", page(true));
   // A part of a control of the visitor's open page as the module holds it now, found by
   // its alias and look: the page's client shows it again after a post.
-  const auto controlPart = [this](ELook look, std::string (*write)(const CControlView&), const char* refusal) {
+  const auto controlPart = [this](std::optional<ELook> look, std::string (*write)(const CControlView&),
+                                  const char* refusal) {
     return [this, look, write, refusal](const httplib::Request& request, httplib::Response& response) {
       ECharset charset;
       if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
@@ -813,7 +593,9 @@ void CHttpHost::Route() {
       const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
       if (made) SetSessionCookie(response, token);
       for (const CControlView& control : session->Controls()) {
-        if (control.sAlias == alias && control.eLook == look) return response.set_content(write(control), kHtml);
+        if (control.sAlias == alias && (!look || control.eLook == *look)) {
+          return response.set_content(write(control), kHtml);
+        }
       }
       Refuse(response, 404, refusal + alias + ".");
     };
@@ -823,6 +605,8 @@ void CHttpHost::Route() {
   server.Get("/rows/([a-z0-9-]+)", controlPart(ELook::kTable, TableRows, "No table of the page is named "));
   server.Get("/widgets/([a-z0-9-]+)",
              controlPart(ELook::kDashboard, DashboardWidgets, "No dashboard of the page is named "));
+  // A control's element as the module's state gives it (after a post that changed it).
+  server.Get("/element/([a-z0-9-]+)", controlPart(std::nullopt, ElementHtml, "No control of the page is named "));
   // The picture the module draws for a control of the visitor's open page.
   server.Get("/picture/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
     ECharset charset;
@@ -922,7 +706,7 @@ void CHttpHost::Route() {
                      static_cast<int>(counts[kFieldWindow]);
     if ((alias ? what != 1 : what != 0) || (!alias && counts[kFieldJson] == 0) ||
         (counts[kFieldSearch] && !counts[kFieldWindow]) || (counts[kFieldSelect] && !counts[kFieldValue]) ||
-        (counts[kFieldEvent] && !counts[kFieldValue])) {
+        (counts[kFieldEvent] && !counts[kFieldValue]) || (counts[kFieldParam] && !counts[kFieldEvent])) {
       return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
     }
     CPostedRequest& posted = served.oRequest;
@@ -930,6 +714,7 @@ void CHttpHost::Route() {
     posted.sValue = fields.Take(kFieldValue);
     posted.sJson = fields.Take(kFieldJson);
     posted.sSelect = fields.Take(kFieldSelect);
+    posted.sParameter = fields.Take(kFieldParam);
     if (counts[kFieldEvent]) {
       // A browser event's number: one to four decimal digits.
       const std::string event = fields.Take(kFieldEvent);
@@ -947,7 +732,7 @@ void CHttpHost::Route() {
       posted.oWindow.sSearch = fields.Take(kFieldSearch);
     }
     for (const std::string* text :
-         {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch, &posted.sSelect}) {
+         {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch, &posted.sSelect, &posted.sParameter}) {
       if (std::memchr(text->data(), 0, text->size()) || !platform::IsValidUtf8(text->data(), text->size())) {
         return Refuse(response, 400, "Bad request: a posted text is no UTF-8 text or holds a NUL.");
       }
@@ -1011,6 +796,7 @@ void CHttpHost::Stop() {
     m_pServer->stop();
     m_thread.join();
   }
+  if (m_pGathering) m_pGathering->StopGathering();
   std::map<std::string, CSessionEntry, std::less<>> sessions;
   {
     std::unique_lock<std::shared_mutex> guard(m_sessionLock);

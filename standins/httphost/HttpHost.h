@@ -24,9 +24,12 @@
 // different sessions run side by side, each on its connection's thread). At most
 // `nMaxSessions` are open: a new one closes the one used longest ago.
 //
-// Connections stay open for further requests (keep-alive); each is served by a thread
-// of a pool that grows up to `nMaxConnections`; a connection that sends nothing for
-// `nIdleSeconds`, between requests or in the middle of one, is closed.
+// Connections stay open for further requests (keep-alive). Over plain HTTP a request is
+// gathered whole (GatheringServer.h) before a thread of a pool that grows up to
+// `nMaxConnections` serves it, so that slow senders hold no thread; over HTTPS each
+// connection is served by a thread of such a pool. A connection that sends nothing for
+// `nIdleSeconds`, between requests or in the middle of one, is closed, and over plain
+// HTTP so is one whose request has not come whole within `nRequestSeconds`.
 //
 // Bad input: a request line or header the server cannot read, a Content-Length that is
 // no plain decimal number, a form that is not well encoded, a post without its alias or
@@ -53,6 +56,9 @@ namespace httplib {
 class Server;
 struct Request;
 }
+namespace qz::httphost {
+class CGatheringServer;
+}
 struct x509_st;
 struct evp_pkey_st;
 struct x509_store_st;
@@ -66,6 +72,9 @@ struct CHostLimits {
   size_t nMaxSessions = 16;
   size_t nMaxConnections = 64;
   int nIdleSeconds = 2;
+  // A request's header and body come whole within this time of its first byte, or its
+  // connection is closed (plain HTTP).
+  int nRequestSeconds = 10;
 };
 
 // HTTPS with client certificates: the host's certificate and key, and the authorities
@@ -143,6 +152,7 @@ class CHttpHost {
   CPageModule& m_module;
   const CHostLimits m_limits;
   std::unique_ptr<httplib::Server> m_pServer;
+  CGatheringServer* m_pGathering = nullptr;  // m_pServer over plain HTTP
   std::thread m_thread;
   int m_nPort = 0;
   std::function<void(const CServedPost&)> m_observer;

@@ -1,5 +1,7 @@
 #include "standins/httphost/PageSession.h"
 
+#include "standins/httphost/DemoRow.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -34,10 +36,12 @@
 #include "controls/tables/treeview/TreeViewTableControl.h"
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "controls/rich/scheduler/SchedulerControl.h"
+#include "controls/rich/social/SocialNetworkControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
+#include "engine/kinds/CalendarKind.h"
 #include "engine/kinds/OptionListKind.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
@@ -48,6 +52,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
+#include "platform/CodePage1252.h"
 #include "platform/Module.h"
 #include "platform/TextCodec.h"
 #include "foundation/serial/SerialStream.h"
@@ -64,64 +69,67 @@ namespace qz::httphost {
 
 namespace {
 
-constexpr int32_t kValue = 1;
-constexpr int32_t kCaption = 3;
-constexpr int32_t kDisplayedValue = 21;
-// The zoom of a map (kept in its client state).
-constexpr int32_t kMapZoom = 107;
 // The character set of a page whose texts are Unicode: its answers are UTF-8.
 constexpr int32_t kUnicodeCharset = 65001;
 constexpr int32_t kAjaxRequest = 1;
-// The list's initial content (property 30) and the rows it makes.
-constexpr int32_t kListContent = 30;
-constexpr const char* kCountries = "France\r\nBelgique & <Luxembourg>\r\nSuisse \xE2\x82\xAC";
-// The tree view's nodes, one path per line (levels split by tabs), among them texts
-// that must stay texts in its links, handlers and scripts.
-constexpr const char* kTreeRows =
-    "Papeterie\tStylos\r\nPapeterie\tCahiers\r\nLibrairie\tRomans\r\n"
-    "Librairie\t<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">\r\n"
-    "</script><script>document.body.dataset.pwned=1</script>\tO'Neil \"&amp;\" \\ fils');"
-    "document.body.dataset.pwned=1;('";
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
-// The menu: Fichier (a menu option) > Ouvrir, Fermer; Aide (a popup-menu option).
-constexpr const char* kMenuAlias = "MENU_Principal";
-// The chart: its title is what it shows; its series are given at design time.
-constexpr const char* kChartAlias = "GRF_Ventes";
-constexpr int32_t kChartTitle = 17;
-// The pager, the table it pages (two rows a page) and the captions its designer gave
-// its arrows and separator, texts that must stay texts in its links.
-constexpr const char* kPagerAlias = "PGR_Commandes";
+// The pager and the table it pages (two rows a page).
 constexpr const char16_t* kPagedTable = u"TABLE_Commandes";
 constexpr int32_t kPagedTableRows = 2;
-constexpr const char16_t* kPagerCaptions[] = {
-    u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">", u"</a><b id=\"qz-injected\">",
-    u"&gt; \" onclick=\"document.body.dataset.pwned=1", u"</script><script>document.body.dataset.pwned=1</script>",
-    u" \u00b7 "};
-
-// The dashboard's widgets as its designer added them: the page each shows and its
-// caption, captions that must stay texts wherever the host shows them.
-constexpr struct {
-  const char16_t* pszPage;
-  const char16_t* pszCaption;
-} kDashboardWidgets[] = {
-    {u"PAGE_Ventes", u"Ventes & <b>chiffres</b>"},
-    {u"PAGE_Stock", u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">"},
-    {u"PAGE_Avis", u"</script><script>document.body.dataset.pwned=1</script>"},
-};
+// The dashboard's widgets: the page each shows.
+constexpr const char16_t* kWidgetPages[] = {u"PAGE_Ventes", u"PAGE_Stock", u"PAGE_Avis"};
 // The actions the page's code allows the visitor on the dashboard: moving widgets only.
 constexpr uint32_t kDashboardAllowed = kDashboardMove;
 
+// The texts the designer gave the page beyond the kinds' rows. A visitor's page has a
+// shop's texts; the browser test's page has texts that must stay texts wherever the
+// module writes them (markup, script, quotes, references), in its links, handlers,
+// scripts and answers.
+struct CDesignTexts {
+  const char16_t* pagerCaptions[5];  // first, previous, next, last page; separator
+  const char16_t* widgetCaptions[std::size(kWidgetPages)];
+  const char* szTreeExtra;       // further paths of the tree view (null: none)
+  const char16_t* pszMenuOpen;   // the caption of the menu's option Fichier.Ouvrir
+  const char16_t* pszHome;       // the site map's titles: the home page,
+  const char16_t* pszHomeNote;   // its description,
+  const char16_t* pszShelves;    // the departments' page
+  const char16_t* pszThisPage;   // and this page
+};
+constexpr char16_t kHostileImage[] = u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
+constexpr char16_t kHostileScript[] = u"</script><script>document.body.dataset.pwned=1</script>";
+constexpr CDesignTexts kShopTexts = {
+    {u"\u00ab", u"\u2039", u"\u203a", u"\u00bb", u" \u00b7 "},
+    {u"Ventes", u"Stock", u"Avis des clients"},
+    nullptr,
+    u"Ouvrir le fichier",
+    u"Accueil",
+    u"La boutique",
+    u"Nos rayons",
+    u"D\u00e9monstration",
+};
+constexpr CDesignTexts kHostileTexts = {
+    {kHostileImage, u"</a><b id=\"qz-injected\">", u"&gt; \" onclick=\"document.body.dataset.pwned=1", kHostileScript,
+     u" \u00b7 "},
+    {u"Ventes & <b>chiffres</b>", kHostileImage, kHostileScript},
+    "Librairie\t<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">\r\n"
+    "</script><script>document.body.dataset.pwned=1</script>\tO'Neil \"&amp;\" \\ fils');"
+    "document.body.dataset.pwned=1;('",
+    u"Ouvrir <le> fichier",
+    u"Accueil & <b>bienvenue</b>",
+    u"\" onmouseover=\"document.title=1",
+    kHostileImage,
+    u"D\u00e9monstration </a><script>document.body.dataset.pwned=1</script>",
+};
+const CDesignTexts& TextsOf(EPageTexts texts) { return texts == EPageTexts::kHostile ? kHostileTexts : kShopTexts; }
+
 // The project's site map as the host delivers it: the demonstration page under a shop's
-// pages, with titles and descriptions that must stay texts.
-std::vector<uint8_t> DemonstrationSiteMap() {
+// pages.
+std::vector<uint8_t> DemonstrationSiteMap(const CDesignTexts& texts) {
   using standin::SiteMapPage;
-  const std::u16string hostile = u"<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">";
   return standin::SiteMapBytes(
-      {{u"PAGE_Accueil", u"Accueil & <b>bienvenue</b>", u"\" onmouseover=\"document.title=1", {},
-        {{u"PAGE_Rayons", hostile, u"Nos rayons", {},
-          {{u"PAGE_Demonstration", u"D\u00e9monstration </a><script>document.body.dataset.pwned=1</script>", u"",
-            {}, {}}}}}},
+      {{u"PAGE_Accueil", texts.pszHome, texts.pszHomeNote, {},
+        {{u"PAGE_Rayons", texts.pszShelves, u"Nos rayons", {}, {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
        {u"PAGE_Contact", u"Contact", u"", {}, {}}});
 }
 
@@ -131,31 +139,46 @@ CValue Text(const char* utf8) {
   return value;
 }
 
-std::string ValueText(CElement& element, int32_t property) {
-  CValue value;
+// The property's value; false when the element refuses to read it.
+bool ReadProperty(CElement& element, int32_t property, CValue& value) {
   try {
     element.GetPropertyByNumber(property, value);
   } catch (const CXError&) {
-    return {};
+    return false;
   } catch (const CXPropNomImplemente&) {
-    return {};
+    return false;
   }
+  return true;
+}
+
+std::string ValueText(CElement& element, int32_t property) {
+  CValue value;
+  if (!ReadProperty(element, property, value)) return {};
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
   return platform::Utf16ToUtf8(text.GetText());
 }
 
+// A fragment of HTML the module wrote for the control (a pager's or a site map's links),
+// as UTF-8 text: a narrow text's bytes are in the charset the module answers the session
+// in (UTF-8, or code page 1252), a wide text is read as any text.
+std::string FragmentText(CElement& element, int32_t property, ECharset charset) {
+  CValue value;
+  if (!ReadProperty(element, property, value)) return {};
+  CRefBuffer bytes;
+  if (!IsNarrowTextCode(static_cast<uint8_t>(value.GetTypeCode())) || value.GetBuffer(bytes) != kValueDone ||
+      !bytes.GetText()) {
+    return ValueText(element, property);
+  }
+  const std::string_view text(bytes.GetText(), static_cast<size_t>(bytes.GetLength()));
+  if (charset == ECharset::kUtf8 && platform::IsValidUtf8(text.data(), text.size())) return std::string(text);
+  return platform::Utf16ToUtf8(platform::Cp1252ToUtf16(text));
+}
+
 // The same as a text value (the empty text when the property reads nothing).
 CValue ValueAsText(CElement& element, int32_t property) {
   CValue value;
-  bool read = true;
-  try {
-    element.GetPropertyByNumber(property, value);
-  } catch (const CXError&) {
-    read = false;
-  } catch (const CXPropNomImplemente&) {
-    read = false;
-  }
+  bool read = ReadProperty(element, property, value);
   // A wide text is shown as it is.
   if (read && CValue::IsWideText(value.GetTypeCode()) && !value.IsNull()) return value;
   CRefString text;
@@ -169,13 +192,7 @@ CValue ValueAsText(CElement& element, int32_t property) {
 // image reference); empty when it answers none.
 std::string ResolvedImage(CElement& element) {
   CValue value;
-  try {
-    element.GetPropertyByNumber(kValue, value);
-  } catch (const CXError&) {
-    return {};
-  } catch (const CXPropNomImplemente&) {
-    return {};
-  }
+  if (!ReadProperty(element, kPropValue, value)) return {};
   CCountedHostObject* object = nullptr;
   if (value.GetTypeCode() != kTypeFileRef || value.GetFileRef(object) != kValueDone || !object) return {};
   auto* reference = dynamic_cast<IImageFileReference*>(object);
@@ -191,175 +208,17 @@ std::string ErrorText(const CXError& error, const char* otherwise = "the module 
   return error.GetId() != 0 ? "error " + std::to_string(error.GetId()) : otherwise;
 }
 
-// The demonstration page as its designer made it: one control of every built kind.
-// Each row: type, alias, kind name, the property that holds what the control shows
-// (the value, or the caption of the kinds without one: the posted text goes there),
-// the element it is shown as, what it takes, then what the designer set.
-struct CDesignedControl {
-  int32_t nType;
-  const char* szAlias;
-  const char* szKind;
-  int32_t nShown;
-  ELook eLook;
-  const char* szTakes;
-  int32_t nOptions;       // options of a check box or radio button, zones of an image
-                          // map (0: none)
-  const char* szCaption;  // property 3 of the kinds with a value (null: none)
-  const char* szShown;    // the shown property as text (null: none)
-  const char* szRows;     // rows the page's code fills at opening, one per line, cells
-                          // split by tabs (the first line: the column titles); in a
-                          // tree-view table a line led by '>' is a child of the last
-                          // line without
-};
+// The demonstration page as its designer made it: one control of every built kind, each
+// kind's row from its own folder (DemoRow.h), and the page's own read-back static.
+#define QZ_DEMO_ROW(TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK) \
+  {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK},
 constexpr CDesignedControl kDesignedPage[] = {
-    {kTypeEdit, "SAI_Nom", "edit", kValue, ELook::kTextInput, "a text; the module answers it through its mask", 0,
-     nullptr, nullptr, nullptr},
-    {kTypeCheckBox, "INT_Options", "check box", kValue, ELook::kCheckBoxes,
-     "ticks: the value is the sum of the ticked options' bits (1, 2)", 2, "Livraison express\tEmballage cadeau",
+#include "standins/httphost/DemoRows.inc"
+    {kTypeStatic, kReadBackAlias, "What the page read back", kPropCaption, ELook::kText,
+     "What the control used last holds now, as the page's code reads it back.", 0, nullptr, "", nullptr, nullptr,
      nullptr, nullptr},
-    {kTypeRadio, "SEL_Mode", "radio button", kValue, ELook::kRadios, "one choice: its number (1 to 3)", 3,
-     "Poste\tCoursier\tRetrait", nullptr, nullptr},
-    {kTypeSwitch, "INTER_Actif", "switch", kValue, ELook::kSwitch, "on or off: the option's value (non, oui)", 0,
-     nullptr, nullptr, nullptr},
-    {kTypeList, "SEL_Pays", "list", kValue, ELook::kList, "one row: its number from 1", 0, nullptr, nullptr,
-     kCountries},
-    {kTypeCombo, "COMBO_Ville", "combo box", kValue, ELook::kComboBox, "one row: its number from 1", 0, nullptr,
-     nullptr, "Paris\r\nLyon\r\nMarseille"},
-    {kTypeStatic, "LIB_Titre", "static text", kCaption, ELook::kText, "a text, shown as text", 0, nullptr,
-     "Commande", nullptr},
-    {kTypeFormattedStatic, "FSTC_Total", "formatted static text", kValue, ELook::kText,
-     "a value, shown as its mask formats it", 0, nullptr, "12.5", nullptr},
-    {kTypeHtmlStatic, "LIB_Note", "HTML static text", kCaption, ELook::kText, "a text, shown as text", 0, nullptr,
-     "Note", nullptr},
-    {kTypeHtmlText, "HTM_Texte", "HTML text", kValue, ELook::kText, "a text, shown as text", 0, nullptr, "Texte",
-     nullptr},
-    {kTypeRta, "RTA_Texte", "rich text area", kValue, ELook::kTextArea, "a text of several lines", 0, nullptr,
-     "Texte riche", nullptr},
-    {kTypeButton, "BTN_Valider", "button", kCaption, ELook::kButton, "a caption; a click posts it", 0, nullptr,
-     "Valider", nullptr},
-    {kTypeLink, "LIEN_Aide", "link", kValue, ELook::kLink, "a caption", 0, nullptr, "Aide", nullptr},
-    {kTypeImage, "IMG_Logo", "image", kValue, ELook::kImage, "an image of the site folder (its name)", 0, nullptr,
-     "logo.png", nullptr},
-    {kTypeThumbnail, "IMG_Vignette", "thumbnail", kValue, ELook::kImage, "an image of the site folder (its name)", 0,
-     nullptr, "logo.png", nullptr},
-    {kTypeWebcam, "CAM_Entree", "webcam", kValue, ELook::kImage, "an image address", 0, nullptr, "logo.png",
-     nullptr},
-    {kTypeImageMap, "MAP_Carte", "image map", kValue, ELook::kImageMap,
-     "an image of the site folder; a click on a zone posts its number", 3, nullptr, "logo.png", nullptr},
-    {kTypeInlineFrame, "IFRM_Cadre", "inline frame", kValue, ELook::kFrame, "an address (http or a page of the site)",
-     0, nullptr, "about:blank", nullptr},
-    {kTypeHorizontalRule, "HR_Trait", "horizontal rule", kCaption, ELook::kRule, "nothing: a line", 0, nullptr,
-     nullptr, nullptr},
-    {kTypeUpload, "UPL_Fichier", "upload", kValue, ELook::kUpload, "files, posted as a multipart form", 0, nullptr,
-     nullptr, nullptr},
-    {kTypeTable, "TABLE_Commandes", "table", kValue, ELook::kTable, "a row: a click selects it", 0, nullptr, nullptr,
-     "Article\tQuantit\xC3\xA9\r\nStylo\t3\r\nCahier\t12\r\nR\xC3\xA8gle\t1\r\nGomme\t4\r\nCompas\t2\r\nCrayon\t9"},
-    {kTypeTreeViewTable, "TVT_Rayons", "tree-view table", kValue, ELook::kTable,
-     "a row: a click selects it; a node's sign expands or collapses it", 0, nullptr, nullptr,
-     "Rayon\r\nPapeterie\r\n>Stylos\r\n>Cahiers\r\nLibrairie\r\n>Romans"},
-    {kTypeLooper, "LOOP_Lignes", "looper", kValue, ELook::kTable, "a row: a click selects it", 0, nullptr, nullptr,
-     "Ligne\r\nPremi\xC3\xA8re\r\nDeuxi\xC3\xA8me"},
-    {kTypeLLooper, "LLOOP_Lignes", "looper (generation 77)", kValue, ELook::kTable, "a row: a click selects it", 0,
-     nullptr, nullptr, "Ligne\r\nUne\r\nDeux"},
-    {kTypeCell, "CELL_Zone", "cell", kCaption, ELook::kBox, "a caption", 0, nullptr, "Zone", nullptr},
-    {kTypeCellEx, "CELL_ZoneEx", "cell (extended)", kCaption, ELook::kBox, "a caption", 0, nullptr, "Zone", nullptr},
-    {kTypeApplet, "JAVA_Applet", "applet", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0, nullptr,
-     "Applet", nullptr},
-    {kTypeFlash, "FLASH_Anim", "animation", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0, nullptr,
-     "Animation", nullptr},
-    {kTypeSl, "SL_Anim", "plug-in animation", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0, nullptr,
-     "Animation", nullptr},
-    {kTypeFlex, "FLEX_Anim", "plug-in application", kCaption, ELook::kPlugin, "a caption (no plug-in runs)", 0,
-     nullptr, "Application", nullptr},
-    {kTypeSlider, "POT_Volume", "slider", kValue, ELook::kTextInput,
-     "a whole number; the module keeps it between 0 and 100", 0, nullptr, "40", nullptr},
-    {kTypeRangeSlider, "POTI_Prix", "range slider", kValue, ELook::kTextInput,
-     "two whole numbers \"low,high\"; the module keeps 0 <= low <= high <= 100", 0, nullptr, "20", nullptr},
-    {kTypeProgressBar, "PROGBAR_Avance", "progress bar", kValue, ELook::kTextInput,
-     "a number; the module keeps it between 0 and 100", 0, nullptr, "35", nullptr},
-    {kTypeRating, "RAT_Note", "rating", kValue, ELook::kTextInput,
-     "a number of stars; the module reads it in whole stars from 0 to 5", 0, nullptr, "3", nullptr},
-    {kTypeHs, "HS_Volet", "collapsible pane", kCaption, ELook::kBox, "a caption", 0, nullptr, "Volet", nullptr},
-    {kTypeTreeView, "ARBRE_Rayons", "tree view", kValue, ELook::kTree,
-     "nodes the page's code adds by path: a click on a node's sign posts the list of expanded nodes, a click on "
-     "its text selects it; the module answers the tree's nodes again",
-     0, nullptr, nullptr, kTreeRows},
-    {kTypePeel, "PEEL_Coin", "peel", kValue, ELook::kText, "an image path, shown as text", 0, nullptr, "logo.png",
-     nullptr},
-    {kTypeBarCode, "BCOD_Article", "bar code", kValue, ELook::kTextInput,
-     "a text; the module hands it to the bar-code service", 0, nullptr, "01234567890", nullptr},
-    {kTypeCalendar, "CAL_Date", "calendar", kValue, ELook::kTextInput,
-     "a date YYYYMMDD: the module selects that day and shows its month", 0, nullptr, "20240315", nullptr},
-    {kTypeCaptcha, "CAPTCHA_Code", "captcha", kDisplayedValue, ELook::kPicture,
-     "the text of its picture: the page's code checks it once (right or wrong), then the module draws another", 0,
-     nullptr, nullptr, nullptr},
-    {kTypeMap, "CARTE_Plan", "map", kMapZoom, ELook::kTextArea,
-     "its state as the browser posts it, a JSON object (markers, routes, centre, zoom): the module keeps it and "
-     "answers it back; the zoom is read back",
-     0, nullptr, nullptr, nullptr},
-    {kTypeVideo, "VIDEO_Clip", "video", kValue, ELook::kTextInput,
-     "media addresses, one per line: the module chooses the player and writes its HTML", 0, nullptr, "clip.mp4",
-     nullptr},
-    {kTypeSocialNetwork, "SOC_Partage", "social-network link", kValue, ELook::kTextInput,
-     "the address to share: the module composes the link over the request's site", 0, nullptr, "page", nullptr},
-    {kTypePager, kPagerAlias, "pager", kValue, ELook::kHtml,
-     "a row of the table TABLE_Commandes: a click on a link moves the table to its page", 0, nullptr, nullptr,
-     nullptr},
-    {kTypeComposite, "SC_Bloc", "composite", kValue, ELook::kTextInput,
-     "a value its own code would read and write (events 50 and 51); without code, the value kept", 0, nullptr,
-     "bloc", nullptr},
-    {kTypeTemplate, "CTPL_Modele", "control template", kCaption, ELook::kBox, "a caption", 0, nullptr, "Mod\xC3\xA8le",
-     nullptr},
-    {kTypePopup, "POPUP_Aide", "popup", kCaption, ELook::kBox,
-     "a caption; the popup starts hidden until the page's code shows it", 0, nullptr, "Aide", nullptr},
-    {kTypeCmp, "CMP_Bloc", "CMP control", kValue, ELook::kTextInput,
-     "a value its own code would read and write (events 50 and 51); without code, the value kept", 0, nullptr,
-     "cmp", nullptr},
-    {kTypeInternalPage, "IPAGE_Detail", "internal page", kCaption, ELook::kBox,
-     "a caption; the page it shows (none named here) would give it its controls", 0, nullptr, "D\xC3\xA9tail",
-     nullptr},
-    {kTypeSiteMap, "PLAN_Site", "site map", kDisplayedValue, ELook::kHtml,
-     "the project's site map as nested tables: its pages' titles and descriptions stay texts; a link posts the "
-     "page back with its action (CLICSMP;PLAN_Site;n), taken while the control is enabled",
-     0, nullptr, nullptr, nullptr},
-    {kTypeSiteMapPath, "FIL_Ariane", "site-map path", kDisplayedValue, ELook::kHtml,
-     "the way from the top of the site map down to this page; a link posts the page back with its action "
-     "(CLICSMP;FIL_Ariane;n), taken while the control is enabled: the page's code shows the item clicked", 0,
-     nullptr, nullptr, nullptr},
-    {kTypeOrganizer, "ORG_Agenda", "organizer", kValue, ELook::kTextInput,
-     "what its script posts, \"first date,second date,structure\": the structure's \"m_sID\" (an "
-     "appointment's number from 1, as this page's answers name it) selects the appointment; a plain number is "
-     "ignored",
-     0, nullptr, nullptr, "R\xC3\xA9union\t202403050900\t202403051030\r\nRevue <b>&amp;</b>\t202403061400\t202403061500"},
-    {kTypeScheduler, "SCH_Salles", "scheduler", kValue, ELook::kTextInput,
-     "an appointment's number from 1: the module selects it; what its script posts with the move event (10), "
-     "\"first date,second date,structure\", moves the appointment \"m_sID\" to \"m_oDateDebut\" and the room "
-     "\"m_nRessource\", through events 139 and 131",
-     0, nullptr,
-     nullptr, "Cours\t202403050900\t202403051000\tSalle A\r\nAtelier <i>\t202403061400\t202403061600\tSalle B"},
-    {kTypeChart, kChartAlias, "chart", kChartTitle, ELook::kPicture,
-     "the browser's options \"type,grid y,grid x,smoothing,gradient,relief,anti-aliasing,transparency,legend\": "
-     "the module applies those the chart allows and draws its two series again",
-     0, nullptr, "Ventes", nullptr},
-    {kTypeTabControl, "ONG_Etapes", "tab control", kValue, ELook::kTextInput,
-     "a pane number from 1: the module selects the pane when it can be chosen", 3, nullptr, "1", nullptr},
-    {kTypeBanner, "BAN_Annonces", "banner", kValue, ELook::kTextInput,
-     "a pane number from 1: the module shows the pane when it can be chosen", 3, nullptr, "1", nullptr},
-    {kTypeNav, "NAV_Haut", "navigation bar", kCaption, ELook::kBox, "a caption; its three items hold controls", 0,
-     nullptr, "Navigation", nullptr},
-    {kTypeDisp, "DISP_Zones", "pane layout", kCaption, ELook::kBox, "a caption; its panes hold controls", 2, nullptr,
-     "Zones", nullptr},
-    {kTypeMenu, kMenuAlias, "menu", kCaption, ELook::kTextInput,
-     "an option's path (Fichier.Ouvrir): the click runs the option, and the page's code shows its caption", 0,
-     nullptr, nullptr, nullptr},
-    {kTypeDashboard, "TDB_Accueil", "dashboard", kCaption, ELook::kDashboard,
-     "its widgets' arrangement as its script posts it with event 19 (moved) or 20 (resized), \"widget,changed,"
-     "document\": the page's code put it in edit mode allowing moves only, so a move is applied and a resize "
-     "refused; the widgets are shown as the module holds them",
-     0, nullptr, "Tableau de bord", nullptr},
-    {kTypeStatic, kReadBackAlias, "static text", kCaption, ELook::kText,
-     "what the posted control holds after a post, read back by the page's code", 0, nullptr, "", nullptr},
 };
+#undef QZ_DEMO_ROW
 
 const CDesignedControl* DesignOf(const CElement& element) {
   for (const CDesignedControl& row : kDesignedPage) {
@@ -391,7 +250,7 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
-void DesignPage(CPage& page, std::string& problems) {
+void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems) {
   page.SetName(u"PAGE_Demonstration");
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* made = nullptr;
@@ -439,7 +298,7 @@ void DesignPage(CPage& page, std::string& problems) {
         menu->SetBindingName(u"Menu");
         CMenuOption* file = menu->Root().CreateSubOption(u"Fichier", -1, kTypeMenuOption)->AsMenuOption();
         file->SetCaptionText(u"Fichier");
-        file->CreateSubOption(u"Ouvrir", -1, kTypeOption)->SetCaptionText(u"Ouvrir <le> fichier");
+        file->CreateSubOption(u"Ouvrir", -1, kTypeOption)->SetCaptionText(texts.pszMenuOpen);
         file->CreateSubOption(u"Fermer", 0, kTypeOption)->SetCaptionText(u"Fermer");
         auto* help = static_cast<CPopupMenuOption*>(menu->Root().CreateSubOption(u"Aide", 0, kTypePopupMenuOption));
         help->SetCaptionText(u"Aide");
@@ -447,20 +306,25 @@ void DesignPage(CPage& page, std::string& problems) {
       }
       if (auto* board = dynamic_cast<CDashboardControl*>(made)) {
         board->SetSize(500, 340);  // three columns of cells
-        for (const auto& widget : kDashboardWidgets) {
-          if (board->AddWidget(widget.pszPage, widget.pszCaption) < 0) problems += " TDB_Accueil (a widget not added)";
+        for (size_t i = 0; i < std::size(kWidgetPages); ++i) {
+          if (board->AddWidget(kWidgetPages[i], texts.widgetCaptions[i]) < 0) problems += " TDB_Accueil (a widget not added)";
         }
+      }
+      // The social link shares its text's address on the first network that has a host.
+      if (auto* social = dynamic_cast<CSocialNetworkControl*>(made)) {
+        social->m_nKind = 1;
+        social->m_nSource = kSocialSourceText;
       }
       if (auto* pager = dynamic_cast<CPagerControl*>(made)) {
         pager->SetListName(kPagedTable);
         pager->SetDisplayMode(0);  // every arrow written, greyed when it leads nowhere
-        for (int32_t i = 0; i < 5; ++i) pager->SetCaption(i, kPagerCaptions[i]);
+        for (int32_t i = 0; i < 5; ++i) pager->SetCaption(i, texts.pagerCaptions[i]);
       }
       if (row.nType == kTypeSwitch) {
         auto* control = static_cast<CSwitchKind*>(made);
         control->GetOption(0)->SetPropertyByNumber(61, Text("non"), 0);
         control->GetOption(1)->SetPropertyByNumber(61, Text("oui"), 0);
-        control->SetPropertyByNumber(kCaption, Text("Non\tOui\r\nActif"), 0);
+        control->SetPropertyByNumber(kPropCaption, Text("Non\tOui\r\nActif"), 0);
       }
       // A table's columns; a list's rows: its initial content, one row per line.
       if (auto* table = dynamic_cast<CTableControl*>(made)) {
@@ -469,14 +333,14 @@ void DesignPage(CPage& page, std::string& problems) {
           for (const std::string& title : Cells(lines.front())) {
             const int32_t column = table->AddColumn(platform::Utf8ToUtf16("COL_" + title).c_str(), kTypeEdit, -1, false);
             if (CTableColumn* added = column >= 0 ? table->GetTableColumn(column) : nullptr) {
-              added->SetPropertyByNumber(kCaption, Text(title.c_str()), 0);
+              added->SetPropertyByNumber(kPropCaption, Text(title.c_str()), 0);
             }
           }
         }
       } else if (row.szRows && row.nType != kTypeTreeView && !dynamic_cast<COrganizerControl*>(made)) {
-        made->SetPropertyByNumber(kListContent, Text(row.szRows), 0);
+        made->SetPropertyByNumber(kPropInitialContent, Text(row.szRows), 0);
       }
-      if (row.szCaption) made->SetPropertyByNumber(kCaption, Text(row.szCaption), 0);
+      if (row.szCaption) made->SetPropertyByNumber(kPropCaption, Text(row.szCaption), 0);
       if (row.szShown) made->SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
     } catch (const CXError& failure) {
       problems += std::string(" ") + row.szAlias + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
@@ -486,12 +350,13 @@ void DesignPage(CPage& page, std::string& problems) {
   }
 }
 
-// The page's code at opening: the values its description does not keep (images,
-// addresses, formatted values) and the tables' rows.
-void OpenPage(CPage& page) {
+// The page's code at opening: the values its description does not keep as designed
+// (images, addresses, formatted values, a slider's or a calendar's value) and the
+// tables' rows.
+void OpenPage(CPage& page, const CDesignTexts& texts) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* element = page.FindElementByName(row.szAlias, false);
-    if (element && row.szShown && ValueText(*element, row.nShown).empty()) {
+    if (element && row.szShown && ValueText(*element, row.nShown) != row.szShown) {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
       if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
     }
@@ -507,7 +372,9 @@ void OpenPage(CPage& page) {
     if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
     if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
       // A tree view's nodes, one path per line.
-      for (const std::string& path : Lines(row.szRows)) {
+      std::vector<std::string> paths = Lines(row.szRows);
+      for (std::string& extra : Lines(texts.szTreeExtra)) paths.push_back(std::move(extra));
+      for (const std::string& path : paths) {
         (void)tree->Nodes().AddNodeByPath(platform::Utf8ToUtf16(path), kTreeDefaultImage, kTreeDefaultImage, u"", 0,
                                           u"");
       }
@@ -579,7 +446,7 @@ void ReadParts(CElement& element, CControlView& view) {
   if (auto* items = dynamic_cast<IAjaxItemsKind*>(&element)) {
     for (int32_t i = 0; i < items->GetItemCount(); ++i) {
       CElement* item = items->GetItem(i);
-      view.tabItems.push_back(item ? ValueText(*item, kCaption) : std::string());
+      view.tabItems.push_back(item ? ValueText(*item, kPropCaption) : std::string());
       view.tabChecked.push_back(items->IsItemChecked(i));
     }
   }
@@ -588,10 +455,16 @@ void ReadParts(CElement& element, CControlView& view) {
   if (auto* table = dynamic_cast<CTableControl*>(&element)) {
     for (int32_t c = 0; c < table->GetColumnCount(); ++c) {
       CTableColumn* column = table->GetTableColumn(c);
-      view.tabColumns.push_back(column ? ValueText(*column, kCaption) : std::string());
+      view.tabColumns.push_back(column ? ValueText(*column, kPropCaption) : std::string());
     }
     auto* tree = dynamic_cast<CTreeViewTableControl*>(table);
-    for (int64_t r = 0; r < std::min(table->GetRowCount(), kMostRows); ++r) {
+    // A paged table shows its page: the rows from its first displayed one.
+    const int32_t page = table->GetPageSize();
+    const int64_t first = !tree && page < kUnlimitedPage ? std::max<int64_t>(table->GetFirstDisplayedRow(), 0) : 0;
+    const int64_t end = !tree && page < kUnlimitedPage ? std::min(table->GetRowCount(), first + page)
+                                                       : std::min(table->GetRowCount(), kMostRows);
+    view.nFirstRow = first;
+    for (int64_t r = first; r < end; ++r) {
       // A tree's rows as the module holds them: those under a collapsed node are hidden.
       if (tree) {
         view.tabNodes.push_back({r, tree->GetLevel(r), tree->GetRowKind(r) == 13 ? tree->GetExpandState(r) : 0,
@@ -619,6 +492,64 @@ void ReadParts(CElement& element, CControlView& view) {
                                   : std::string());
       view.tabChecked.push_back(std::find(selected.begin(), selected.end(), r) != selected.end());
     }
+  }
+}
+
+// A menu's options under `option`, in order, with their dotted paths.
+void ReadOptions(CMenuOption& option, const std::string& path, int32_t level, CControlView& view) {
+  for (int32_t i = 0; i < option.GetSubOptionCount(); ++i) {
+    COptionElement* sub = option.GetSubOption(i);
+    if (!sub) continue;
+    const std::string name = sub->GetName() ? platform::Utf16ToUtf8(sub->GetName()) : std::string();
+    COwnedString caption;
+    sub->GetCaptionText(caption);
+    const std::string own = path.empty() ? name : path + "." + name;
+    view.tabOptions.push_back({own, caption.GetText() ? platform::Utf16ToUtf8(caption.GetText()) : std::string(), level});
+    if (CMenuOption* menu = sub->AsMenuOption()) ReadOptions(*menu, own, level + 1, view);
+  }
+}
+
+// What the control's look shows beyond its value: a slider's bounds and ends, the panes
+// of a tab control, a calendar's month, a menu's options.
+void ReadLook(CElement& element, CControlView& view) {
+  switch (view.eLook) {
+    case ELook::kRange:
+    case ELook::kRange2:
+    case ELook::kBar:
+    case ELook::kStars:
+      for (const int32_t property : {kPropMinimum, kPropMaximum, kPropLowerValue, kPropUpperValue}) {
+        view.tabProperties.emplace_back(property, ValueText(element, property));
+      }
+      break;
+    case ELook::kFold:
+    case ELook::kPopup: view.tabProperties.emplace_back(kPropCaption, ValueText(element, kPropCaption)); break;
+    case ELook::kHtml:
+      if (dynamic_cast<CPagerControl*>(&element)) view.sPaged = platform::Utf16ToUtf8(kPagedTable);
+      break;
+    case ELook::kTabs:
+    case ELook::kZones:
+      if (auto* panes = dynamic_cast<CPaneListControl*>(&element)) {
+        for (int32_t i = 0; i < panes->GetItemCount(); ++i) {
+          CElement* pane = panes->GetItem(i);
+          view.tabItems.push_back(pane ? ValueText(*pane, kPropCaption) : std::string());
+        }
+      }
+      break;
+    case ELook::kCalendar:
+      if (auto* calendar = dynamic_cast<CCalendarKind*>(&element)) {
+        const std::u16string month(calendar->GetDisplayedMonth());
+        view.sMonth = platform::Utf16ToUtf8(month);
+        view.sTitle = platform::Utf16ToUtf8(calendar->FormatDate(
+            month, calendar->GetTitleFormat().empty() ? kDefaultTitleFormat : std::u16string_view(calendar->GetTitleFormat())));
+        for (int32_t day = 0; day < 7; ++day) view.tabColumns.push_back(platform::Utf16ToUtf8(calendar->GetWeekdayName(day)));
+        view.sGrid = calendar->GetClientState().WriteMonthGrid();
+      }
+      break;
+    case ELook::kSocial: view.sShown = ValueText(element, kPropDisplayedValue); break;
+    case ELook::kMenu:
+      if (auto* menu = dynamic_cast<CMenuControl*>(&element)) ReadOptions(menu->Root(), "", 0, view);
+      break;
+    default: break;
   }
 }
 
@@ -666,14 +597,16 @@ bool CharsetFromName(std::string_view name, ECharset& charset) {
 // What every session shares: the stand-in host's control surfaces, the Unicode locale
 // and the page's description. Made and attached once, read-only while sessions run.
 struct CPageModule::CShared {
-  explicit CShared(const std::string& libraryDirectory)
-      : host(libraryDirectory),
+  CShared(const std::string& libraryDirectory, EPageTexts pageTexts)
+      : texts(pageTexts),
+        host(libraryDirectory),
         web(host.Handle()),
         execution(host.Handle()),
         services(host.Handle()),
         uploads(host.Handle()),
         siteMaps(libraryDirectory) {}
 
+  const EPageTexts texts;
   standin::HostStubClient host;
   standin::HostWebClient web;
   standin::HostExecutionClient execution;
@@ -694,7 +627,7 @@ struct CPageModule::CShared {
       error = "cannot bind the stand-in web server";
       return false;
     }
-    const std::vector<uint8_t> siteMap = DemonstrationSiteMap();
+    const std::vector<uint8_t> siteMap = DemonstrationSiteMap(TextsOf(texts));
     siteMaps.SetData(siteMap.data(), siteMap.size());
     // A server keeps no record of the calls it served.
     host.SetRecording(false);
@@ -714,7 +647,7 @@ struct CPageModule::CShared {
     try {
       designed->AfterCreate();
       std::string problems;
-      DesignPage(*designed, problems);
+      DesignPage(*designed, TextsOf(texts), problems);
       if (!problems.empty()) error = "the page's controls that could not be designed:" + problems;
       designed->SaveToBuffer(description);
     } catch (const CXError& failure) {
@@ -752,9 +685,9 @@ struct CPageModule::CShared {
   }
 };
 
-CPageModule::CPageModule(const std::string& libraryDirectory) {
+CPageModule::CPageModule(const std::string& libraryDirectory, EPageTexts texts) {
   platform::SetModuleDirectory(libraryDirectory);
-  m_pShared = std::make_unique<CShared>(libraryDirectory);
+  m_pShared = std::make_unique<CShared>(libraryDirectory, texts);
   m_bReady = m_pShared->Attach(m_sError);
 }
 
@@ -820,7 +753,7 @@ struct CPageSession::CState {
     }
     loaded->Open(nullptr);
     loaded->GetContextHolder()->Attach(m.execution.Object(), loaded);
-    OpenPage(*loaded);
+    OpenPage(*loaded, TextsOf(m.texts));
     page = loaded;
     readBack = page->FindElementByName(kReadBackAlias, false);
     return page;
@@ -836,22 +769,31 @@ struct CPageSession::CState {
       CControlView view;
       view.sAlias = child->GetAlias();
       view.nType = child->GetTypeCode();
-      view.sKind = design->szKind;
+      view.sHeading = design->szHeading;
+      view.sSee = design->szSee ? design->szSee : "";
+      view.sUse = design->szUse ? design->szUse : "";
+      view.sCheck = design->szCheck ? design->szCheck : "";
       view.nShown = design->nShown;
-      view.sShown = ValueText(*child, design->nShown);
+      view.sShown = design->eLook == ELook::kHtml ? FragmentText(*child, design->nShown, charset)
+                                                  : ValueText(*child, design->nShown);
       // An image answers its value as the module resolved it: an image reference, whose
       // file is what the page shows.
       if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
         view.sShown = ResolvedImage(*child);
       }
       view.eLook = design->eLook;
-      view.sTakes = design->szTakes;
+      view.sHint = design->szHint;
       // A tree view shows its nodes as the module writes them, with its lists.
       if (auto* tree = design->eLook == ELook::kTree ? dynamic_cast<IAjaxTreeViewKind*>(child) : nullptr) {
         std::string script;
         tree->GetTreeParts(view.sTreeSelected, view.sTreeExpanded, script, view.sShown);
       }
       ReadParts(*child, view);
+      ReadLook(*child, view);
+      // An agenda's appointments as the page's code added them: title, start, end (and room).
+      if (design->eLook == ELook::kAgenda) {
+        for (const std::string& line : Lines(design->szRows)) view.tabRows.push_back(Cells(line));
+      }
       views.push_back(std::move(view));
     }
     return views;
@@ -892,7 +834,7 @@ struct CPageSession::CState {
         CIfacePtr<CElementFacade> option(item ? item->GetFacade() : nullptr);
         CValue ticked;
         (void)ticked.SetInt((bits >> i) & 1);
-        if (!option || GetPageEngine()->GetMainInterface()->SetPropertyByNumber(option.Get(), kValue, ticked) == 0) {
+        if (!option || GetPageEngine()->GetMainInterface()->SetPropertyByNumber(option.Get(), kPropValue, ticked) == 0) {
           return "the check box refused the tick of its option " + std::to_string(i + 1);
         }
       }
@@ -972,7 +914,7 @@ struct CPageSession::CState {
     if (!shown || shown == &posted) return;
     CIfacePtr<CElementFacade> facade(shown->GetFacade());
     if (!facade) return;
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption, ValueAsText(posted, property));
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, ValueAsText(posted, property));
   }
 
   // The page's code after a click on a menu option (the option ran through the menu's
@@ -986,7 +928,7 @@ struct CPageSession::CState {
     option->GetCaptionText(caption);
     CValue text;
     RequireRefOk(text.SetText(caption.GetText() ? caption.GetText() : u""));
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption, text);
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, text);
   }
 
   // The page's code after an answer to the captcha: the check (the work of the
@@ -996,7 +938,7 @@ struct CPageSession::CState {
     CElement* shown = readBack;
     CIfacePtr<CElementFacade> facade(shown ? shown->GetFacade() : nullptr);
     if (!facade) return;
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kCaption,
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption,
                                                                    Text(right ? "right" : "wrong"));
   }
 
@@ -1056,6 +998,12 @@ struct CPageSession::CState {
     // The chart's browser options travel as the event's parameter.
     const CPostRoles* kind = element ? &RolesOf(*element, *design) : nullptr;
     if (value && kind->pChart) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
+    // A parameter of the control's own (its alias, '_' and a name) that goes with its event.
+    if (const size_t equals = posted.sParameter.find('=');
+        value && posted.nEvent >= 0 && equals != std::string::npos &&
+        posted.sParameter.compare(0, posted.sAlias.size() + 1, posted.sAlias + "_") == 0) {
+      m.web.SetParameter(request, posted.sParameter.substr(0, equals).c_str(), posted.sParameter.c_str() + equals + 1);
+    }
     // The variables made when the module first asks for one (the request forgets the
     // source when it is reset, before this frame ends).
     struct CVariableSource {
@@ -1098,7 +1046,7 @@ struct CPageSession::CState {
         MenuClick(*menu, posted.sValue);
       } else if (value && kind->pPath) {
         // The page's code after a click on the way down: the item clicked (from 1).
-        ReadBack(*element, kValue);
+        ReadBack(*element, kPropValue);
       } else if (value) {
         ReadBack(*element, design->nShown);
       }

@@ -62,6 +62,21 @@ enum class ELook {
   kHtml,      // a fragment of HTML the module wrote (a pager's links), shown as it is
   kTree,      // a tree view's nodes as the module writes them (nested tables with links)
   kDashboard,  // a dashboard's widgets on its grid, with what moves or widens one
+  kRange,      // a slider: a range input
+  kRange2,     // a range slider: two range inputs kept in order
+  kBar,        // a progress bar: a bar a click moves
+  kStars,      // a rating: stars a click gives
+  kTabs,       // panes shown as tabs (a tab control, a banner): a click selects one
+  kCalendar,   // the month grid the module writes, its title and arrows
+  kMenu,       // a menu bar: each option a click runs (its path posted)
+  kDrawn,      // a picture the module draws (a bar code), with a field that changes it
+  kAgenda,     // appointments by day: a click selects one
+  kPlot,       // a map: its markers on a plain plot of positions, a click adds one
+  kVideo,      // a video element with the source the module writes
+  kSocial,     // a link that shares the page
+  kFold,       // a collapsible pane: its caption opens or closes it
+  kPopup,      // a popup: a button opens it over the page, its own button closes it
+  kZones,      // a pane layout: its panes side by side
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it
@@ -71,11 +86,11 @@ enum class ELook {
 struct CControlView {
   std::string sAlias;
   int32_t nType = 0;
-  std::string sKind;
+  std::string sHeading;  // the section's title
   int32_t nShown = 1;
   std::string sShown;
   ELook eLook = ELook::kText;
-  std::string sTakes;                          // what the control takes, in a line
+  std::string sHint;                           // what a visitor does with it, in a line
   std::vector<std::string> tabItems;           // options, rows of a list
   std::vector<bool> tabChecked;                // per item: checked or selected
   std::vector<std::string> tabColumns;         // a table's column titles
@@ -104,6 +119,23 @@ struct CControlView {
   };
   std::vector<CWidget> tabWidgets;
   int32_t nGridColumns = 0;
+  // A paged table's first row shown (from 0), and the table a pager pages (its alias).
+  int64_t nFirstRow = 0;
+  std::string sPaged;
+  // Further properties the control is shown by (a slider's bounds, a range's ends), by
+  // number, as text.
+  std::vector<std::pair<int32_t, std::string>> tabProperties;
+  // A calendar's month as the module writes it: its title, the month's first day
+  // (YYYYMMDD), the week days' names (in tabColumns) and the grid's rows (HTML).
+  std::string sTitle, sMonth, sGrid;
+  // A menu's options in order: path (dotted), caption and level (0 at the top).
+  struct COption {
+    std::string sPath, sCaption;
+    int32_t nLevel = 0;
+  };
+  std::vector<COption> tabOptions;
+  // The browser test's use of it (DemoRow.h): what a visitor sees, does, and finds after.
+  std::string sSee, sUse, sCheck;
 };
 
 // A file posted with a request (a part of a multipart form).
@@ -152,6 +184,9 @@ struct CPostedRequest {
   // With a tree view's value: the node its browser selected (the hidden input
   // "<alias>_AS": the node's path in base64); empty: none.
   std::string sSelect;
+  // With a browser event: a parameter of the control's own the event goes with,
+  // "<alias>_<name>=<value>" (a calendar's day or month); empty: none.
+  std::string sParameter;
   // The browser event the value goes with (an agenda's move, for one), 0 to 9999; -1:
   // none, the value is the control's.
   int32_t nEvent = -1;
@@ -182,11 +217,15 @@ struct CPostResult {
 
 class CPageSession;
 
+// The texts the designer gave the page: a shop's, or the browser test's texts that must
+// stay texts wherever the module writes them (markup, script, quotes).
+enum class EPageTexts { kShop, kHostile };
+
 class CPageModule {
  public:
   // Attaches the module with the stand-in host of `libraryDirectory` (the folder of
   // libqzhostrt.so and the modules). On failure Error() says why and IsReady is false.
-  explicit CPageModule(const std::string& libraryDirectory);
+  explicit CPageModule(const std::string& libraryDirectory, EPageTexts texts = EPageTexts::kShop);
   // Detaches the module: every session must be gone.
   ~CPageModule();
   CPageModule(const CPageModule&) = delete;

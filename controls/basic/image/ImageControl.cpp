@@ -19,6 +19,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "drawing/painters/DrawContext.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
@@ -507,7 +508,8 @@ void CImageControl::GetProperty1(CValue& result) {
     if (!HasHostFlag4()) ConvertTextValueToAnsi(*this, result);
     return;
   }
-  auto* descriptor = new CImageDescriptor();
+  // Owned from the start: a setter may throw before the value takes it.
+  const CIfacePtr<CImageDescriptor> descriptor(new CImageDescriptor());
   descriptor->SetOwner(this);
   descriptor->SetLoader(&CImageControl::DescriptorLoader);
   if (!m_tabCachedDrawings[0].pDrawing && !m_tabCachedDrawings[1].pDrawing && !m_sImagePath.empty() &&
@@ -519,8 +521,7 @@ void CImageControl::GetProperty1(CValue& result) {
     if (CValue(m_oImageValue).GetBinary(bytes) == kValueDone) descriptor->SetContent(bytes);
   }
   // The picture itself travels through the loader when it is asked for.
-  const int32_t set = result.SetObject(descriptor);
-  descriptor->Release();
+  const int32_t set = result.SetObject(descriptor.Get());
   RequireRefOk(set);
 }
 

@@ -3,6 +3,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostServices.h"
+#include "foundation/core/Holders.h"
 
 namespace qz {
 namespace {
@@ -22,10 +23,11 @@ bool AttachChildContext(CHostObjectHolder& target, const CHostObjectHolder& encl
                         void* hostObject, CElement* owner) {
   IHostExecution* parent = enclosing.GetObject();
   if (!parent) return false;
-  IHostExecution* child = parent->CreateChildContext(kChildContextFirst, kChildContextSecond, parentId, hostObject);
+  // The creation's reference, let go also when the attach throws.
+  const CIfacePtr<IHostExecution> child(
+      parent->CreateChildContext(kChildContextFirst, kChildContextSecond, parentId, hostObject));
   if (!child) return false;
-  target.Attach(child, owner);
-  child->Release();
+  target.Attach(child.Get(), owner);
   return true;
 }
 

@@ -12,6 +12,11 @@
 
 namespace qz {
 
+static_assert(kCellFaceChanged == kStyleImposesFace && kCellWeightChanged == kStyleImposesWeight &&
+              kCellItalicChanged == kStyleImposesItalic && kCellUnderlineChanged == kStyleImposesUnderline &&
+              kCellStrikeOutChanged == kStyleImposesStrikeOut && kCellSizeChanged == kStyleImposesHeight &&
+              kCellVAlignSet == kStyleImposesVAlign && kCellHAlignSet == kStyleImposesHAlign);
+
 namespace {
 
 // Properties 10 and 11: the integer of the value, -2 and -3 giving "unset".
@@ -40,19 +45,41 @@ CElementFacade* CCalendarCellElement::CreateFacade() {
   return facade;
 }
 
+void CCalendarCellElement::AddChanges(uint32_t flags) {
+  m_nChanged |= flags;
+  // The parts changed are the parts the day's style imposes on the calendar's.
+  m_style.SetOptionBits(m_nChanged, true);
+}
+
 void CCalendarCellElement::Changed(int32_t reason) {
   if (auto* calendar = dynamic_cast<CCalendarControl*>(GetOwner())) calendar->OnCellChanged(reason, this);
 }
 
-void CCalendarCellElement::GetProperty0(CValue& result) {
+const char16_t* CCalendarCellElement::GetName() const {
+  const CElement* owner = GetOwner();
+  if (!owner) return CElement::GetName();
+  m_sName.assign(NameOf(owner)).append(u"[").append(GetDate()).append(u"]");
+  return m_sName.c_str();
+}
+
+void CCalendarCellElement::GetFullName(COwnedString& out) {
   CElement* owner = GetOwner();
   if (!owner) {
+    CElement::GetFullName(out);
+    return;
+  }
+  owner->GetFullName(out);
+  out.AppendChar(u'[');
+  out.Append(std::u16string(GetDate()).c_str());
+  out.AppendChar(u']');
+}
+
+void CCalendarCellElement::GetProperty0(CValue& result) {
+  if (!GetOwner()) {
     RequireRefOk(result.SetText110(u""));
     return;
   }
-  std::u16string name(owner->GetName() ? owner->GetName() : u"");
-  name.append(u"[").append(GetDate()).append(u"]");
-  RequireRefOk(result.SetText(name.c_str()));
+  RequireRefOk(result.SetText(GetName()));
 }
 
 void CCalendarCellElement::GetProperty1(CValue& result) {
@@ -87,7 +114,7 @@ void CCalendarCellElement::GetProperty52(CValue& result) { result.SetInt(m_style
 void CCalendarCellElement::SetProperty53(const CValue& value) {
   const int32_t n = ValueToIntegerOrDefault(this, true, value, -1, -1);
   m_style.SetTextAlignment(m_style.Caption().GetVAlign(), n);
-  m_nChanged |= kCellHAlignSet;
+  AddChanges(kCellHAlignSet);
   Changed(53);
 }
 void CCalendarCellElement::GetProperty53(CValue& result) { result.SetInt(m_style.Caption().GetHAlign()); }
@@ -95,7 +122,7 @@ void CCalendarCellElement::GetProperty53(CValue& result) { result.SetInt(m_style
 void CCalendarCellElement::SetProperty54(const CValue& value) {
   const int32_t n = ValueToIntegerOrDefault(this, true, value, -1, -1);
   m_style.SetTextAlignment(n, m_style.Caption().GetHAlign());
-  m_nChanged |= kCellVAlignSet;
+  AddChanges(kCellVAlignSet);
   Changed(54);
 }
 void CCalendarCellElement::GetProperty54(CValue& result) { result.SetInt(m_style.Caption().GetVAlign()); }
@@ -114,13 +141,15 @@ void CCalendarCellElement::SetFont(const LOGFONTW& font, const char16_t* sizeTex
   const std::u16string_view faceB(after.lfFaceName, std::char_traits<char16_t>::length(after.lfFaceName));
   const std::u16string_view sizeA(sizeBefore.GetText(), size_t(sizeBefore.GetLength()));
   const std::u16string_view sizeB(sizeAfter.GetText(), size_t(sizeAfter.GetLength()));
-  if (faceA != faceB) m_nChanged |= kCellFaceChanged;
-  if (before.lfWeight != after.lfWeight) m_nChanged |= kCellWeightChanged;
-  if (before.lfItalic != after.lfItalic) m_nChanged |= kCellItalicChanged;
-  if (before.lfUnderline != after.lfUnderline) m_nChanged |= kCellUnderlineChanged;
-  if (before.lfStrikeOut != after.lfStrikeOut) m_nChanged |= kCellStrikeOutChanged;
+  uint32_t changed = 0;
+  if (faceA != faceB) changed |= kCellFaceChanged;
+  if (before.lfWeight != after.lfWeight) changed |= kCellWeightChanged;
+  if (before.lfItalic != after.lfItalic) changed |= kCellItalicChanged;
+  if (before.lfUnderline != after.lfUnderline) changed |= kCellUnderlineChanged;
+  if (before.lfStrikeOut != after.lfStrikeOut) changed |= kCellStrikeOutChanged;
   // A size given in pixels changes the height and leaves the size text empty.
-  if (sizeA != sizeB || before.lfHeight != after.lfHeight) m_nChanged |= kCellSizeChanged;
+  if (sizeA != sizeB || before.lfHeight != after.lfHeight) changed |= kCellSizeChanged;
+  AddChanges(changed);
   Changed(46);
 }
 

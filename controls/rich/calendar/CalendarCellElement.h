@@ -15,7 +15,8 @@
 
 namespace qz {
 
-// Which parts of the day's style program code changed (only ever added).
+// Which parts of the day's style program code changed (only ever added): the bits with
+// which the day's style imposes those parts (kStyleImposes...).
 inline constexpr uint32_t kCellFaceChanged = 0x1;
 inline constexpr uint32_t kCellWeightChanged = 0x2;
 inline constexpr uint32_t kCellItalicChanged = 0x4;
@@ -47,6 +48,11 @@ class CCalendarCellElement final : public CElement {
   int32_t GetTypeCode() const override { return kTypeCalendarElement; }
   uint32_t GetObjectSize() override { return sizeof(*this); }
   CElementFacade* CreateFacade() override;
+  // The calendar's name followed by "[YYYYMMDD]" (the empty text without a calendar):
+  // every message names the day so. The text lives until the next call.
+  const char16_t* GetName() const override;
+  // The calendar's full name followed by "[YYYYMMDD]".
+  void GetFullName(COwnedString& out) override;
   void SetFont(const LOGFONTW& font, const char16_t* sizeText, const char16_t* faceText, uint32_t colour) override;
   void GetFont(LOGFONTW& font, CRefString* sizeText, CRefString* faceText) override;
   void GetTextColour(uint32_t& colour) override { colour = GetCellTextColour(); }
@@ -63,11 +69,13 @@ class CCalendarCellElement final : public CElement {
  private:
   // Tells the owning calendar (nothing without one).
   void Changed(int32_t reason);
+  void AddChanges(uint32_t flags);
 
   char16_t m_szDate[kDateTextChars] = {};
   CElementStyle m_style;
   uint32_t m_nChanged = 0;
   std::u16string m_sTooltip;
+  mutable std::u16string m_sName;
 };
 
 }  // namespace qz

@@ -117,6 +117,10 @@ void CCalendarControl::PrepareOutput(int32_t argument) {
   CControl::PrepareOutput(argument);
 }
 
+const CElementStyle* CCalendarControl::CPaintView::GetSpecialDateStyle(const CCalendarDay& day) {
+  return day.pCell ? &static_cast<const CCalendarCellElement*>(day.pCell)->GetStyle() : nullptr;
+}
+
 CCalendarStyleSet* CCalendarControl::GetCalendarStyles() { return dynamic_cast<CCalendarStyleSet*>(GetStyleRecord()); }
 
 std::u16string CCalendarControl::GetFooterText() {

@@ -242,6 +242,9 @@ class CCalendarControl : public CControl {
       return full ? m_calendar.GetWeekdayNameFormat() : m_calendar.GetShortWeekdayNameFormat();
     }
     std::u16string GetFooterText() override { return m_calendar.GetFooterText(); }
+    std::u16string GetTitleFormat() override { return m_calendar.m_sTitleFormat; }
+    bool TestState1Or5() override { return m_calendar.TestState1Or5() != 0; }
+    const CElementStyle* GetSpecialDateStyle(const CCalendarDay& day) override;
     CCalendarStyleSet* GetCalendarStyles() override { return m_calendar.GetCalendarStyles(); }
     uint32_t GetBackgroundColour() override { return m_calendar.m_nBackColour; }
     std::u16string GetBackgroundImageName() override { return m_calendar.m_sImage; }

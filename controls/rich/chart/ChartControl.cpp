@@ -316,6 +316,8 @@ int32_t CChartControl::PullSeries() {
   if (!m_pEngine) return 0;
   ReleaseSeries();
   const int32_t count = m_pEngine->GetSeriesCount();
+  // Room first: a reference the engine hands over is never held outside the list.
+  m_series.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i) m_series.push_back(m_pEngine->GetSeries(i));
   m_pAnnex = m_pEngine->GetAnnex();
   return 1;
@@ -431,16 +433,29 @@ IChartSeries* CChartControl::GetSeriesItem(int32_t n, CXError* error) {
   return series;
 }
 
+namespace {
+
+// Bytes a host object wrote for the module: they go back to it also when the stream
+// cannot grow.
+template <class T>
+struct CHostBytes {
+  T* pObject;
+  void* pData;
+  ~CHostBytes() {
+    if (pData) pObject->FreeData(pData);
+  }
+};
+
+}  // namespace
+
 void CChartControl::WriteSeriesSection(CSerialStream& stream) {
   stream.WriteDword(int32_t(m_series.size() + size_t(m_pending.count)));
   for (IChartSeries* series : m_series) {
     void* data = nullptr;
     const uint32_t size = series ? series->WriteData(&data) : 0;
+    const CHostBytes<IChartSeries> held{series, data};
     stream.WriteDword(int32_t(data ? size : 0));
-    if (data) {
-      if (size) stream.Write(data, size);
-      series->FreeData(data);
-    }
+    if (data && size) stream.Write(data, size);
   }
   if (!m_pending.bytes.empty()) stream.Write(m_pending.bytes.data(), uint32_t(m_pending.bytes.size()));
 }
@@ -449,11 +464,9 @@ void CChartControl::WriteAnnexSection(CSerialStream& stream) {
   if (m_pAnnex) {
     void* data = nullptr;
     const uint32_t size = m_pAnnex->WriteData(&data);
+    const CHostBytes<IChartAnnex> held{m_pAnnex, data};
     stream.WriteDword(int32_t(data ? size : 0));
-    if (data) {
-      if (size) stream.Write(data, size);
-      m_pAnnex->FreeData(data);
-    }
+    if (data && size) stream.Write(data, size);
   } else if (!m_pendingAnnex.bytes.empty()) {
     stream.WriteDword(int32_t(m_pendingAnnex.bytes.size()));
     stream.Write(m_pendingAnnex.bytes.data(), uint32_t(m_pendingAnnex.bytes.size()));

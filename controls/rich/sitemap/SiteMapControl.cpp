@@ -15,6 +15,7 @@
 #include "foundation/core/Holders.h"
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/sitemap/SiteMapFacade.h"
+#include "foundation/files/SiteAddress.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
@@ -405,7 +406,7 @@ bool CSiteMapControl::BuildHtml() {
   m_bTableStyle = IsPageOptions2Bit9();
   CRefString folder;
   if (m_pPage) BrowserServicesOf(m_pPage).GetWebFolderUrl(*m_pPage, folder);
-  m_sSpacerUrl = "/" + Utf8Of(folder.GetText()) + "/res/vide.gif";
+  m_sSpacerUrl = platform::Utf16ToUtf8(JoinSiteAddress(folder.GetText() ? folder.GetText() : u"", u"res/vide.gif"));
   std::string out;
   out.reserve(size_t(std::min<int64_t>(count, 1 << 20)) * 64);
   out += TableOpening();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/rich/treeview/TreeNodes.h"
+#include "foundation/files/SiteAddress.h"
 #include "foundation/text/Base64.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "platform/TextCodec.h"
@@ -78,7 +79,7 @@ constexpr CEscapeTable kEscapes;
 // ---- Context ---------------------------------------------------------------------------
 
 void CTreeRenderContext::SetImages() {
-  const std::string folder = "/" + SlashedUtf8(sWebFolderUrl) + "/res/";
+  const std::string folder = SlashedUtf8(JoinSiteAddress(sWebFolderUrl, u"res/"));
   sPlusImage = folder + "plus.gif";
   sMinusImage = folder + "moins.gif";
   sSpacer = folder + "vide.gif";
@@ -105,7 +106,7 @@ std::string ResolveTreeImage(const CTreeRenderContext& context, std::u16string_v
         image[folder.size() + 1] == u'/') {
       const std::u16string_view rest = image.substr(folder.size() + 1);
       if (context.bAjaxAnswer) return ".." + SlashedUtf8(rest);
-      return "/" + SlashedUtf8(folderUrl) + SlashedUtf8(rest);
+      return SlashedUtf8(JoinSiteAddress(folderUrl, rest));
     }
   }
   // The directory part, without its leading and trailing separators.
@@ -114,14 +115,12 @@ std::string ResolveTreeImage(const CTreeRenderContext& context, std::u16string_v
   std::u16string_view directory = image.substr(0, std::min(end, kMaxImageDirectory));
   while (!directory.empty() && IsSeparator(directory.back())) directory.remove_suffix(1);
   while (!directory.empty() && IsSeparator(directory.front())) directory.remove_prefix(1);
-  std::u16string_view bare = image;
-  while (!bare.empty() && IsSeparator(bare.front())) bare.remove_prefix(1);
   if (StartsWithNoCase(directory, folderUrl) && !folderUrl.empty()) {
-    // The folder itself or one below it: the image is an address of the site already.
-    if (IsSeparator(image.front())) return SlashedUtf8(image);
-    return "/" + SlashedUtf8(image);
+    // The folder itself or one below it: the image is an address of the site already
+    // (with one slash in front, never two).
+    return SlashedUtf8(JoinSiteAddress(u"", image));
   }
-  return "/" + SlashedUtf8(folderUrl) + "/" + SlashedUtf8(bare);
+  return SlashedUtf8(JoinSiteAddress(folderUrl, image));
 }
 
 // ---- Pieces ----------------------------------------------------------------------------

@@ -121,6 +121,8 @@ void CTreeViewNode::SortChildren(bool descending) {
   std::sort(m_tabChildren.begin(), m_tabChildren.end(), [descending](const CTreeViewNode* a, const CTreeViewNode* b) {
     return descending ? b->m_sText < a->m_sText : a->m_sText < b->m_sText;
   });
+  m_bChildrenSorted = std::is_sorted(m_tabChildren.begin(), m_tabChildren.end(),
+                                     [](const CTreeViewNode* a, const CTreeViewNode* b) { return a->m_sText < b->m_sText; });
   for (CTreeViewNode* child : m_tabChildren) child->SortChildren(descending);
 }
 
@@ -297,14 +299,24 @@ CTreeViewNode* CTreeNodes::FindNodeByUtf8Path(std::string_view path) const {
 void CTreeNodes::Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePosition& position) {
   std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
   auto at = children.end();
+  const auto before = [](const CTreeViewNode* child, const CTreeViewNode* added) {
+    return child->m_sText < added->m_sText;
+  };
   if (position.nMode == 0) {
-    at = std::find_if(children.begin(), children.end(),
-                      [node](const CTreeViewNode* child) { return !(child->m_sText < node->m_sText); });
+    // The first child not below the new text: in children in order, found by halving.
+    at = parent.m_bChildrenSorted ? std::lower_bound(children.begin(), children.end(), node, before)
+                                  : std::find_if(children.begin(), children.end(),
+                                                 [&](const CTreeViewNode* child) { return !before(child, node); });
   } else if (position.nMode == kTreeInsertFirst) {
     at = children.begin();
   } else if (position.nMode != kTreeInsertLast) {
     at = std::find(children.begin(), children.end(), position.pAfter);
     if (at != children.end()) ++at;
+  }
+  // The order holds while the new child stands between its neighbours.
+  if (parent.m_bChildrenSorted) {
+    parent.m_bChildrenSorted = (at == children.begin() || !before(node, *(at - 1))) &&
+                               (at == children.end() || !before(*at, node));
   }
   children.insert(at, node);
 }
@@ -312,7 +324,9 @@ void CTreeNodes::Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePo
 CTreeViewNode* CTreeNodes::CreateChild(CTreeViewNode& parent, const CTreeNodeTexts& texts,
                                        const CTreePosition& position, CTreeViewNode* sameTextHead) {
   if (!m_bBypassLimit && m_nCount > kTreeNodeLimit - 1) return nullptr;
+  if (parent.m_nLevel >= kTreeDepthLimit) return nullptr;
   auto node = std::make_unique<CTreeViewNode>();
+  node->m_nLevel = parent.m_nLevel + 1;
   node->m_sHidden = texts.sHidden;
   node->m_sCollapsedImage = texts.sCollapsedImage;
   node->m_sExpandedImage = texts.sExpandedImage;
@@ -413,6 +427,7 @@ int32_t CTreeNodes::ModifyNode(std::u16string_view path, const std::u16string* t
     FoldTreeKey(stripped, key, hash);
     m_oIndex.Remove(node);
     node->m_sText = std::move(stripped);
+    node->m_pParent->m_bChildrenSorted = false;
     node->m_sKey = std::move(key);
     node->m_nHash = hash;
     if (CTreeViewNode* head = m_oIndex.Find(node->m_pParent, node->m_sKey, node->m_nHash)) {

@@ -22,6 +22,10 @@ class CXError;
 
 // The most nodes a tree holds below its root.
 inline constexpr int32_t kTreeNodeLimit = 32767;
+// The deepest level a node may stand at (1: the top level). Every node's HTML carries
+// its whole path, so a deeper tree would cost more per node than its nodes, and a
+// browser stops nesting elements not much deeper than this.
+inline constexpr int32_t kTreeDepthLimit = 256;
 
 // Position flags of additions.
 inline constexpr int32_t kTreeInsertFirst = 0x1000;
@@ -44,6 +48,10 @@ class CTreeViewNode {
   const std::vector<CTreeViewNode*>& Children() const { return m_tabChildren; }
   bool HasChildren() const { return !m_tabChildren.empty(); }
   bool IsRoot() const { return m_pParent == nullptr; }
+  // 0 for the root, 1 for the top level.
+  int32_t Level() const { return m_nLevel; }
+  // Whether the children are known to stand in ascending order of their texts.
+  bool ChildrenSorted() const { return m_bChildrenSorted; }
   bool IsExpanded() const { return m_bExpanded != 0; }
   void SetExpanded(bool expanded) { m_bExpanded = expanded ? 1 : 0; }
   uint64_t Id() const { return m_nId; }
@@ -92,7 +100,11 @@ class CTreeViewNode {
   uint64_t m_nHash = 0;
   uint64_t m_nId;
   int32_t m_bExpanded = 0;
+  int32_t m_nLevel = 0;
   bool m_bIndexed = false;  // a head of the index (or an older head behind one)
+  // The children stand in ascending order of their texts (a sorted addition then finds
+  // its place by halving); cleared when an addition or a new text breaks the order.
+  bool m_bChildrenSorted = true;
 };
 
 // The case-insensitive index of a tree: (parent, folded text) -> the child that heads
@@ -168,7 +180,8 @@ class CTreeNodes {
 
   // --- Changes ---
   // The path's levels created as needed; 1 added, 0 refused (a node with the last level
-  // exists and flags lack kTreeAllowSameText, or the node limit).
+  // exists and flags lack kTreeAllowSameText, the node limit, or a level deeper than
+  // kTreeDepthLimit).
   int32_t AddNodeByPath(std::u16string_view path, std::u16string_view collapsedImage,
                         std::u16string_view expandedImage, std::u16string_view hidden, int32_t flags,
                         std::u16string_view tooltip);

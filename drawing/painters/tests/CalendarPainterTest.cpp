@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "drawing/painters/DrawContext.h"
 #include "drawing/palette/tests/PaletteTestSupport.h"
 #include "drawing/styles/StyleSets.h"
+#include "foundation/host/ModuleState.h"
 #include "foundation/testing/TempDirectory.h"
 
 namespace qz {
@@ -27,7 +29,7 @@ class CCalendarDouble final : public ICalendarPaintedControl {
  public:
   int32_t GetInnerWidth() override { return width; }
   int32_t GetInnerHeight() override { return height; }
-  bool TestState4() override { return false; }
+  bool TestState4() override { return greyed; }
   uint32_t GetPaintOptions() override { return options; }
   int32_t GetFirstDayOfWeek() const override { return firstDay; }
   std::u16string_view GetDisplayedMonth() override { return month; }
@@ -35,6 +37,8 @@ class CCalendarDouble final : public ICalendarPaintedControl {
   bool IsNavigationBlocked(int32_t) override { return false; }
   void GetDayInfo(CCalendarDay& day, std::u16string_view date) override {
     day = CCalendarDay{};
+    day.nDay = (date[6] - u'0') * 10 + (date[7] - u'0');
+    if (date == outOfRange) day.nFlags |= kDayOutOfRange;
     if (date.substr(0, 6) != month.substr(0, 6)) day.nFlags |= kDayOtherMonth;
     if (date == u"20240229") day.nFlags |= kDayToday;
     if (date == selected) day.nFlags |= kDaySelected;
@@ -43,8 +47,18 @@ class CCalendarDouble final : public ICalendarPaintedControl {
     if (weekday == 6) day.nFlags |= kDaySaturday;
   }
   std::u16string GetWeekdayName(int32_t column) override { return std::u16string(1, u"LMMJVSD"[column]); }
-  std::u16string FormatDate(std::u16string_view, std::u16string_view) override { return u"mars 2024"; }
-  std::u16string GetFooterText() override { return u"Total"; }
+  std::u16string FormatDate(std::u16string_view, std::u16string_view mask) override {
+    masks.emplace_back(mask);
+    return u"mars 2024";
+  }
+  std::u16string GetFooterText() override { return footer; }
+  std::u16string GetTitleFormat() override { return titleFormat; }
+  bool TestState1Or5() override { return state1Or5; }
+  bool SuppressesGrid() override { return suppressed; }
+  const CElementStyle* GetSpecialDateStyle(const CCalendarDay& day) override {
+    return day.nFlags & kDayOtherMonth ? (specialOther ? &special : nullptr)
+                                       : (day.nDay == 14 ? &special : nullptr);
+  }
   std::u16string GetWeekdayNameFormat(bool full) override { return full ? u"JJJJ" : u"JJJ"; }
   CCalendarStyleSet* GetCalendarStyles() override { return &styles; }
   uint32_t GetBackgroundColour() override { return 0xFF000000u; }
@@ -55,6 +69,15 @@ class CCalendarDouble final : public ICalendarPaintedControl {
   int32_t firstDay = 1;
   std::u16string month = u"20240301";
   std::u16string selected = u"20240315";
+  std::u16string outOfRange;
+  std::u16string footer = u"Total";
+  std::u16string titleFormat;
+  bool greyed = false;
+  bool state1Or5 = false;
+  bool suppressed = false;
+  bool specialOther = false;  // the last day of February has its own style too
+  CElementStyle special;      // 14 March's own style
+  std::vector<std::u16string> masks;
   CCalendarStyleSet styles;
 };
 
@@ -285,6 +308,162 @@ TEST_F(CalendarPainterTest, ButtonAndBackgroundImagesComeFromTheSite) {
   EXPECT_NE(PixelAt(png, 40, 15), 0xFFFFFF00u);
   cairo_surface_destroy(png);
   EXPECT_EQ(calendar.loads.size(), 4u);
+}
+
+// The sheet drawn into a surface of that size with the control at (x, 0), read back.
+cairo_surface_t* PaintSheet(CCalendarPainter& painter, int32_t width, int32_t height, int32_t x = 0) {
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{width, height}, 0, 0);
+  if (!surface) return nullptr;
+  {
+    CDrawContext context;
+    context.SetSurface(surface);
+    context.SetOffset(x, 0);
+    painter.Paint(context);
+  }
+  test::CTempDirectory directory;
+  const std::string path = directory.NativePath("sheet.png");
+  const bool written = test::StandInPainter().WritePng(surface, path);
+  surface->Release();
+  return written ? cairo_image_surface_create_from_png(path.c_str()) : nullptr;
+}
+
+// The drawing calls that write a text (the text in quotes).
+std::vector<std::string> TextCalls(const std::vector<std::string>& log, const std::string& call,
+                                   const std::string& text) {
+  std::vector<std::string> found;
+  for (const std::string& line : log) {
+    if (line.rfind(call, 0) == 0 && line.find("\"" + text + "\"") != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+// The title in the control's own mask ("MMMM AAAA" only without one); the footer's
+// caption measured, the footer widened for it, drawn underlined, in 0xCC0000 while its
+// colour is unset, and greyed in states 1 and 5.
+TEST_F(CalendarPainterTest, TheTitleTakesTheControlsMaskAndTheFooterItsCaptionsWidth) {
+  constexpr uint32_t kRed = 0x0000FFu, kWhite = 0xFFFFFFu;
+  Module().nHostFlags |= kHostFlag4;
+  CCalendarDouble calendar;
+  calendar.height = 90;
+  calendar.options = kCalendarFooterBit;
+  calendar.titleFormat = u"MMMM";
+  calendar.footer = u"Aujourd'hui : le jeudi 29 f\u00E9vrier 2024, jour de la semaine";
+  CCalendarStyleSet& s = calendar.styles;
+  s.SetGrid(0, 0);
+  Solid(s.S(CCalendarStyleSet::kBaseDay), kWhite);
+  s.S(CCalendarStyleSet::kBaseDay).Caption().Font().KeptLogFont().lfHeight = -8;
+  s.S(CCalendarStyleSet::kBaseDay).Caption().SetTextColour(kStyleColourUnset);
+  Solid(s.S(CCalendarStyleSet::kFooter), kRed);
+  CCalendarPainter painter(&calendar);
+  cairo_surface_t* png = PaintSheet(painter, 300, 90, 100);
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  ASSERT_FALSE(calendar.masks.empty());
+  EXPECT_EQ(calendar.masks.front(), u"MMMM");
+  // The caption's width as the service measured it gives the footer's sides.
+  const std::string caption = "Aujourd'hui : le jeudi 29 f\xC3\xA9vrier 2024, jour de la semaine";
+  const std::vector<std::string> measured = TextCalls(Log(), "MeasureText", caption);
+  ASSERT_FALSE(measured.empty());
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(measured.front().c_str() + measured.front().rfind("-> ") + 3, "%d,%d,%d,%d", &left, &top,
+                        &right, &bottom),
+            4);
+  const RECT footer = painter.GetFooterRect(right - left);
+  ASSERT_LT(footer.left, -10) << measured.front();
+  EXPECT_EQ(footer.right, 74 - footer.left);
+  EXPECT_EQ(PixelAt(png, 100 + footer.left + 1, footer.top + 2), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(png, 100 + footer.right - 2, footer.top + 2), 0xFFFF0000u);
+  EXPECT_NE(PixelAt(png, 100 + footer.left - 2, footer.top + 2), 0xFFFF0000u);
+  cairo_surface_destroy(png);
+  const std::vector<std::string> drawn = TextCalls(Log(), "DrawText", caption);
+  ASSERT_FALSE(drawn.empty());
+  for (const std::string& line : drawn) {
+    EXPECT_NE(line.find(",underline)"), std::string::npos) << line;
+    EXPECT_NE(line.find(",0xCC0000)"), std::string::npos) << line;
+  }
+  // Without a mask of its own: "MMMM AAAA". Greyed in state 1 or 5: the caption is no
+  // longer drawn in its colour alone.
+  calendar.titleFormat.clear();
+  calendar.masks.clear();
+  calendar.state1Or5 = true;
+  test::StandInPainter().Reset();
+  png = PaintSheet(painter, 300, 90, 100);
+  cairo_surface_destroy(png);
+  ASSERT_FALSE(calendar.masks.empty());
+  EXPECT_EQ(calendar.masks.front(), u"MMMM AAAA");
+  bool other = false;
+  for (const std::string& line : TextCalls(Log(), "DrawText", caption)) {
+    other = other || line.find(",0xCC0000)") == std::string::npos;
+  }
+  EXPECT_TRUE(other) << "greyed";
+}
+
+// The day's own style comes after today's and before the selection's (not on a day of
+// another month unless option bit 4 says so); a day colour of the painter's provider
+// becomes its background; unset text colours take the day defaults; a control that
+// suppresses its grid draws no title, header or day.
+class CColouredDays final : public ICalendarDayColours {
+ public:
+  uint32_t GetDayColour(std::u16string_view date) override { return date == u"20240320" ? 0x00FF00u : 0xFF000000u; }
+};
+class CPainterWithDayColours final : public CCalendarPainter {
+ public:
+  using CCalendarPainter::CCalendarPainter;
+  ICalendarDayColours* GetDayColourProvider() override { return &colours; }
+  CColouredDays colours;
+};
+
+TEST_F(CalendarPainterTest, ADaysOwnStyleAndColourAndTheTextDefaultsAreMerged) {
+  constexpr uint32_t kRed = 0x0000FFu, kBlue = 0xFF0000u, kWhite = 0xFFFFFFu;
+  Module().nHostFlags |= kHostFlag4;
+  struct CDefaultTextColour {
+    ~CDefaultTextColour() { Module().nDefaultTextColour = 0; }
+  } restored;
+  Module().nDefaultTextColour = 0x123456u;
+  CCalendarDouble calendar;
+  calendar.outOfRange = u"20240319";
+  CCalendarStyleSet& s = calendar.styles;
+  s.SetGrid(0, 0);
+  Solid(s.S(CCalendarStyleSet::kBaseDay), kWhite);
+  s.S(CCalendarStyleSet::kBaseDay).Caption().Font().KeptLogFont().lfHeight = -4;
+  s.S(CCalendarStyleSet::kBaseDay).Caption().SetTextColour(kStyleColourUnset);
+  Solid(s.S(CCalendarStyleSet::kSelectedDay), kBlue);
+  s.S(CCalendarStyleSet::kOutOfRangeDay).Caption().SetTextColour(kStyleColourUnset);
+  calendar.special.SetBackColour(kRed);
+  calendar.specialOther = true;
+  CPainterWithDayColours painter(&calendar);
+  cairo_surface_t* png = PaintSheet(painter, 74, 81);
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  // 14 March (row 2, column 3) red; 20 March (row 3, column 2) green from the provider;
+  // 15 March selected stays blue; the last days of February keep their style.
+  EXPECT_EQ(PixelAt(png, 35, 42), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(png, 24, 52), 0xFF00FF00u);
+  EXPECT_EQ(PixelAt(png, 44, 42), 0xFF0000FFu);
+  EXPECT_NE(PixelAt(png, 2, 22), 0xFFFF0000u);
+  cairo_surface_destroy(png);
+  // Day numbers whose colour is unset: 0xCC0000, the out-of-range day the default text
+  // colour.
+  const auto colourOf = [&](const char* label) {
+    const std::vector<std::string> calls = TextCalls(Log(), "DrawText", label);
+    return calls.empty() ? std::string() : calls.front();
+  };
+  EXPECT_NE(colourOf("18").find(",0xCC0000)"), std::string::npos) << colourOf("18");
+  EXPECT_NE(colourOf("19").find(",0x123456)"), std::string::npos) << colourOf("19");
+  // With option bit 4 the other month's days take their own style too.
+  calendar.options = 0x10;
+  png = PaintSheet(painter, 74, 81);
+  EXPECT_EQ(PixelAt(png, 2, 22), 0xFFFF0000u);
+  cairo_surface_destroy(png);
+  // A suppressed grid: the background alone.
+  calendar.suppressed = true;
+  test::StandInPainter().Reset();
+  png = PaintSheet(painter, 74, 81);
+  cairo_surface_destroy(png);
+  EXPECT_TRUE(TextCalls(Log(), "DrawText", "15").empty());
+  EXPECT_TRUE(TextCalls(Log(), "DrawText", "mars 2024").empty());
+  // The buttons' part state follows the control's greyed state.
+  EXPECT_EQ(painter.GetPartState(2), 0);
+  calendar.greyed = true;
+  EXPECT_EQ(painter.GetPartState(2), 2);
 }
 
 }  // namespace calendar_painter_test

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "drawing/painters/PaintService.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/TempDirectory.h"
 #include "standins/host/HostKitBytes.h"
 #include "standins/host/HostKitStub.h"
@@ -225,6 +227,33 @@ TEST_F(ChartGateTest, SeriesAndAnnexesGoBackToTheBytesTheyWereReadFromAndCutByte
   }
   const uint8_t hugeAnnex[] = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4};
   EXPECT_EQ(m_gateway->CreateAnnex(hugeAnnex, sizeof hugeAnnex, &status, m_engine, 1252), nullptr);
+}
+
+// The gateway, an engine and a series given to it, with each allocation failing in turn
+// (the module's and the stand-in's alike): whatever fails, every object made is let go.
+TEST_F(ChartGateTest, AGatewayItsEngineAndASeriesLeaveNothingWhereverAnAllocationFails) {
+  qz::testing::StandInHost().SetRecording(false);  // the record's own blocks stay
+  const std::vector<uint8_t> bytes = standin::WriteChartSeries({1, 2, 3}, "Ventes");
+  const int64_t points = test::RunAllocationSweep([&](int64_t) {
+    struct CGatewayRelease {
+      void operator()(IChartGateway* gateway) const { gateway->Release(); }
+    };
+    const std::unique_ptr<IChartGateway, CGatewayRelease> gateway(AcquireChartGateway(false, this));
+    if (!gateway) return;
+    const auto destroy = [&](IChartEngine* engine) { gateway->DestroyEngine(engine); };
+    const std::unique_ptr<IChartEngine, decltype(destroy)> engine(gateway->CreateEngine(u"GR_Ventes"), destroy);
+    if (!engine) return;
+    CChartStatus status;
+    struct CSeriesRelease {
+      void operator()(IChartSeries* series) const { series->Release(); }
+    };
+    const std::unique_ptr<IChartSeries, CSeriesRelease> series(
+        gateway->CreateSeries(bytes.data(), static_cast<uint32_t>(bytes.size()), &status, engine.get(), 1252));
+    if (series) (void)engine->SetSeries(0, series.get());
+  });
+  qz::testing::StandInHost().SetRecording(true);
+  EXPECT_GT(points, 5);
+  EXPECT_EQ(Kit().LiveObjects(), m_liveAtStart);
 }
 
 TEST_F(ChartGateTest, TheEngineMakesSeriesAtAnIndexAndRefusesABadRequest) {

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -324,6 +325,38 @@ TEST_F(OrganizerPainterTest, ADayIsDrawnWithItsAppointmentsSideBySide) {
   };
   for (const auto& p : pixels) EXPECT_EQ(PixelAt(png, p.x, p.y), p.pixel) << p.x << "," << p.y;
   cairo_surface_destroy(png);
+}
+
+// The month view keeps the alignment its style gives the day numbers (top left here),
+// where the calendar centres them.
+TEST_F(OrganizerPainterTest, TheMonthViewKeepsItsDayNumbersAlignment) {
+  Module().nHostFlags |= kHostFlag4;
+  COrganizerDouble organizer;
+  organizer.mode = kOrganizerMonthView;
+  organizer.width = 350;
+  organizer.height = 220;
+  COrganizerStyleSet& s = organizer.styles;
+  s.S(CCalendarStyleSet::kBaseDay).Caption().Font().KeptLogFont().lfHeight = -8;
+  s.O(12).Caption().SetAlignment(0, 0);
+  COrganizerPainter painter(&organizer);
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{350, 220}, 0, 0);
+  ASSERT_NE(surface, nullptr);
+  {
+    CDrawContext context;
+    context.SetSurface(surface);
+    painter.Paint(context);
+  }
+  surface->Release();
+  RECT cell{};
+  ASSERT_TRUE(painter.GetDateCellRect(u"20240315", 1, cell));
+  int left = -1, top = -1;
+  for (const std::string& line : Log()) {
+    if (line.rfind("DrawText", 0) != 0 || line.find("\"15\"") == std::string::npos) continue;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find("\"15\" ") + 5, "%d,%d", &left, &top), 2) << line;
+  }
+  ASSERT_GE(left, 0) << "the 15th is not written";
+  EXPECT_LE(left, cell.left + 3) << RectText(cell);
+  EXPECT_LE(top, cell.top + 3) << RectText(cell);
 }
 
 }  // namespace organizer_painter_test

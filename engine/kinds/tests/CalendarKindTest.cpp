@@ -19,12 +19,15 @@
 #include "controls/rich/calendar/CalendarEventHelper.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/tests/TableTestSupport.h"
+#include "drawing/styles/FrameStyle.h"
+#include "drawing/styles/StyleSets.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/CalendarKind.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/EditKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
+#include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -437,6 +440,14 @@ TEST_F(CalendarKindTest, DayCellsAreOnePerDateAndKeepWhatIsSetOnThem) {
   EXPECT_EQ(cell->GetTypeCode(), kTypeCalendarElement);
   EXPECT_EQ(ValueText(cell, 0), "CAL_Date[20240315]");
   EXPECT_EQ(ValueText(cell, 1), "20240315");
+  // Messages name the day as its name does: the host's full name and a refusal.
+  COwnedString calendarName, cellName;
+  facade->GetFullName(calendarName);
+  first->GetFullName(cellName);
+  EXPECT_EQ(Narrow(cellName.GetText()), Narrow(calendarName.GetText()) + "[20240315]");
+  CXError notOnCell;
+  EXPECT_EQ(first->SetProperty(kPropValue, Text(u"20240316"), &notOnCell), 0);
+  EXPECT_NE(Narrow(notOnCell.GetMessage()).find("CAL_Date[20240315]"), std::string::npos) << Narrow(notOnCell.GetMessage());
   for (const char16_t* bad : {u"", u"20240230", u"demain"}) {
     CXError refused;
     EXPECT_EQ(facade->GetItemByKey(Text(bad), &refused), nullptr);
@@ -586,8 +597,10 @@ TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   for (size_t at = answer.find("&lt;tr "); at != std::string::npos; at = answer.find("&lt;tr ", at + 1)) ++rows;
   EXPECT_EQ(rows, 6u);
   EXPECT_NE(answer.find("title=&quot;&amp;lt;R\xC3\xA9union&amp;gt;&quot;"), std::string::npos) << answer;
-  EXPECT_NE(answer.find("background-color:#FF0000;cursor:pointer;&quot; onclick=&quot;oGetObjetChamp(&apos;CAL_Date&apos;)"
-                        ".OnJourClick(event, &apos;20240314&apos;);&quot;&gt;&lt;span style=&quot;&quot;&gt;14&lt;/span&gt;"),
+  // The cursor as the request writes the calendar's.
+  EXPECT_NE(answer.find("background-color:#FF0000;cursor:css-43;&quot; onclick=&quot;oGetObjetChamp(&apos;CAL_Date&apos;)"
+                        ".OnJourClick(event, &apos;20240314&apos;);&quot;&gt;&lt;span style=&quot;cursor:css-43;&quot;&gt;14"
+                        "&lt;/span&gt;"),
             std::string::npos)
       << answer;
   EXPECT_NE(answer.find("</PROP><PROP NUM=\"1\">20240315</PROP>"), std::string::npos) << answer;
@@ -602,11 +615,75 @@ TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   };
   EXPECT_EQ(query(kQueryCalendarMonth), "20240301");
   EXPECT_EQ(query(kQueryCalendarArrow, u"0"), "1");
+  // The arrow's answer carries both low bits of the flags word.
+  {
+    CClientStateKindQuery asked(kQueryCalendarArrow, u"0");
+    CHostValueAnswer written;
+    ASSERT_EQ(AnswerValueQuery(state, asked, written), 1);
+    EXPECT_EQ(written.nFlags & 3u, 3u);
+  }
   calendar->SetPropertyByNumber(65, Text(u"20240320"), 0);
   EXPECT_EQ(query(kQueryCalendarArrow, u"1"), "0");
   EXPECT_EQ(query(kQueryCalendarWeekday, u"0"), Narrow(calendar->GetWeekdayName(0)));
   EXPECT_EQ(query(kQueryCalendarWeekday, u"9"), "");
   EXPECT_FALSE(query(kQueryCalendarTitle).empty());
+}
+
+// The day of 14 March in the month grid, from its cell's style to its end.
+std::string DayOfGrid(const std::string& grid) {
+  const size_t click = grid.find("OnJourClick(event, '20240314')");
+  if (click == std::string::npos) return grid;
+  const size_t from = grid.rfind("style=\"vertical-align", click);
+  return grid.substr(from, grid.find("</td>", click) - from);
+}
+
+// The object the page's scripts know the calendar by (by the page's generation), the
+// border in the calendar's border colour, its own cursor and the link form of a day,
+// each CSS text as the current request writes it.
+TEST_F(CalendarKindTest, TheGridNamesTheCalendarAndWritesItsBorderCursorAndLinks) {
+  CCalendarKind* calendar = Calendar();
+  calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
+  CCalendarClientState& state = calendar->GetClientState();
+  struct CCase {
+    const char* what;
+    uint32_t format;  // the page's description format: its generation
+    uint32_t border;
+    const char16_t* cursor;  // the request's CSS text of the calendar's cursor
+    bool links;
+    const char* day;
+  };
+  const CCase cases[] = {
+      {"default cursor", CPage::kDefaultFormat, kDefaultBorderColour, u"auto", false,
+       "style=\"vertical-align:middle;cursor:pointer;\" onclick=\"oGetObjetChamp('CAL_Date')"
+       ".OnJourClick(event, '20240314');\"><span style=\"\">14</span>"},
+      {"generation 20", 7121, kDefaultBorderColour, u"auto", false,
+       "style=\"vertical-align:middle;cursor:pointer;\" onclick=\"clCAL_Date.OnJourClick(event, '20240314');\">"
+       "<span style=\"\">14</span>"},
+      {"generation 21", 7122, kDefaultBorderColour, u"auto", false,
+       "onclick=\"oGetObjetChamp('CAL_Date').OnJourClick(event, '20240314');\""},
+      {"border and cursor", CPage::kDefaultFormat, 0x0000FFu, u"crosshair", false,
+       "style=\"vertical-align:middle;border:1px solid css-11;cursor:crosshair;\" onclick=\"oGetObjetChamp"
+       "('CAL_Date').OnJourClick(event, '20240314');\"><span style=\"cursor:crosshair;\">14</span>"},
+      {"no cursor text", CPage::kDefaultFormat, kDefaultBorderColour, u"", false,
+       "style=\"vertical-align:middle;cursor:pointer;\" onclick=\"oGetObjetChamp('CAL_Date')"
+       ".OnJourClick(event, '20240314');\"><span style=\"\">14</span>"},
+      {"links", CPage::kDefaultFormat, kDefaultBorderColour, u"auto", true,
+       "onclick=\"oGetObjetChamp('CAL_Date').OnJourClick(event, '20240314');\"><a href=\"javascript:{oGetObjetChamp"
+       "('CAL_Date').OnJour(undefined, '20240314')}\" style=\"text-decoration:inherit;color:inherit;\">14</a>"},
+      {"links and cursor", 7121, kDefaultBorderColour, u"help", true,
+       "cursor:help;\" onclick=\"clCAL_Date.OnJourClick(event, '20240314');\"><a href=\"javascript:{clCAL_Date"
+       ".OnJour(undefined, '20240314')}\" style=\"text-decoration:inherit;color:inherit;cursor:help;\">14</a>"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_page->SetFormat(c.format);
+    calendar->GetCalendarStyles()->Frame().SetBorderColour(c.border);
+    m_web.SetText(m_request, "Css43", c.cursor);
+    state.SetDayLinks(c.links);
+    const std::string day = DayOfGrid(state.WriteMonthGrid());
+    EXPECT_NE(day.find(c.day), std::string::npos) << day;
+  }
+  m_page->SetFormat(CPage::kDefaultFormat);
 }
 
 TEST_F(CalendarKindTest, ADaysFontAndAlignmentGoIntoItsCellsStyleEscaped) {
@@ -627,7 +704,7 @@ TEST_F(CalendarKindTest, ADaysFontAndAlignmentGoIntoItsCellsStyleEscaped) {
   const std::string answer = WholeAnswer(calendar);
   // Escaped as a CSS string, then for the attribute, then for the XML answer.
   EXPECT_NE(answer.find("font-family:&amp;quot;A\\22 ;}\\3C /x&amp;gt;&amp;quot;;font-weight:700;font-style:italic;"
-                        "font-size:12pt;vertical-align:css-54;cursor:pointer;"),
+                        "font-size:12pt;vertical-align:css-54;cursor:css-43;"),
             std::string::npos)
       << answer;
   // A day whose font was never set gets no font declarations.

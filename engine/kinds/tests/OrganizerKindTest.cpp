@@ -20,6 +20,8 @@
 #include "controls/rich/organizer/AppointmentToken.h"
 #include "controls/rich/scheduler/CalendarFamilyFacade.h"
 #include "drawing/painters/DrawContext.h"
+#include "drawing/painters/OrganizerPainter.h"
+#include "drawing/painters/tests/PainterTestSupport.h"
 #include "drawing/painters/PaintService.h"
 #include "drawing/styles/StyleSets.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -1045,6 +1047,94 @@ TEST_F(OrganizerKindTest, ThePainterPlacesAppointmentsInTheControlsOrders) {
     }
     EXPECT_EQ(blue < green, c.shortLeft) << blue << " " << green;
     EXPECT_LT(blueRows, greenRows) << "an hour against three";
+  }
+}
+
+// An appointment drawn by the organizer's painter into a cairo surface: its rectangle
+// filled with its colour, its title written inside, its border around it; with the
+// organizer's default styles the border and the text keep the base style's colours,
+// with an appointment style that asks for the appointment's own the border is the
+// colour's darker shade and the text the colour that reads on it (white on a dark red).
+// A rectangle 40,000 pixels wide is drawn 32,000 wide.
+TEST_F(OrganizerKindTest, AnAppointmentIsDrawnAsItsRectangleTextAndBorder) {
+  struct CHostFlags {
+    uint32_t saved = Module().nHostFlags;
+    ~CHostFlags() { Module().nHostFlags = saved; }
+  } restored;
+  Module().nHostFlags |= kHostFlag4;
+  kit.SetPlanningAnswer("AllDayZone", 0);
+  kit.SetPlanningAnswer("Mode", 1);
+  constexpr uint32_t kColour = 0x0000C0u;  // a dark red
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "the appointment's own colours" : "the default styles");
+    COrganizerKind* org = Organizer(own ? "ORG_Own" : "ORG_Default");
+    org->SetSize(500, 400);
+    org->ShowNow();
+    Add(org, u"Dentiste chez le docteur", At(5, 9), At(5, 12))->SetWord(kPlanningColour, kColour);
+    COrganizerStyleSet& styles = *org->GetOrganizerStyles();
+    CElementStyle& base = styles.S(CCalendarStyleSet::kBaseDay);
+    if (own) {
+      base.Caption().SetTextColour(kStyleColourNoneAlt);
+      styles.O(2).SetBorderColour(kStyleColourNoneAlt);
+      styles.O(2).SetOptionBits(kStyleImposesFrame, true);
+    }
+    const uint32_t border = own ? COrganizerPainter::DarkenColour(kColour, 2) : base.GetBorderColour();
+    const uint32_t text = own ? 0xFFFFFFu : base.Caption().GetTextColour();
+    std::unique_ptr<CPainter> painter(org->CreatePainter(kHelperKindPainter));
+    ASSERT_NE(painter, nullptr);
+    IPaintSurface* surface = CreatePaintSurface(CPaintSize{500, 400}, 0, 0);
+    ASSERT_NE(surface, nullptr);
+    {
+      CDrawContext context;
+      context.SetSurface(surface);
+      painter->Paint(context);
+    }
+    std::vector<uint32_t> pixels(500u * 400u);
+    ASSERT_TRUE(surface->ReadPixels(0, 0, 500, 400, pixels.data()));
+    surface->Release();
+    const auto at = [&](int x, int y) { return pixels[size_t(y) * 500u + size_t(x)] & 0xFFFFFFu; };
+    // The box of the appointment's colour.
+    int left = 500, top = 400, right = -1, bottom = -1;
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 500; ++x) {
+        if (at(x, y) != kColour) continue;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, 0) << "the appointment's colour is nowhere";
+    EXPECT_GT(right - left, 20);
+    EXPECT_GT(bottom - top, 20);
+    EXPECT_GT(left, 50);
+    // The title inside, the border on the box's edges.
+    int written = 0, edge = 0;
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) written += at(x, y) == text ? 1 : 0;
+    }
+    for (int y = top; y <= bottom; ++y) edge += (at(left - 1, y) == border) + (at(right + 1, y) == border);
+    EXPECT_GT(written, 10) << "no title inside the appointment";
+    EXPECT_GT(edge, bottom - top) << "no border around the appointment";
+
+    // A rectangle 40,000 pixels wide is drawn 32,000 wide.
+    auto* organizer = dynamic_cast<COrganizerPainter*>(painter.get());
+    ASSERT_NE(organizer, nullptr);
+    surface = CreatePaintSurface(CPaintSize{400, 40}, 0, 0);
+    ASSERT_NE(surface, nullptr);
+    StandInPainter().Reset();
+    {
+      CDrawContext context;
+      context.SetSurface(surface);
+      CPaintedAppointment wide;
+      wide.sTitle = u"Long";
+      wide.nColour = kColour;
+      organizer->DrawAppointment(context, wide, RECT{-100, 5, 39900, 35}, kAppointmentDrawPlainLabel);
+    }
+    surface->Release();
+    bool cut = false;
+    for (const std::string& line : StandInPainter().Log()) {
+      cut = cut || (line.rfind("FillRect", 0) == 0 && line.find(" -100,5,32000,30") != std::string::npos);
+    }
+    EXPECT_TRUE(cut);
   }
 }
 

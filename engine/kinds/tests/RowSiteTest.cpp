@@ -32,6 +32,7 @@
 #include "engine/kinds/LooperKind.h"
 #include "engine/kinds/MapKind.h"
 #include "engine/kinds/TableKind.h"
+#include "controls/rich/calendar/CalendarEventHelper.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/core/Holders.h"
 #include "foundation/core/RefBlock.h"
@@ -147,6 +148,56 @@ TEST_F(RowSiteTest, AControlInTheThirdRowResolvesTheLoopersSiteAndReportsTheRow)
   EXPECT_EQ(lone.FindTarget(kPropValue, target), nullptr);
   EXPECT_EQ(target, nullptr);
   EXPECT_EQ(ReportedRow(*alone, reported), -1);
+}
+
+// A calendar in the looper's rows: its month grid calls the calendar after making its
+// own row the looper's current one ("_PAGE_.BOUCLE.value=<row from 1>;"), so that a day
+// clicked in the fourth row while the browser's current row is the second goes to the
+// fourth row: the browser's statement sets the looper's value, the host hands it to the
+// looper before the calendar's day, and the day is chosen with the fourth row current.
+TEST_F(RowSiteTest, ADayClickedInARowsCalendarGoesToThatRow) {
+  auto* calendar = AddKind<CCalendarKind>(m_looper, kTypeCalendar, "CAL_Jour");
+  ASSERT_NE(calendar, nullptr);
+  m_looper->PrepareOutput(0);
+  // The grid of the fourth row, written while that row is current, and of the second.
+  MakeCurrent(3);
+  calendar->StoreDisplayedMonth(u"20240301");
+  const std::string fourth = calendar->GetClientState().WriteMonthGrid();
+  EXPECT_NE(fourth.find("onclick=\"_PAGE_.BOUCLE.value=4;oGetObjetChamp('CAL_Jour').OnJourClick(event, '20240314');\""),
+            std::string::npos)
+      << fourth;
+  MakeCurrent(1);
+  const std::string second = calendar->GetClientState().WriteMonthGrid();
+  EXPECT_NE(second.find("_PAGE_.BOUCLE.value=2;oGetObjetChamp('CAL_Jour').OnJourClick(event, '20240314');"),
+            std::string::npos);
+  // No current row, or a calendar alone on the page: no statement before the calls.
+  m_looper->ClearSelection();
+  m_looper->SetCurrentRow(-1, 0);
+  ASSERT_LT(m_looper->GetCurrentRow(), 0);
+  EXPECT_EQ(calendar->GetClientState().WriteMonthGrid().find("_PAGE_."), std::string::npos);
+  MakeCurrent(1);
+  auto* alone = AddKind<CCalendarKind>(m_page, kTypeCalendar, "CAL_Seul");
+  ASSERT_NE(alone, nullptr);
+  alone->StoreDisplayedMonth(u"20240301");
+  EXPECT_NE(alone->GetClientState().WriteMonthGrid().find("onclick=\"oGetObjetChamp('CAL_Seul').OnJourClick"),
+            std::string::npos);
+
+  // The click in the fourth row: the looper's value as the statement set it, then the
+  // calendar's day, as the host hands them over.
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  CIfacePtr<CElementFacade> looper(m_looper->GetFacade());
+  CXError error;
+  ASSERT_EQ(looper->SetProperty(kPropValue, Text(u"4"), &error), 1) << error.GetId();
+  EXPECT_EQ(m_looper->GetCurrentRow(), 3);
+  m_web.SetParameter(m_request, "CAL_Jour_JOUR", "20240314");
+  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+  auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->HandlePosted(kCalendarEventDay, nullptr, &error), 0);
+  handler->Release();
+  // The fourth row is the one the calendar stands for now, and it holds the day.
+  EXPECT_EQ(m_looper->GetCurrentRow(), 3);
+  EXPECT_EQ(ValueText(calendar, kPropValue), "20240314");
 }
 
 // The image's attribute column of property 11 (its background row by row, as the

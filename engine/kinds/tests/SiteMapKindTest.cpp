@@ -92,7 +92,7 @@ TEST_F(SiteMapKindTest, NestedTablesNumberTheLinksDepthFirst) {
   CSiteMapControl* map = Map();
   // Three levels of one column: each branch a nested table, its child indented by 20.
   const std::string kTable = "<table width=\"100%\" cellspacing=0 cellpadding=0 border=0>\n";
-  const std::string kSpacer = "<td style=\"width:20px\"><img alt=\"\" width=\"20\" height=\"1\" src=\"//res/vide.gif\"/></td>";
+  const std::string kSpacer = "<td style=\"width:20px\"><img alt=\"\" width=\"20\" height=\"1\" src=\"/res/vide.gif\"/></td>";
   auto branch = [&](const char* page, const char* title, const char* childPage, const char* child) {
     return "<tr><td style=\"width:100%\" colspan=\"1\">" + kTable + "<tr><td colspan=\"2\">\n<a class=\" SM_0\" href=\"" +
            page + "\">" + title + "</a></td></tr><tr>" + kSpacer +

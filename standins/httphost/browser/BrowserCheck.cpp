@@ -173,7 +173,7 @@ constexpr std::string_view kPageTags[] = {
     "html",   "head",  "meta",     "title", "style",  "body",   "h1",     "h2",   "p",     "b",
     "a",      "div",   "section",  "span",  "form",   "input",  "button", "label", "fieldset", "select",
     "option", "table", "thead",    "tbody", "tr",     "th",     "td",     "img",  "map",   "area",
-    "iframe", "hr",    "textarea", "object", "script", "li",    "ol"};
+    "iframe", "hr",    "textarea", "object", "script", "li",    "ol",     "header", "main", "details", "summary", "nav", "ul", "progress", "output", "video", "source", "br"};
 
 size_t Count(std::string_view text, std::string_view what) {
   size_t count = 0;
@@ -194,9 +194,11 @@ CDumpedPage ReadDumpedPage(const std::string& full) {
   CDumpedPage page;
   // The run list holds the posted texts in its attributes: it is the test's input,
   // not what the page shows, and is left out.
+  // The list of uses likewise holds the test's scripts.
   std::string dom = full;
-  const size_t run = dom.find("<ol id=\"qz-run\"");
-  if (run != std::string::npos) {
+  for (const char* list : {"<ol id=\"qz-run\"", "<ol id=\"qz-uses\""}) {
+    const size_t run = dom.find(list);
+    if (run == std::string::npos) continue;
     const size_t end = dom.find("</ol>", run);
     dom.erase(run, end == std::string::npos ? std::string::npos : end + 5 - run);
   }
@@ -231,6 +233,14 @@ CDumpedPage ReadDumpedPage(const std::string& full) {
       tag = withoutHandlers;
     }
     if (tag.rfind("<!", 0) == 0) continue;
+    // A field's value the run wrote back into its attribute is a text, not an element.
+    std::string withoutValue;
+    if (tag.rfind("<input", 0) == 0 && tag.find(" value=\"") != std::string_view::npos) {
+      withoutValue = tag;
+      const size_t value = withoutValue.find(" value=\"") + 8;
+      withoutValue.erase(value, withoutValue.find('"', value) - value);
+      tag = withoutValue;
+    }
     const size_t nameStart = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
     const std::string name(tag.substr(nameStart, tag.find_first_of(" />", nameStart) - nameStart));
     if (std::find(std::begin(kPageTags), std::end(kPageTags), name) == std::end(kPageTags)) {

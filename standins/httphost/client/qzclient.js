@@ -13,7 +13,7 @@
 // - <RESULTAT>: shown in the status line.
 // A dashboard's widgets post their arrangement as the dashboard's script does; the page
 // then shows the widgets as the module holds them (the host writes them, every text
-// escaped) and what the module answered.
+// escaped). A refusal shows the module's message at the control.
 // Nothing else of an answer is run, and no text is ever inserted as markup, but the
 // value of a control that shows a fragment of the module's own (a pager's or a site
 // map's links, in a ".qz-html" element): the module writes it and escapes every text in
@@ -84,6 +84,18 @@
     const image = element.querySelector('img.qz-image');
     if (image && num === '1' && /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$/.test(text)) image.src = '/site/' + text;
     if (image && num === '34' && safeAddress(text)) image.src = safeAddress(text);
+    // A map's markers and a video's file, from the state the module answered.
+    const state = stateOf(text);
+    const plot = element.querySelector('.qz-plot');
+    const markers = state && findKey(state, 'm_tabMarqueurs');
+    if (plot && Array.isArray(markers)) drawMarkers(plot, markers);
+    const video = element.querySelector('video.qz-video');
+    const file = state && findKey(state, 'sFichier');
+    if (video && typeof file === 'string' && safeAddress(file)) {
+      let source = video.querySelector('source');
+      if (!source) source = video.appendChild(document.createElement('source'));
+      source.setAttribute('src', file);
+    }
     // A picture the module draws is asked for again when the answer touches it.
     const picture = element.querySelector('img.qz-picture');
     if (picture) picture.src = picture.src.replace(/&n=\d+$/, '') + '&n=' + Date.now();
@@ -181,10 +193,15 @@
     const response = await fetch(ajaxAddress, {method: 'POST', body});
     const contentType = response.headers.get('Content-Type') || '';
     const text = new TextDecoder(charsetOf(contentType)).decode(await response.arrayBuffer());
+    const message = sections.get(alias) && sections.get(alias).querySelector('.qz-message');
     if (!response.ok || !/^text\/xml\b/i.test(contentType)) {
-      report('error ' + response.status + ': ' + text);
+      // The module's refusal, at the control: its own words, without the host's preamble.
+      const reason = text.trim().replace(/^The module refused the value of [^:]*: /, '');
+      if (message) message.textContent = reason.charAt(0).toUpperCase() + reason.slice(1);
+      report(alias + ': refused (' + response.status + '): ' + text);
       throw new Error('answer ' + response.status);
     }
+    if (message) message.textContent = '';
     const xml = new DOMParser().parseFromString(text, 'application/xml');
     const root = xml.documentElement;
     if (xml.getElementsByTagName('parsererror').length > 0 || root.nodeName !== 'ZAJAX') {
@@ -220,7 +237,77 @@
       }
     }
     report(alias + ': ' + applied + ' part(s) applied' + (result !== null ? '; result: ' + result : ''));
+    const section = sections.get(alias);
+    if (section && section.dataset.refresh) await refresh(alias, section);
+    // A pager's table: shown again at the page the module moved it to.
+    const paged = section && section.dataset.pages && sections.get(section.dataset.pages);
+    if (paged) await refreshRows(section.dataset.pages, paged);
     return applied;
+  }
+
+  // A control whose look the module's state gives (its panes, its month, its stars...):
+  // shown again, after the module's answer, as the host writes it from the module's state.
+  async function refresh(alias, section) {
+    const address = ajaxAddress.replace('/ajax/', '/element/') + '?alias=' + encodeURIComponent(alias);
+    const response = await fetch(address, {credentials: 'same-origin'});
+    if (!response.ok) throw new Error('element ' + response.status);
+    section.querySelector('.qz-element').innerHTML = await response.text();
+    markCalendar(section);
+  }
+
+  // A table's rows as the module holds them now.
+  async function refreshRows(alias, section) {
+    const address = ajaxAddress.replace('/ajax/', '/rows/') + '?alias=' + encodeURIComponent(alias);
+    const response = await fetch(address, {credentials: 'same-origin'});
+    if (!response.ok) throw new Error('rows ' + response.status);
+    section.querySelector('table.qz-rows tbody').innerHTML = await response.text();
+  }
+
+  // A calendar's selected day, marked among the days the module wrote.
+  function markCalendar(section) {
+    const calendar = section.querySelector('.qz-calendar');
+    if (!calendar) return;
+    for (const day of calendar.querySelectorAll('td[onclick]')) {
+      const date = /'(\d{8})'/.exec(day.getAttribute('onclick'));
+      day.classList.toggle('qz-on', !!date && date[1] === calendar.dataset.selected);
+    }
+  }
+
+  // The parts of a JSON state the module answered (a map's markers, a video's file),
+  // null when the text is no JSON.
+  function stateOf(text) {
+    if (!/^\s*[[{]/.test(text)) return null;
+    try {
+      return JSON.parse(text);
+    } catch (error) {
+      return null;
+    }
+  }
+  function findKey(value, key) {
+    if (!value || typeof value !== 'object') return undefined;
+    if (Object.prototype.hasOwnProperty.call(value, key)) return value[key];
+    for (const inner of Object.values(value)) {
+      const found = findKey(inner, key);
+      if (found !== undefined) return found;
+    }
+    return undefined;
+  }
+  // A map's markers on its plot: each at its position in the plot's box, its name as text.
+  function drawMarkers(plot, markers) {
+    for (const old of plot.querySelectorAll('.qz-marker')) old.remove();
+    const [south, north, west, east] = plot.dataset.box.split(',').map(Number);
+    plot.dataset.markers = JSON.stringify(markers);
+    for (const marker of markers) {
+      const latitude = Number(marker.m_dLatitude);
+      const longitude = Number(marker.m_dLongitude);
+      if (!Number.isFinite(latitude) || !Number.isFinite(longitude)) continue;
+      const dot = document.createElement('span');
+      dot.className = 'qz-marker';
+      dot.style.left = Math.min(100, Math.max(0, ((longitude - west) / (east - west)) * 100)) + '%';
+      dot.style.top = Math.min(100, Math.max(0, ((north - latitude) / (north - south)) * 100)) + '%';
+      dot.textContent = String(marker.m_sNom || '');
+      plot.appendChild(dot);
+    }
   }
 
   function post(alias, value) {
@@ -238,13 +325,29 @@
     window.qzLast = promise;
     promise.catch(() => {});
   }
-  window.qzPost = post;
+  // A post as a control's own handler makes it (the browser test's uses call it).
+  window.qzPost = (alias, value) => {
+    const promise = post(alias, value);
+    use(promise);
+    return promise;
+  };
   window.qzUpload = upload;
   // An agenda's change as its script posts it: the value "first date,second date,
   // structure" (dates in milliseconds, both left out here) with the browser event.
   function postEvent(alias, event, value) {
     return send(alias, new URLSearchParams({alias, value, event: String(event)}));
   }
+  // A calendar's day or month, as its script posts it: the event with the date under
+  // the calendar's own parameter ("_JOUR": the day clicked, "_MOIS": the month shown).
+  function postCalendar(alias, event, name, date) {
+    return send(alias, new URLSearchParams({alias, value: date, event: String(event), param: alias + name + '=' + date}));
+  }
+  // The framework's object of a control, as the calendar's days call it.
+  window.oGetObjetChamp = (alias) => ({
+    OnJourClick(event, date) {
+      if (/^\d{8}$/.test(String(date))) use(postCalendar(String(alias), 0, '_JOUR', String(date)));
+    },
+  });
   // Moves an agenda's appointment (its identifier from 1) to a start and, for a
   // scheduler, a resource (its index): the agenda's event 10.
   window.qzAgendaMove = (alias, id, start, resource) => {
@@ -273,13 +376,10 @@
       if (i === index && !move) widget.m_nLargeur += 1;
       return widget;
     });
-    const answer = section.querySelector('.qz-dash-answer');
     let applied = 1;
     try {
       await postEvent(alias, move ? 19 : 20, index + ',1,' + JSON.stringify(arrangement));
-      answer.textContent = 'applied';
     } catch (error) {
-      answer.textContent = status.textContent;
       applied = 0;
     }
     const address = ajaxAddress.replace('/ajax/', '/widgets/') + '?alias=' + encodeURIComponent(alias);
@@ -360,6 +460,58 @@
         },
         true);
     }
+    markCalendar(section);
+    // The looks the module's state gives: what a click or a change posts.
+    element.addEventListener('change', (event) => {
+      const range = event.target.closest('input.qz-range');
+      if (!range) return;
+      const ends = Array.from(element.querySelectorAll('input.qz-range'), (input) => Number(input.value));
+      if (ends.length === 2 && ends[0] > ends[1]) ends.reverse();
+      use(post(alias, ends.join(',')));
+    });
+    element.addEventListener('click', (event) => {
+      const target = event.target;
+      const found = (selector) => target.closest(selector);
+      let done = null;
+      if (found('button.qz-star')) done = post(alias, found('button.qz-star').dataset.star);
+      else if (found('.qz-fold summary')) done = post(alias, found('details.qz-fold').open ? '0' : '1');
+      else if (found('button.qz-open')) done = post(alias, '1');
+      else if (found('button.qz-close')) done = post(alias, '0');
+      else if (found('.qz-tabs button')) done = post(alias, found('.qz-tabs button').dataset.pane);
+      else if (found('.qz-menu a[data-path]')) done = post(alias, found('.qz-menu a[data-path]').dataset.path);
+      else if (found('button.qz-appointment')) {
+        done = post(alias, ',,' + JSON.stringify({m_sID: found('button.qz-appointment').dataset.id}));
+      } else if (found('progress.qz-bar')) {
+        const bar = found('progress.qz-bar');
+        const box = bar.getBoundingClientRect();
+        const low = Number(bar.dataset.min || 0);
+        const share = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
+        done = post(alias, String(Math.round(low + share * (Number(bar.max) - low))));
+      } else if (found('.qz-arrow')) {
+        // The month shown moves by one: its first day goes to the module.
+        const month = element.querySelector('.qz-calendar').dataset.month;
+        const date = new Date(Date.UTC(Number(month.slice(0, 4)), Number(month.slice(4, 6)) - 1 +
+                                       Number(found('.qz-arrow').dataset.step), 1));
+        const text = date.toISOString().slice(0, 10).replace(/-/g, '');
+        done = postCalendar(alias, found('.qz-arrow').dataset.step === '1' ? 4 : 3, '_MOIS', text);
+      } else if (found('.qz-plot')) {
+        // A marker where the click fell, with the markers the module keeps.
+        const plot = found('.qz-plot');
+        const box = plot.getBoundingClientRect();
+        const [south, north, west, east] = plot.dataset.box.split(',').map(Number);
+        const markers = JSON.parse(plot.dataset.markers || '[]');
+        markers.push({
+          m_sNom: 'Rep\u00e8re ' + (markers.length + 1),
+          m_dLatitude: Math.round((north - ((event.clientY - box.top) / box.height) * (north - south)) * 1000) / 1000,
+          m_dLongitude: Math.round((west + ((event.clientX - box.left) / box.width) * (east - west)) * 1000) / 1000,
+        });
+        done = post(alias, JSON.stringify({m_tabMarqueurs: markers}));
+      }
+      if (!done) return;
+      event.preventDefault();
+      event.stopPropagation();
+      use(done);
+    });
     // A dashboard's widget: its buttons post the arrangement with it moved or widened.
     const widgets = element.querySelector('ol.qz-widgets');
     if (widgets) {

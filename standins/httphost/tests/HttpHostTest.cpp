@@ -194,6 +194,9 @@ TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
       {"two aliases", FormPost("/ajax/utf-8", "alias=LIB_Lu&alias=SAI_Nom&value=1"), 400},
       {"value not UTF-8", FormPost("/ajax/utf-8", "alias=LIB_Lu&value=%C3%28"), 400},
       {"value with a NUL", FormPost("/ajax/utf-8", "alias=LIB_Lu&value=a%00b"), 400},
+      {"a parameter without its event", FormPost("/ajax/utf-8", "alias=CAL_Date&value=1&param=CAL_Date_JOUR%3D1"), 400},
+      {"two parameters", FormPost("/ajax/utf-8", "alias=CAL_Date&value=1&event=0&param=a%3D1&param=b%3D2"), 400},
+      {"a parameter not UTF-8", FormPost("/ajax/utf-8", "alias=CAL_Date&value=1&event=0&param=%C3%28"), 400},
       {"unknown control", FormPost("/ajax/utf-8", "alias=NOPE&value=1"), 404},
       {"unknown charset", FormPost("/ajax/koi8-r", "alias=LIB_Lu&value=1"), 404},
   };
@@ -405,7 +408,7 @@ TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
   const std::vector<std::pair<std::string, std::string>> run = {{"A\"<b>", "\"><img src=x onerror=y()>"}};
   const std::string html = RenderPage(controls, ECharset::kUtf8, &run);
   EXPECT_NE(html.find("<section class=\"qz-control\" data-alias=\"A&quot;&lt;b&gt;\""), std::string::npos);
-  EXPECT_NE(html.find("<h2>A&quot;&lt;b&gt; "), std::string::npos);
+  EXPECT_NE(html.find("<p>A&quot;&lt;b&gt;, type 3"), std::string::npos);
   EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;x()&lt;/script&gt;&amp;amp;&#39;"), std::string::npos);
   EXPECT_NE(html.find("data-value=\"&quot;&gt;&lt;img src=x onerror=y()&gt;\""), std::string::npos);
   EXPECT_EQ(html.find("<img"), std::string::npos);

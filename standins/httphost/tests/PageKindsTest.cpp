@@ -107,10 +107,29 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
        {"<ol class=\"qz-widgets\" style=\"grid-template-columns:repeat(3,1fr)\">",
         "<li class=\"qz-widget\" data-index=\"0\" data-page=\"PAGE_Ventes\" data-column=\"0\" data-row=\"0\"",
         "data-index=\"2\" data-page=\"PAGE_Avis\" data-column=\"2\" data-row=\"0\"",
-        "<b class=\"qz-caption\">Ventes &amp; &lt;b&gt;chiffres&lt;/b&gt;</b>"}},
+        "<b class=\"qz-caption\">Ventes</b>"}},
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
       // The tree view's nodes as the module writes them, with its lists.
       {ELook::kTree, {"<div class=\"qz-tree\" data-expanded=\"\" data-selected=\"\"><table style=", ">Papeterie</a>"}},
+      // The looks the module's state gives.
+      {ELook::kRange, {"<input type=\"range\" class=\"qz-range\" min=\"0\" max=\"100\" value=\"40\""}},
+      {ELook::kRange2, {"<div class=\"qz-range2\"><input type=\"range\"", "data-end=\"high\""}},
+      {ELook::kBar, {"<progress class=\"qz-bar\" max=\"100\" value=\"35\""}},
+      {ELook::kStars, {"<button type=\"button\" class=\"qz-star qz-on\" data-star=\"3\"", "data-star=\"5\""}},
+      {ELook::kTabs, {"<button type=\"button\" role=\"tab\" data-pane=\"1\" aria-selected=\"true\">",
+                      "<div class=\"qz-pane\" role=\"tabpanel\" data-pane=\"2\" hidden>"}},
+      // The month grid as the module writes it, inserted as HTML.
+      {ELook::kCalendar, {"<div class=\"qz-calendar\" data-month=\"", "<tbody><tr style=", ".OnJourClick(event, '"}},
+      {ELook::kMenu, {"<nav class=\"qz-menu\"><ul><li><a href=\"#\" data-path=\"Fichier\">Fichier</a><ul>",
+                      "data-path=\"Fichier.Ouvrir\">Ouvrir le fichier</a>"}},
+      {ELook::kDrawn, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias="}},
+      {ELook::kAgenda, {"<ol class=\"qz-agenda\"><li><button type=\"button\" class=\"qz-appointment\" data-id=\"1\">"}},
+      {ELook::kPlot, {"<div class=\"qz-plot\""}},
+      {ELook::kVideo, {"<video class=\"qz-video\" controls"}},
+      {ELook::kFold, {"<details class=\"qz-fold\"><summary>Conditions de vente</summary>"}},
+      {ELook::kPopup, {"<button type=\"button\" class=\"qz-open\">Aide</button><div class=\"qz-popup-box\" hidden>"}},
+      {ELook::kZones, {"<div class=\"qz-zones\"><div class=\"qz-zone\">", "</div><div class=\"qz-zone\">"}},
+      {ELook::kSocial, {"<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\" href=\"/page\""}},
   };
   // The kinds that show a fragment of their own, each its fragment.
   const std::map<std::string, std::vector<std::string>> kFragments = {
@@ -124,7 +143,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
-    EXPECT_FALSE(control.sTakes.empty());
+    EXPECT_FALSE(control.sHint.empty());
     const std::string html = RenderPage({control}, ECharset::kUtf8, nullptr);
     const size_t element = html.find("<div class=\"qz-element\">");
     ASSERT_NE(element, std::string::npos);
@@ -227,7 +246,9 @@ TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
   ASSERT_EQ(posted.tabAnswers.size(), 1u);
   const std::string& body = posted.tabAnswers.front().sBody;
   EXPECT_NE(body.find("<CHAMP ALIAS=\"CAL_Date\" TYPE=\"47\"><PROP NUM=\"-1\">&lt;tr "), std::string::npos) << body;
-  EXPECT_NE(body.find(".OnJourClick(event, &apos;20240422&apos;);&quot;&gt;&lt;span style=&quot;&quot;&gt;22&lt;/span&gt;"),
+  // The day's cursor as the host's request writes the calendar's ("css-43" here).
+  EXPECT_NE(body.find(".OnJourClick(event, &apos;20240422&apos;);&quot;&gt;&lt;span style=&quot;cursor:css-43;&quot;&gt;22"
+                      "&lt;/span&gt;"),
             std::string::npos)
       << body;
   EXPECT_NE(body.find("<PROP NUM=\"1\">20240422</PROP>"), std::string::npos) << body;
@@ -283,7 +304,7 @@ TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
   ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
   ASSERT_EQ(posted.tabAnswers.size(), 1u);
   const std::string& body = posted.tabAnswers.front().sBody;
-  EXPECT_NE(body.find("Ouvrir &lt;le&gt; fichier"), std::string::npos) << body;
+  EXPECT_NE(body.find("Ouvrir le fichier"), std::string::npos) << body;
   request.sValue = "Fichier.Inconnu";
   const CPostResult refused = session.Post(request);
   EXPECT_EQ(refused.nHostStatus, 500);
@@ -435,6 +456,53 @@ TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
   request.sSelect = base64("Librairie\tAbsent");
   ASSERT_EQ(session.Post(request).nHostStatus, 0);
   EXPECT_EQ(tree(session.Controls()).sTreeSelected, base64("Librairie\tRomans"));
+}
+
+}  // namespace
+}  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// The calendar used as its script uses it: a day clicked (event 0, the date under the
+// calendar's "_JOUR") selects it; the next month's arrow (event 4, the month under
+// "_MOIS") moves the month shown and keeps the day; a parameter that names another
+// control's is not handed over (the click then selects nothing).
+TEST(PageKindsTest, TheCalendarTakesItsDaysAndArrowsAsItsScriptPostsThem) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  const auto calendar = [](const std::vector<CControlView>& controls) {
+    for (const CControlView& control : controls) {
+      if (control.sAlias == "CAL_Date") return control;
+    }
+    return CControlView{};
+  };
+  const CControlView opened = calendar(session.LoadPage());
+  EXPECT_EQ(opened.sMonth, "20240301");
+  EXPECT_NE(opened.sGrid.find(".OnJourClick(event, '20240331');"), std::string::npos) << opened.sGrid;
+  const struct {
+    int32_t nEvent;
+    const char* szParameter;
+    const char* szValue;
+    const char* szMonth;
+  } kUses[] = {
+      {0, "CAL_Date_JOUR=20240322", "20240322", "20240301"},
+      {4, "CAL_Date_MOIS=20240401", "20240322", "20240401"},
+      {0, "SAI_Nom_JOUR=20240405", "20240322", "20240401"},
+  };
+  for (const auto& use : kUses) {
+    SCOPED_TRACE(use.szParameter);
+    CPostedRequest request;
+    request.sAlias = "CAL_Date";
+    request.sValue = use.szParameter + std::string(use.szParameter).find('=') + 1;
+    request.nEvent = use.nEvent;
+    request.sParameter = use.szParameter;
+    (void)session.Post(request);
+    const CControlView shown = calendar(session.Controls());
+    EXPECT_EQ(shown.sShown, use.szValue);
+    EXPECT_EQ(shown.sMonth, use.szMonth);
+  }
 }
 
 }  // namespace

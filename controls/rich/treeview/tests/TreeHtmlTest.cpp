@@ -142,6 +142,40 @@ TEST(TreeHtmlTest, ImageCellsAndAddresses) {
             std::string::npos);
 }
 
+// A site served at its root has an empty web folder: every address the tree writes stays
+// on the site ("/res/plus.gif", never "//res/plus.gif", which names a host "res").
+TEST(TreeHtmlTest, AnEmptyWebFolderMakesNoAddressOfAnotherHost) {
+  CTreeRenderContext context = Context();
+  context.sWebFolderName.clear();
+  context.sWebFolderUrl.clear();
+  context.SetImages();
+  EXPECT_EQ(context.sPlusImage, "/res/plus.gif");
+  EXPECT_EQ(context.sMinusImage, "/res/moins.gif");
+  EXPECT_EQ(context.sSpacer, "/res/vide.gif");
+  EXPECT_EQ(context.sDefaultCollapsed, "/res/d_closed.gif");
+  EXPECT_EQ(context.sDefaultExpanded, "/res/d_open.gif");
+  const struct {
+    std::u16string image;
+    std::string url;
+  } cases[] = {
+      {u"img\\a.gif", "/img/a.gif"},
+      {u"\\\\other\\a.gif", "/other/a.gif"},
+      {u"//res/a.gif", "/res/a.gif"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveTreeImage(context, c.image, context.sDefaultCollapsed), c.url);
+  // A folder's own image written with two slashes in front keeps one.
+  EXPECT_EQ(ResolveTreeImage(Context(), u"//Site/img/a.gif", ""), "/Site/img/a.gif");
+  CTreeNodes tree;
+  ASSERT_EQ(tree.AddNodeByPath(u"P\tC", u"?ADEFAUT?", u"?ADEFAUT?", u"", 0, u""), 1);
+  std::string html;
+  std::string expanded;
+  std::string script;
+  WriteTreeNodesHtml(tree, context, html, expanded, script);
+  const std::string whole = BuildTreeHtml(context, "", "", html, expanded, script);
+  EXPECT_EQ(whole.find("//"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("src=\"/res/plus.gif\""), std::string::npos);
+}
+
 TEST(TreeHtmlTest, TextsFromDataAreEscapedForWhereTheyStand) {
   CTreeNodes tree;
   const std::u16string text = u"<img src=x onerror=alert(1)>&\"'";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
@@ -276,6 +277,62 @@ TEST(TreeNodesTest, TheNodeLimitRefusesFurtherNodes) {
   // A move's copy step ignores the limit, and the count comes back.
   EXPECT_EQ(tree.MoveNode(&source, &destination, 0), 1);
   EXPECT_EQ(tree.Count(), kTreeNodeLimit);
+}
+
+// A level below the depth limit is refused like a node past the node limit: the levels
+// above it stay, and a copy or a move that would carry a branch below it stops there.
+TEST(TreeNodesTest, TheDepthLimitRefusesDeeperLevels) {
+  CTreeNodes tree;
+  std::u16string path = u"n";
+  for (int32_t level = 2; level <= kTreeDepthLimit; ++level) path += u"\tn";
+  ASSERT_EQ(tree.AddNodeByPath(path, u"", u"", u"", 0, u""), 1);
+  EXPECT_EQ(tree.Count(), kTreeDepthLimit);
+  EXPECT_EQ(tree.AddNodeByPath(path + u"\tdeeper", u"", u"", u"", 0, u""), 0);
+  // A path of 100,000 levels: refused where it passes the limit, in one pass.
+  std::u16string chain;
+  for (int32_t level = 0; level < 100000; ++level) chain += level ? u"\tc" : u"c";
+  EXPECT_EQ(tree.AddNodeByPath(chain, u"", u"", u"", 0, u""), 0);
+  EXPECT_EQ(tree.Count(), 2 * kTreeDepthLimit);
+  const CTreeViewNode* deepest = tree.FindNodeByPath(path);
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(deepest->Level(), kTreeDepthLimit);
+  // The chain of "c" copied below the deepest "n" cannot go deeper: refused, the source
+  // stays; moved, it stays where it was.
+  CXError error;
+  const std::u16string source = u"c";
+  EXPECT_EQ(tree.CopyNode(&source, &path, 0, &error), 0);
+  EXPECT_EQ(tree.MoveNode(&source, &path, 0), 0);
+  EXPECT_NE(tree.FindNodeByPath(u"c\tc"), nullptr);
+}
+
+// Children added in order stay known to be in order, so that a sorted addition finds its
+// place by halving (the benchmark TreeViewChildren shows the cost per child staying flat);
+// an addition out of order makes the node search its children one by one again, and a
+// sort in ascending order makes them known in order once more.
+TEST(TreeNodesTest, ChildrenInOrderAreKnownToBe) {
+  CTreeNodes tree;
+  for (int32_t i = 0; i < 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "c%04d", (i * 7919) % 1000);
+    const std::string text = name;
+    ASSERT_EQ(tree.AddNodeByPath(u"p\t" + std::u16string(text.begin(), text.end()), u"", u"", u"", 0, u""), 1);
+  }
+  const CTreeViewNode* parent = tree.FindNodeByPath(u"p");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_TRUE(parent->ChildrenSorted());
+  EXPECT_TRUE(std::is_sorted(parent->Children().begin(), parent->Children().end(),
+                             [](const CTreeViewNode* a, const CTreeViewNode* b) { return a->Text() < b->Text(); }));
+  AddAll(tree, {u"p/zz"}, kTreeInsertLast);
+  AddAll(tree, {u"p/a"}, kTreeInsertFirst);
+  EXPECT_TRUE(tree.FindNodeByPath(u"p")->ChildrenSorted());
+  // Out of order: the sorted addition still goes before the first child not below it.
+  AddAll(tree, {u"p/b"}, kTreeInsertFirst);
+  EXPECT_FALSE(tree.FindNodeByPath(u"p")->ChildrenSorted());
+  AddAll(tree, {u"p/ab"});
+  EXPECT_EQ(ChildTexts(tree, u"p").substr(0, 9), "ab,b,a,c0");
+  tree.FindNodeByPath(u"p")->SortChildren(false);
+  EXPECT_TRUE(tree.FindNodeByPath(u"p")->ChildrenSorted());
+  EXPECT_EQ(ChildTexts(tree, u"p").substr(0, 12), "a,ab,b,c0000");
 }
 
 TEST(TreeNodesTest, ThePostedExpandedListExpandsWhatItNames) {

@@ -1,0 +1,59 @@
+#pragma once
+// A row of the demonstration page: one control of a kind, as its designer placed it,
+// and what the browser test does with it. Each kind keeps its rows in its own folder,
+// in a file named <Name>Demo.inc under controls/ (the calendar's:
+// controls/rich/calendar/CalendarDemo.inc), one QZ_DEMO_ROW(...) a control:
+//
+//   QZ_DEMO_ROW(type, alias, heading, shown, look,
+//               hint,
+//               options, caption, shown text, rows,
+//               see, use, check)
+//
+//   type        the kind's catalogue constant (kTypeCalendar)
+//   alias       the control's alias on the page
+//   heading     the section's title, as a visitor reads it
+//   shown       the property that holds what the control shows (kPropValue, or
+//               kPropCaption for the kinds without a value): a text posted from the
+//               section's fold goes there
+//   look        how the host shows it: the suffix of an ELook (PageSession.h)
+//   hint        what a visitor does with it, in a line
+//   options     options of a check box or radio button, zones of an image map, panes
+//               of a tab control, banner or pane layout (0: none)
+//   caption     property 3 of the kinds with a value (nullptr: none)
+//   shown text  the shown property's first value (nullptr: none)
+//   rows        rows the page's code fills at opening, one per line, cells split by
+//               tabs (a table's first line: its column titles; in a tree-view table a
+//               line led by '>' is a child of the last line without)
+//   see         the browser test: a CSS selector, inside the control's element, of
+//               what a visitor sees of it (it must be there and take room)
+//   use         the browser test: what a visitor does, a script run with `s` (the
+//               control's element), `q(selector)` (the first match inside it),
+//               `shown(alias)` (the text a control shows) and the client's functions
+//   check       the browser test: an expression over the same names, true once the
+//               module's answer to the use came back as the page shows it
+//
+// The stand-in host's build joins every such file (sorted by path) into the page's
+// list; a kind joins the page by its file alone.
+#include <cstdint>
+
+#include "standins/httphost/PageSession.h"
+
+namespace qz::httphost {
+
+struct CDesignedControl {
+  int32_t nType;
+  const char* szAlias;
+  const char* szHeading;
+  int32_t nShown;
+  ELook eLook;
+  const char* szHint;
+  int32_t nOptions;
+  const char* szCaption;
+  const char* szShown;
+  const char* szRows;
+  const char* szSee;
+  const char* szUse;
+  const char* szCheck;
+};
+
+}  // namespace qz::httphost

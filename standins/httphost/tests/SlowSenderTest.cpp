@@ -1,0 +1,160 @@
+// Connections that send their requests slowly over plain HTTP: many of them, more than the
+// host has serving threads, never keep a normal request waiting; one that trickles its
+// request past the request's time limit is closed, however steadily it sends; and the
+// gathering knows when a request has come whole.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/DemoSupport.h"
+#include "standins/httphost/GatheringServer.h"
+#include "standins/httphost/HttpHost.h"
+#include "standins/httphost/PageSession.h"
+
+namespace qz::httphost {
+namespace slow_sender_test {
+
+using Clock = std::chrono::steady_clock;
+
+int ConnectSlowly(int port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (socket < 0) return -1;
+  timeval timeout{10, 0};
+  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+  if (connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    close(socket);
+    return -1;
+  }
+  return socket;
+}
+
+// Whether the server closed the connection (or answered) within the time.
+bool ClosedOrAnsweredIn(int socket, int milliseconds) {
+  pollfd fd{socket, POLLIN, 0};
+  return ::poll(&fd, 1, milliseconds) > 0;
+}
+
+// The host with eight serving threads, one second of idleness and two seconds for a
+// request to come whole.
+class SlowSenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_module = new CPageModule(qzdemo::LibraryDirectory());
+    CHostLimits limits;
+    limits.nMaxSessions = 4;
+    limits.nMaxConnections = 8;
+    limits.nIdleSeconds = 1;
+    limits.nRequestSeconds = 2;
+    s_host = new CHttpHost(*s_module, limits);
+    s_started = s_module->IsReady() && s_host->Start(0);
+  }
+  static void TearDownTestSuite() {
+    delete s_host;
+    delete s_module;
+  }
+  void SetUp() override { ASSERT_TRUE(s_started) << s_module->Error(); }
+
+  static CPageModule* s_module;
+  static CHttpHost* s_host;
+  static bool s_started;
+};
+
+CPageModule* SlowSenderTest::s_module = nullptr;
+CHttpHost* SlowSenderTest::s_host = nullptr;
+bool SlowSenderTest::s_started = false;
+
+TEST_F(SlowSenderTest, ManySlowSendersKeepNoNormalRequestWaiting) {
+  // Ten times as many slow connections as serving threads, each sending a byte of its
+  // header every 400 ms (never idle long enough to be closed for it).
+  constexpr int kSlow = 80;
+  std::vector<int> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    const int socket = ConnectSlowly(s_host->Port());
+    ASSERT_GE(socket, 0);
+    slow.push_back(socket);
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    for (size_t at = 0; !stop && at < 40; ++at) {
+      for (int socket : slow) (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL);
+      for (int wait = 0; !stop && wait < 8; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // A normal request meanwhile: answered at once.
+  const int normal = ConnectSlowly(s_host->Port());
+  ASSERT_GE(normal, 0);
+  const auto start = Clock::now();
+  const std::string request = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(send(normal, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+  char head[16] = {};
+  const ssize_t n = recv(normal, head, sizeof head - 1, 0);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  stop = true;
+  trickle.join();
+  close(normal);
+  for (int socket : slow) close(socket);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(head).rfind("HTTP/1.1 200", 0), 0u) << head;
+  // Well before the slow senders' requests pass their time (two seconds from their
+  // first byte, 1.4 s after the normal request left): they held no thread meanwhile.
+  EXPECT_LT(seconds, 1.2) << "a normal request waited behind " << kSlow << " slow senders";
+}
+
+TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsClosed) {
+  const int socket = ConnectSlowly(s_host->Port());
+  ASSERT_GE(socket, 0);
+  const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+  const auto start = Clock::now();
+  bool closed = false;
+  // A byte every 300 ms: never idle for a second, but past two seconds in all.
+  for (size_t at = 0; at < 20 && !closed; ++at) {
+    (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL);
+    closed = ClosedOrAnsweredIn(socket, 300);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  close(socket);
+  EXPECT_TRUE(closed);
+  EXPECT_GT(seconds, 1.5);
+  EXPECT_LT(seconds, 3.5);
+}
+
+TEST(GatheringTest, ARequestIsWholeWhenItsHeaderAndBodyHaveCome) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool whole;
+  } cases[] = {
+      {"a header in part", "GET / HTTP/1.1\r\nHost: h\r\n", false},
+      {"a header", "GET / HTTP/1.1\r\nHost: h\r\n\r\n", true},
+      {"a body in part", "POST / HTTP/1.1\r\ncontent-length: 5\r\n\r\nabc", false},
+      {"a body", "POST / HTTP/1.1\r\nContent-Length:  5 \r\n\r\nabcde", true},
+      {"a body and the next request", "POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\naGET", true},
+      {"a length not read", "POST / HTTP/1.1\r\nContent-Length: 5x\r\n\r\n", true},
+      {"a length over the limit", "POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\n", true},
+      {"chunks in part", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", false},
+      {"chunks", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", true},
+      {"chunks over the limit", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFF\r\n", true},
+      {"a header over its limit", "GET / HTTP/1.1\r\nX: " + std::string(kMaxGatheredHeader, 'x'), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RequestIsWhole(c.bytes, 64), c.whole) << c.what;
+}
+
+}  // namespace slow_sender_test
+}  // namespace qz::httphost
