@@ -164,8 +164,8 @@ TEST_F(DashboardFunctionsTest, SizesAndCellsAndThePlaceOfAWidget) {
       // B two cells wide at column 1 of 3: A stays, nothing met.
       {304, 2, 1, 0, 0, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
       // 500 x 100 pixels: 1 + ceil((500 - 150) / 160) = 4 columns, one row, clipped to
-      // the two columns left.
-      {304, 500, 100, 1, 0, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
+      // the two columns left, reported as a corrected size.
+      {304, 500, 100, 1, errors::kErrWidgetSizeCorrected, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
       // A span of 0 is raised to 1 and reported.
       {304, 0, 2, 0, errors::kErrWidgetSizeCorrected, "A,0,0,1,1,0,1.B,1,0,1,2,0,1"},
       // B onto A's cell: A moves aside to the first free place (B still counts where

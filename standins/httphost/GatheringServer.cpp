@@ -125,20 +125,14 @@ namespace {
 
 // The request's bytes from the buffer, then the end (the request is whole); the answer
 // written to the socket, each write within the write time limit.
-class CGatheredStream final : public httplib::Stream {
+class CGatheredStream final : public CBytesInStream {
  public:
   CGatheredStream(socket_t socket, std::string_view bytes, int writeSeconds)
-      : m_nSocket(socket), m_in(bytes), m_nWriteMs(writeSeconds * 1000) {}
-  bool is_readable() const override { return !m_in.empty(); }
+      : CBytesInStream(bytes), m_nSocket(socket), m_nWriteMs(writeSeconds * 1000) {}
+  bool is_readable() const override { return !Rest().empty(); }
   bool is_writable() const override {
     pollfd fd{m_nSocket, POLLOUT, 0};
     return ::poll(&fd, 1, m_nWriteMs) > 0 && (fd.revents & POLLOUT);
-  }
-  ssize_t read(char* ptr, size_t size) override {
-    const size_t n = std::min(size, m_in.size());
-    std::memcpy(ptr, m_in.data(), n);
-    m_in.remove_prefix(n);
-    return static_cast<ssize_t>(n);
   }
   ssize_t write(const char* ptr, size_t size) override {
     size_t done = 0;
@@ -158,8 +152,6 @@ class CGatheredStream final : public httplib::Stream {
     AddressOf(&::getsockname, ip, port);
   }
   socket_t socket() const override { return m_nSocket; }
-  // What follows the request (a next request already sent).
-  std::string_view Rest() const { return m_in; }
 
  private:
   void AddressOf(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
@@ -182,7 +174,6 @@ class CGatheredStream final : public httplib::Stream {
   }
 
   socket_t m_nSocket;
-  std::string_view m_in;
   int m_nWriteMs;
 };
 

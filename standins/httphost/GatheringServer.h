@@ -17,15 +17,35 @@
 // `nMaxGathered` connections are held; one more is closed at once.
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace qz::httphost {
+
+// A stream that reads a request's bytes from memory (their end is the peer's end).
+class CBytesInStream : public httplib::Stream {
+ public:
+  explicit CBytesInStream(std::string_view in) : m_in(in) {}
+  ssize_t read(char* ptr, size_t size) override {
+    const size_t n = std::min(size, m_in.size());
+    std::memcpy(ptr, m_in.data(), n);
+    m_in.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+  // What is not read yet.
+  std::string_view Rest() const { return m_in; }
+
+ private:
+  std::string_view m_in;
+};
 
 // The longest request header gathered (request line and fields).
 constexpr size_t kMaxGatheredHeader = 64 * 1024;

@@ -808,17 +808,11 @@ namespace {
 
 // A connection's bytes in memory: read from the given bytes (their end is the peer's
 // end), written into a text.
-class CMemoryStream final : public httplib::Stream {
+class CMemoryStream final : public CBytesInStream {
  public:
-  explicit CMemoryStream(std::string_view in) : m_in(in) {}
+  explicit CMemoryStream(std::string_view in) : CBytesInStream(in) {}
   bool is_readable() const override { return true; }
   bool is_writable() const override { return true; }
-  ssize_t read(char* ptr, size_t size) override {
-    const size_t n = std::min(size, m_in.size());
-    std::memcpy(ptr, m_in.data(), n);
-    m_in.remove_prefix(n);
-    return static_cast<ssize_t>(n);
-  }
   ssize_t write(const char* ptr, size_t size) override {
     m_out.append(ptr, size);
     return static_cast<ssize_t>(size);
@@ -832,11 +826,10 @@ class CMemoryStream final : public httplib::Stream {
     port = 80;
   }
   socket_t socket() const override { return INVALID_SOCKET; }
-  bool AtEnd() const { return m_in.empty(); }
+  bool AtEnd() const { return Rest().empty(); }
   std::string& Out() { return m_out; }
 
  private:
-  std::string_view m_in;
   std::string m_out;
 };
 

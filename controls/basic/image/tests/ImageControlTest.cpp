@@ -17,6 +17,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "platform/TextCodec.h"
 #include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
@@ -329,6 +330,22 @@ TEST_F(ImageControlTest, ADrawnImagesValueCarriesNoImageObjectAndCopiesIntoAStor
   value.Clear();
   drawn->SetImageObject(nullptr);
   EXPECT_EQ(object.count, 1);
+}
+
+// The value of a drawn image is a descriptor made for it (its path, its loader): an
+// allocation failing while it is filled lets it go with everything it took.
+TEST_F(ImageControlTest, ADrawnImagesValueLeavesNothingWhenAnAllocationFails) {
+  ImagePtr image = Image(kImageKindStored);
+  image->SetImagePath(u"images/photo.png");
+  image->SetImageKind(kImageKindDrawnToo);
+  const int64_t points = RunAllocationSweep([&](int64_t) {
+    CValue value;
+    try {
+      image->GetPropertyByNumber(1, value);
+    } catch (const CXError&) {
+    }
+  });
+  EXPECT_GT(points, 2);
 }
 
 TEST_F(ImageControlTest, AMultilingualPathIsNeverKept) {

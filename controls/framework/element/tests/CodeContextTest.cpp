@@ -6,6 +6,7 @@
 
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "standins/host/HostKitStub.h"
 
 namespace qz {
@@ -100,6 +101,26 @@ TEST_F(CodeContextTest, ACompositeRunsTheCodeOfItsControlsInAContextMadeInsideTh
   ASSERT_EQ(gone.size(), 1u);
   EXPECT_EQ(static_cast<uint64_t>(gone[0].anArgs[0]), id);
   EXPECT_EQ(m_inner->GetHostContext(), nullptr);
+}
+
+// The composite's refresh with each allocation failing in turn (the composite's facade,
+// made while the context is attached, among them): a context the host made goes with
+// the holder, or with the failure, never stays alive unowned.
+TEST_F(CodeContextTest, ACompositesContextIsLetGoWhereverAnAllocationFails) {
+  testing::StandInHost().SetRecording(false);  // the record's own blocks stay
+  for (int64_t n = 1; n < 1000; ++n) {
+    test::AllocationSweep::Arm(n);
+    try {
+      (void)AttachComposite();
+    } catch (const std::bad_alloc&) {
+    }
+    const bool failed = test::AllocationSweep::Failed();
+    test::AllocationSweep::Disarm();
+    m_composite->holder.Detach(true, false);
+    EXPECT_EQ(Kit().LiveObjects(), m_liveAtStart) << "a context left alive when allocation " << n << " failed";
+    if (!failed || HasFailure()) break;
+  }
+  testing::StandInHost().SetRecording(true);
 }
 
 TEST_F(CodeContextTest, NoContextIsMadeWithoutAnEnclosingObjectOrWhenTheHostMakesNone) {
