@@ -19,8 +19,8 @@
 #include "controls/tables/column/TableColumn.h"
 #include "foundation/errors/EntryGuard.h"
 #include "engine/FeatureSwitches.h"
-#include "engine/HostInterfaces.h"
-#include "engine/Languages.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
 #include "engine/ThreadId.h"
@@ -28,8 +28,8 @@
 #include "engine/page/Page.h"
 #include "engine/page/PageHost.h"
 #include "engine/page/PageStateLoader.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/ModuleServices.h"
@@ -60,13 +60,9 @@ class CEngineRootElement final : public CContainerElement {
 
 // Mode 3 of the automatic colours resolves through the manager's palettes. The table's
 // colour is also the lookup's fallback: a palette without the number answers it, not 0.
-uint32_t ResolveAutoColourThroughManager(int64_t colourNumber, const void* element, void* context,
-                                         uint32_t defaultColour) {
-  CPageEngine* manager = GetPageEngine();
-  if (!manager) return defaultColour;
-  return manager->ResolvePaletteColour(colourNumber, const_cast<CElement*>(static_cast<const CElement*>(element)),
-                                       static_cast<IHostProject*>(context), defaultColour, defaultColour);
-}
+// The module's manager while it exists (GetPageEngine): the newest manager enters
+// itself when it is made and leaves when it ends, while it is still the one entered.
+constinit std::atomic<CPageEngine*> gModuleManager{nullptr};
 
 bool PageBearsName(IEnginePage* page, const char16_t* name) {
   CElement* element = page->GetPageElement();
@@ -82,19 +78,15 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   // destructor (which does not run for a constructor that throws) would have to let go.
   static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
   for (int i = 0; i < 4; ++i) RequireRefOk(m_aoTexts[i].SetText(kStandardTexts[i]));
-  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices);
+  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices, &m_oRequestDigests);
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
-  ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
-  ModuleServices().engine.manager.store(this);
-  ModuleServices().foundation.requestHolder.store(&m_oRequestDigests);
+  gModuleManager.store(this);
 }
 
 CPageEngine::~CPageEngine() {
   // Pages that outlive the manager reach none of it (the link goes last, below).
   m_pSide->ClearServices();
-  IRequestHolder* holder = &m_oRequestDigests;
-  ModuleServices().foundation.requestHolder.compare_exchange_strong(holder, nullptr);
   if (m_pUnicodeService) m_pUnicodeService->Release();
   m_pUnicodeService = nullptr;
   // The user-interface thread first: it may still use qz240obj.
@@ -117,9 +109,8 @@ CPageEngine::~CPageEngine() {
   for (IEnginePage* page : pages) page->GetPageElement()->Release();
   // The pages have let their host-side objects and data contexts go: the host object
   // goes with the manager.
-  ModuleServices().foundation.paletteColourResolver.store(nullptr);
   CPageEngine* self = this;
-  ModuleServices().engine.manager.compare_exchange_strong(self, nullptr);
+  gModuleManager.compare_exchange_strong(self, nullptr);
   m_pSide->ClearLink();
 }
 
@@ -163,7 +154,7 @@ int32_t CPageEngine::Release() {
   return remaining;
 }
 
-CPageEngine* GetPageEngine() { return ModuleServices().engine.manager.load(); }
+CPageEngine* GetPageEngine() { return gModuleManager.load(); }
 
 // ---- built-in messages ---------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/calendar/CalendarControl.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
@@ -169,7 +169,8 @@ int32_t CalendarDateText(const CLanguageCall& call, CElement* element, int32_t m
 int32_t AutomaticColour(const CLanguageCall& call, int32_t index, int32_t mode) {
   int64_t n = index == -1 ? int64_t{g_nAutomaticColour.fetch_add(1)} : int64_t{index} - 1;
   if (n < 0) n = 0;
-  HandBackInteger(call, static_cast<int32_t>(GetAutoColour(n, mode, nullptr, nullptr)));
+  CPageEngine* engine = GetPageEngine();
+  HandBackInteger(call, static_cast<int32_t>(GetAutoColour(n, mode, engine ? &engine->GetPaletteColours() : nullptr)));
   return 0;
 }
 

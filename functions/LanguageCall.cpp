@@ -2,7 +2,7 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/strings/OwnedString.h"

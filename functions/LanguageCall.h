@@ -4,7 +4,7 @@
 // the current function's name, the element errors and the answer lines.
 #include <cstdint>
 
-#include "engine/FunctionComponent.h"
+#include "engine/host/FunctionComponent.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/page/PageNavigation.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"

@@ -17,7 +17,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/KindAjaxParts.h"
 #include "engine/browser/HostValueAnswer.h"

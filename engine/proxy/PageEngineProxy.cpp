@@ -1,4 +1,4 @@
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 
 #include <new>
 #include <string>
@@ -12,13 +12,13 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyTable.h"
-#include "engine/HostServices.h"
-#include "engine/Languages.h"
-#include "engine/PageComponent.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/Languages.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/PageNavigation.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/EntryGuard.h"

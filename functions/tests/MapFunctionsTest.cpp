@@ -26,38 +26,6 @@
 namespace qz::test {
 namespace map_functions_test {
 
-class CArgs {
- public:
-  CArgs& Element(CElement* element) { return Add(&m_pointers.emplace_back(element)); }
-  CArgs& Int(int32_t n) { return Add(&m_ints.emplace_back(n)); }
-  CArgs& Real(double x) { return Add(&m_reals.emplace_back(x)); }
-  CArgs& Text(const char16_t* text) { return Add(&m_texts.emplace_back(text)); }
-  CArgs& Object(void* object) { return Add(&m_pointers.emplace_back(object)); }
-  CArgs& Value(const char16_t* text) {
-    CValue& value = m_values.emplace_back();
-    RequireRefOk(value.SetText(text));
-    return Add(&value);
-  }
-  CArgs& Any(const CValue& given) {
-    CValue& value = m_values.emplace_back();
-    value.Assign(given);
-    return Add(&value);
-  }
-  std::vector<void*> Storages() const { return m_storages; }
-
- private:
-  CArgs& Add(void* storage) {
-    m_storages.push_back(storage);
-    return *this;
-  }
-  std::deque<void*> m_pointers;
-  std::deque<int32_t> m_ints;
-  std::deque<double> m_reals;
-  std::deque<const char16_t*> m_texts;
-  std::deque<CValue> m_values;
-  std::vector<void*> m_storages;
-};
-
 class MapFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   void SetUp() override {
@@ -204,7 +172,7 @@ TEST_F(MapFunctionsTest, AnAddressNotFoundAndACredentialThatIsNoTextAreRefused) 
   RequireRefOk(object.SetElementRef(marker));  // the value holds its own reference
   marker->Release();
   CArgs texts;
-  texts.Value(u"a").Any(object);
+  texts.Value(u"a").Value(object);
   Run(319, 1, texts);
   EXPECT_EQ(ErrorId(), errors::kErrArgumentNotText);
   EXPECT_EQ(Manager().MapService().GetCredential(), "garde");

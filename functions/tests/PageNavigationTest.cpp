@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "controls/framework/control/TableFamily.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/FeatureSwitches.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
 #include "engine/page/PageStateLoader.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"

@@ -19,7 +19,7 @@
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "functions/CallContext.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"

@@ -8,6 +8,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
@@ -30,7 +31,7 @@ void PrependBindingText(CXError* error, const char16_t* text) {
 
 }  // namespace
 
-IHostBindingRuntime* GetBindingRuntime() { return ModuleServices().framework.bindingRuntime.load(); }
+IHostBindingRuntime* GetBindingRuntime() { return ControlServices().framework.bindingRuntime.load(); }
 IHostSourceResolver* GetSourceResolver(CElement* element) {
   IPageSite* page = element ? element->GetPage() : nullptr;
   return page ? page->GetSourceResolver() : nullptr;

@@ -35,7 +35,7 @@
 //   property of its own).
 // - column cells (optional, last): what the kind's controls do as the cells of a table
 //   column (ColumnCells<name>(), in the kind's own files or a rule several kinds share,
-//   controls/tables/column/KindColumnCells.h); a row without it has plain text cells.
+//   controls/framework/registry/KindColumnCells.h); a row without it has plain text cells.
 //   A generator that names the columns up to the properties ends with `...` for it.
 // Codes not listed are empty rows.
 #include <cstdint>

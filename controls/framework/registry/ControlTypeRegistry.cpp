@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "controls/ControlServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/ErrorTable.h"
@@ -138,7 +139,7 @@ int32_t NotBuilt(CElement** out, CElement* /*parent*/) {
 }
 
 int32_t CreatePageKind(CElement** out, CElement* parent) {
-  const ControlCreatorFn creator = ModuleServices().framework.pageKindCreator.load();
+  const ControlCreatorFn creator = ControlServices().framework.pageKindCreator.load();
   return creator ? creator(out, parent) : 0;
 }
 
@@ -154,7 +155,7 @@ int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElem
   // A kind that is not built is made by the unbuilt kinds' creator, when there is one.
   const KindCreatorFn createUnbuilt = create || !IsControlTypeInUse(typeCode)
                                           ? nullptr
-                                          : ModuleServices().framework.unbuiltKindCreator.load();
+                                          : ControlServices().framework.unbuiltKindCreator.load();
   if (!create && !createUnbuilt) {
     // A kind that is not built cannot be created; a row that names no kind answers 0.
     if (IsControlTypeInUse(typeCode)) ThrowModuleError(errors::kErrUnknownControlType, typeCode);

@@ -595,7 +595,7 @@ void CChartControl::OnEngineChange(intptr_t what) {
 }
 
 uint32_t CChartControl::GetAutoColour(int32_t item) {
-  return qz::GetAutoColour(item, kChartPaletteOwnColours, this, nullptr);
+  return qz::GetAutoColour(item, kChartPaletteOwnColours, BrowserServicesOf(*this).GetPaletteColours());
 }
 
 // --- Texts ---

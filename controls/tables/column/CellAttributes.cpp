@@ -7,7 +7,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/tables/column/ColumnValues.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/header/HeaderCell.h"
 #include "controls/tables/header/HeaderGroupStore.h"

@@ -5,7 +5,7 @@
 
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/column/AttributeColumn.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/column/RowControls.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -193,7 +193,7 @@ bool CCellTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
 int32_t CCellTableColumn::ConvertInput(CValue& value, int64_t row) {
   if (!m_pTarget) return CTableColumn::ConvertInput(value, row);
   const CKindColumnCells& cells = ColumnCellsOfKind(m_pTarget->GetTypeCode());
-  if (const int32_t error = cells.ConvertPostedInput(GetTable(), m_pTarget, value, row); error != 0) return error;
+  if (const int32_t error = cells.ConvertPostedInput(ShowsRowsInBrowser(), m_pTarget, value, row); error != 0) return error;
   CValue out;
   uint16_t wanted = 0;
   if (ConvertAttributeInputFor(CAttributeRule{*this, m_pTarget, 1, false}, out, value, row, wanted)) {

@@ -14,7 +14,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/basic/edit/EditControl.h"
 #include "controls/lists/combo/ComboBoxControl.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/serial/SerialStream.h"

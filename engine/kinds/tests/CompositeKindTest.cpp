@@ -26,6 +26,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/testing/SavedBytes.h"
 
@@ -110,10 +111,10 @@ TEST_F(CompositeKindTest, TheValueRunsItsEventsAndANestedReadUsesTheStoredValue)
   // With host flag 4 the value is only stored and read.
   const size_t writes = Count(Ran(kEventValueWrite), composite);
   const size_t reads = Count(Ran(kEventValueRead), composite);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   composite->SetPropertyByNumber(1, Text(u"seul"), 0);
   EXPECT_EQ(ValueText(composite, 1), "seul");
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_EQ(Count(Ran(kEventValueWrite), composite), writes);
   EXPECT_EQ(Count(Ran(kEventValueRead), composite), reads);
 }

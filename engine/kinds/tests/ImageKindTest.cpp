@@ -32,6 +32,7 @@
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TempDirectory.h"
 #include "standins/host/HostControlDrawingStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -334,9 +335,9 @@ TEST_F(ImageKindTest, TheRequestIsToldAboutTheImage) {
   EXPECT_EQ(told(), 1);
   ASSERT_NE(image->GetDrawing(0), nullptr);
   EXPECT_EQ(told(), 2);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   image->SetPropertyByNumber(1, Text(u"autre.png"), 0);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_EQ(told(), 2);
   Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 }

@@ -21,6 +21,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -35,7 +36,7 @@ CValue Int(int32_t n) {
 // Host flag 4 on for the scope.
 class CHostFlag4Scope {
  public:
-  explicit CHostFlag4Scope(bool on) : m_scope(ModuleServices().framework.hostFlag4, on) {}
+  explicit CHostFlag4Scope(bool on) : m_scope(ControlServices().framework.hostFlag4, on) {}
 
  private:
   CScopedService<bool> m_scope;

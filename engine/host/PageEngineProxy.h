@@ -9,7 +9,7 @@
 // guarded: nothing thrown inside leaves it.
 #include <cstdint>
 
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "foundation/errors/EntryGuard.h"
 
 namespace qz {
