@@ -333,7 +333,7 @@ TEST_F(ChartKindTest, TheColourSourceGoesToTheEngineInPaletteMode3) {
   ASSERT_TRUE(chart->HasEngine());
   EXPECT_EQ(lastProvider(), reinterpret_cast<intptr_t>(source));
   for (int32_t item : {0, 1, 12}) {
-    EXPECT_EQ(source->GetAutoColour(item), qz::GetAutoColour(item, kChartPaletteOwnColours, chart, nullptr)) << item;
+    EXPECT_EQ(source->GetAutoColour(item), qz::GetAutoColour(item, kChartPaletteOwnColours, BrowserServicesOf(*chart).GetPaletteColours())) << item;
   }
   facade->SetStyleWord(1);
   chart->DrawChart(nullptr, RECT{0, 0, 10, 10});
