@@ -4,7 +4,7 @@
 // time its own lock).
 #pragma once
 
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/values/ValueHooks.h"

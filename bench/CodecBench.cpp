@@ -400,7 +400,7 @@ void AddCodec(std::vector<CodecSlot>& slots, std::vector<std::shared_ptr<void>>&
 // Ours against raw deflate level 1 (the first peer after ours, so "speed_deflate1"
 // is its time over ours), then libdeflate level 1, zstd level 1 and LZ4 as anchors;
 // "<name>_size" is each one's coded size over the plain size.
-void CodecPair(benchmark::State& state, const Bytes& (*input)(), bool decompress) {
+void CodecPair(benchmark::State& state, const Bytes& (*input)(), bool decompress, bool threadTime = false) {
   qzbench::FixAllocator();
   const Bytes& plain = input();
   if (plain.size() < 1000) {
@@ -429,7 +429,7 @@ void CodecPair(benchmark::State& state, const Bytes& (*input)(), bool decompress
       contenders.push_back({slot.name, [&slot, &plain] { slot.compress(plain, slot.out); }});
     }
   }
-  qzbench::RunInRandomOrder(state, contenders, 1.0);
+  qzbench::RunInRandomOrder(state, contenders, 1.0, threadTime);
   for (const CodecSlot& slot : slots) {
     if (decompress && slot.plain != plain) state.SkipWithError(("decoded bytes differ: " + slot.name).c_str());
     state.counters[slot.name + "_size"] = double(slot.coded.size()) / double(plain.size());
@@ -442,6 +442,35 @@ const Bytes& SmallTextCorpus() {
   static const Bytes input(TextCorpus().begin(), TextCorpus().begin() + std::min<size_t>(60000, TextCorpus().size()));
   return input;
 }
+
+// Real page states: the bytes that the demonstration page's saved state codes, the
+// page designed with its controls once, 13 times and 130 times over (63 KB, 813 KB and
+// 8.1 MB; bench/data, written by qzbench_demo_states). Timed by the thread's CPU time,
+// so that a shared machine's other programs weigh on none of the contenders.
+Bytes ReadGzipFile(const std::string& path) {
+  Bytes out;
+  if (gzFile file = gzopen(path.c_str(), "rb")) {
+    uint8_t chunk[65536];
+    int got;
+    while ((got = gzread(file, chunk, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + got);
+    gzclose(file);
+  }
+  return out;
+}
+
+template <int kCopies>
+const Bytes& DemoState() {
+  static const Bytes state =
+      ReadGzipFile(std::string(QZ_SOURCE_DIR) + "/bench/data/demo_state_x" + std::to_string(kCopies) + ".bin.gz");
+  return state;
+}
+
+BENCHMARK_CAPTURE(CodecPair, DemoCompress1, DemoState<1>, false, true)->Name("DemoState/x1/Compress")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CodecPair, DemoDecompress1, DemoState<1>, true, true)->Name("DemoState/x1/Decompress")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CodecPair, DemoCompress13, DemoState<13>, false, true)->Name("DemoState/x13/Compress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, DemoDecompress13, DemoState<13>, true, true)->Name("DemoState/x13/Decompress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, DemoCompress130, DemoState<130>, false, true)->Name("DemoState/x130/Compress")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CodecPair, DemoDecompress130, DemoState<130>, true, true)->Name("DemoState/x130/Decompress")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(CodecPair, PageCompress, PageInput, false)->Name("CodecPair/PageState1MB/Compress")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CodecPair, PageDecompress, PageInput, true)->Name("CodecPair/PageState1MB/Decompress")->Unit(benchmark::kMillisecond);

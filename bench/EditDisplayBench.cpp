@@ -19,7 +19,7 @@
 
 #include "bench/BoundRuntime.h"
 #include "controls/basic/edit/EditControl.h"
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "foundation/values/Value.h"
 
 namespace edit_display_bench {

@@ -163,7 +163,7 @@ BENCHMARK(BM_SecondReadOfAFailedRegion);
 // Tokens: a valid 60-character row token (the peer) and the same text with one
 // letter altered so that it no longer decodes.
 std::string ValidToken() {
-  qz::CStateToken token(kKey);
+  qz::CStateToken token(kKey, nullptr);
   CSerialStream& s = token.Stream();
   s.Reset();
   s.WriteDword(7);
@@ -182,7 +182,7 @@ std::string AlteredToken() {
   for (size_t i = 0; i < valid.size() && valid[i] != '='; ++i) {
     std::string altered = valid;
     altered[i] = kLetters[(std::strchr(kLetters, valid[i]) - kLetters + 17) % 64];
-    qz::CStateToken probe(kKey);
+    qz::CStateToken probe(kKey, nullptr);
     if (probe.ImportBase64(altered.c_str()) == 0) return altered;
   }
   return valid;
@@ -191,7 +191,7 @@ std::string AlteredToken() {
 void ImportToken(benchmark::State& state, const std::string& text) {
   size_t largest = 0, total = 0;
   for (auto _ : state) {
-    qz::CStateToken token(kKey);
+    qz::CStateToken token(kKey, nullptr);
     AllocationMeter meter;
     benchmark::DoNotOptimize(token.ImportBase64(text.c_str()));
     largest = std::max(largest, AllocationMeter::largest);

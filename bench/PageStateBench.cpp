@@ -18,6 +18,7 @@
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/SerialStream.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace page_state_bench {
@@ -105,7 +106,7 @@ void RunStateOnce(qz::CPage& page, CStateTimes& times) {
 
 void BM_PageStateSaveLoad(benchmark::State& state) {
   qzbench::FixAllocator();
-  qz::ModuleServices().framework.savedChildFactory.store(&MakeStateBenchControl);
+  qz::ControlServices().framework.savedChildFactory.store(&MakeStateBenchControl);
   const auto controls = static_cast<int32_t>(state.range(0));
   qz::CPage* page = NewStateBenchPage(controls);
   CStateTimes times;
@@ -115,7 +116,7 @@ void BM_PageStateSaveLoad(benchmark::State& state) {
     ++runs;
   }
   page->Release();
-  qz::ModuleServices().framework.savedChildFactory.store(nullptr);
+  qz::ControlServices().framework.savedChildFactory.store(nullptr);
   const double perControl = 1e6 / (double(runs) * controls);
   state.counters["us_per_control_save"] = times.save * perControl;
   state.counters["us_per_control_load"] = times.load * perControl;
@@ -126,7 +127,7 @@ BENCHMARK(BM_PageStateSaveLoad)->Arg(500)->Arg(5000)->Unit(benchmark::kMilliseco
 
 void BM_PageStateFlatness(benchmark::State& state) {
   qzbench::FixAllocator();
-  qz::ModuleServices().framework.savedChildFactory.store(&MakeStateBenchControl);
+  qz::ControlServices().framework.savedChildFactory.store(&MakeStateBenchControl);
   qz::CPage* small = NewStateBenchPage(500);
   qz::CPage* large = NewStateBenchPage(5000);
   CStateTimes smallTimes;
@@ -140,7 +141,7 @@ void BM_PageStateFlatness(benchmark::State& state) {
   }
   small->Release();
   large->Release();
-  qz::ModuleServices().framework.savedChildFactory.store(nullptr);
+  qz::ControlServices().framework.savedChildFactory.store(nullptr);
   const double smallPerControl = (smallTimes.save + smallTimes.load) / (double(runs) * 10 * 500);
   const double largePerControl = (largeTimes.save + largeTimes.load) / (double(runs) * 5000);
   state.counters["us_per_control_500"] = smallPerControl * 1e6;

@@ -51,6 +51,7 @@
 #include "platform/Module.h"
 #include "standins/host/HostStub.h"
 #include "standins/host/HostWebServerStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace request_road_bench {
@@ -233,7 +234,7 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
     state.SkipWithError("the module did not attach to the stand-in host");
     return;
   }
-  ModuleServices().framework.savedChildFactory.store(&MakeRoadControl);
+  ControlServices().framework.savedChildFactory.store(&MakeRoadControl);
   const auto controls = static_cast<int32_t>(state.range(0));
   CByteBuffer saved = DesignedState(controls);
   std::vector<std::string> posted;
@@ -269,7 +270,7 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
     reloaded->Release();
     if (!holds) {
       open->Release();
-      ModuleServices().framework.savedChildFactory.store(nullptr);
+      ControlServices().framework.savedChildFactory.store(nullptr);
       state.SkipWithError("the state a request saved does not hold its posted values");
       return;
     }
@@ -301,7 +302,7 @@ void RequestRoad(benchmark::State& state, RoadKind kind) {
     previous = std::move(region);
   }
   if (open) open->Release();
-  ModuleServices().framework.savedChildFactory.store(nullptr);
+  ControlServices().framework.savedChildFactory.store(nullptr);
   const double requests = static_cast<double>(state.iterations());
   state.counters["requests_per_s_per_core"] = requests / road_seconds;
   state.counters["us_per_request"] = road_seconds * 1e6 / requests;

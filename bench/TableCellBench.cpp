@@ -14,7 +14,7 @@
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/masks/InputMask.h"
 #include "controls/tables/table/TableControl.h"
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "engine/kinds/TableKind.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"

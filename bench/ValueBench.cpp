@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/BoundRuntime.h"
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"

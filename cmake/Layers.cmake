@@ -35,7 +35,7 @@ set(QZ_FOUNDATION_GROUPS
 #   engine     pages, the page-engine manager, the module frame, the host's web
 #              services, AJAX answers, routes, dialogs and the control proxy. The
 #              component object's function side and the function names are the
-#              engine's (engine/FunctionComponent.h).
+#              engine's (engine/host/FunctionComponent.h).
 #   functions  the language functions and what needs their table: the component
 #              descriptor that publishes it and the module's exported entry points.
 set(QZ_UPPER_GROUPS
@@ -50,10 +50,12 @@ set(QZ_UPPER_GROUPS
 # (outside any subfolder); tests are not ranked inside their folder. The includes
 # that still go upward are listed in cmake/LayerBackEdges.txt, which may only shrink.
 set(QZ_SUBRANKED_FOLDERS engine controls controls/framework)
-#   engine: change tracking, the browser services, AJAX answers, routes, pages, the
-#   control proxy and the page opening, dialogs, the manager and the module frame (the
-#   folder's own files), and the kinds' engine side on top.
-set(QZ_SUBRANKS_engine tracking browser ajax routes page proxy dialogs . kinds)
+#   engine: change tracking, the browser services, then the interfaces the rest is built
+#   on (host: the host's objects and services, the component objects, the languages,
+#   the page as the manager sees it, the page opening), AJAX answers, routes, pages,
+#   the control proxy, dialogs, the manager and the module frame (the folder's own
+#   files), and the kinds' engine side on top.
+set(QZ_SUBRANKS_engine tracking browser host ajax routes page proxy dialogs . kinds)
 #   controls: the folder's own files, the framework, then the kinds: basic ones, lists,
 #   tables, loopers, rich.
 set(QZ_SUBRANKS_controls . framework basic lists tables loopers rich)

@@ -13,7 +13,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"

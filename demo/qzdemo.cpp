@@ -6,7 +6,7 @@
 #include <string>
 
 #include "demo/DemoSupport.h"
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageExports.h"
 #include "foundation/errors/MessageTexts.h"

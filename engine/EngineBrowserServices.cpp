@@ -14,11 +14,11 @@
 #include "controls/framework/items/ItemVisibility.h"
 #include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/lists/list/ListControl.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
-#include "engine/Languages.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/Languages.h"
 #include "engine/PageEngine.h"
-#include "engine/PostedJson.h"
+#include "engine/host/PostedJson.h"
 #include "engine/page/Page.h"
 #include "engine/tracking/PropertyRef.h"
 #include "foundation/errors/XError.h"
@@ -215,6 +215,8 @@ IRequestStorageObject* CEngineBrowserServices::GetStorageObject() {
     throw;
   }
 }
+
+IPaletteColours* CEngineBrowserServices::GetPaletteColours() { return &m_engine.GetPaletteColours(); }
 
 uint32_t CEngineBrowserServices::ResolvePaletteColour(CElement& control, const char16_t* name) {
   int64_t number = 0;

@@ -63,6 +63,7 @@ class CEngineBrowserServices final : public IBrowserServices {
   // The entry name is the palette's colour number in decimal; any other name answers 0.
   uint32_t ResolvePaletteColour(CElement& control, const char16_t* name) override;
   bool HasPageEngine() override;
+  IPaletteColours* GetPaletteColours() override;
   CImageInfoCache* GetImageInfoCache() override;
   // A new host database context ("JTContextExtended", kind 72, id 7) of the host's main
   // object; null with the host's reason in the error when it gives none.

@@ -1,6 +1,6 @@
-#include "engine/FunctionComponent.h"
+#include "engine/host/FunctionComponent.h"
 
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "foundation/host/ModuleState.h"
 
 namespace qz {

@@ -1,10 +1,10 @@
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "engine/ModuleFrame.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "foundation/errors/XError.h"
 #include "foundation/writers/XmlWriter.h"

@@ -1,4 +1,4 @@
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 
 #include <algorithm>
 #include <string>
@@ -10,8 +10,8 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
 #include "engine/PageEngine.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"

@@ -12,10 +12,11 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
 #include "drawing/painters/DrawContext.h"
-#include "engine/FunctionComponent.h"
+#include "engine/host/FunctionComponent.h"
 #include "engine/PageEngine.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "foundation/core/HostAllocator.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/strings/RefString.h"
 
@@ -116,7 +117,7 @@ void BindHost(HostExecutionFn hostExecution) {
         IHostRuntime* runtime = AsObject<IHostRuntime>(answer);
         m.pHostRuntime.store(runtime);
         // Data bindings make their accessors through it.
-        ModuleServices().framework.bindingRuntime.store(runtime);
+        ControlServices().framework.bindingRuntime.store(runtime);
         break;
       }
       case Keep::StringService: {
@@ -136,7 +137,7 @@ void BindHost(HostExecutionFn hostExecution) {
       case Keep::Flags: {
         const uint32_t flags = static_cast<uint32_t>(answer);
         m.nHostFlags.store(flags);
-        ModuleServices().framework.hostFlag4.store((flags & kHostFlag4) != 0);
+        ControlServices().framework.hostFlag4.store((flags & kHostFlag4) != 0);
         break;
       }
     }
@@ -157,7 +158,7 @@ bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
     BindHost(frame.m_pfnHostExecution);
   }
   // A number too wide for its mask is reported to the host through its control.
-  ModuleServices().masks.maskWarningReporter.store(&ReportMaskWarning);
+  ControlServices().masks.maskWarningReporter.store(&ReportMaskWarning);
   return frame.CreateManager() != 0;
 }
 
@@ -171,7 +172,7 @@ void DestroyFrame() {
   if (!frame) return;
   frame->ReleaseManager();
   delete frame;
-  ModuleServices().framework.bindingRuntime.store(nullptr);
+  ControlServices().framework.bindingRuntime.store(nullptr);
 }
 
 // ---- module protocol ------------------------------------------------------------------
@@ -317,7 +318,7 @@ int InitLibrary(platform::ModuleHandle module) {
   if (m.nLibraryInitCount <= 0) {
     m.hModule = module;
     m.nElementIdentifierBase = kElementIdentifierBase;
-    ModuleServices().framework.elementIdentifierBase.store(kElementIdentifierBase);
+    ControlServices().framework.elementIdentifierBase.store(kElementIdentifierBase);
   }
   ++m.nLibraryInitCount;
   return 1;

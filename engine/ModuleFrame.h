@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "foundation/host/ModuleState.h"
 #include "platform/Module.h"
 

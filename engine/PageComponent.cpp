@@ -1,4 +1,4 @@
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 
 #include <atomic>
 #include <new>

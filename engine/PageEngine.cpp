@@ -8,6 +8,7 @@
 
 #include "controls/basic/image/ImageControl.h"
 #include "controls/basic/image/ImageRendering.h"
+#include "controls/basic/thumbnail/ThumbnailControl.h"
 #include "controls/framework/control/TableFamily.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -15,10 +16,11 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "controls/tables/column/TableColumn.h"
 #include "foundation/errors/EntryGuard.h"
 #include "engine/FeatureSwitches.h"
-#include "engine/HostInterfaces.h"
-#include "engine/Languages.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/Languages.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PropertyNameTable.h"
 #include "engine/ThreadId.h"
@@ -26,8 +28,8 @@
 #include "engine/page/Page.h"
 #include "engine/page/PageHost.h"
 #include "engine/page/PageStateLoader.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/ModuleServices.h"
@@ -58,13 +60,9 @@ class CEngineRootElement final : public CContainerElement {
 
 // Mode 3 of the automatic colours resolves through the manager's palettes. The table's
 // colour is also the lookup's fallback: a palette without the number answers it, not 0.
-uint32_t ResolveAutoColourThroughManager(int64_t colourNumber, const void* element, void* context,
-                                         uint32_t defaultColour) {
-  CPageEngine* manager = GetPageEngine();
-  if (!manager) return defaultColour;
-  return manager->ResolvePaletteColour(colourNumber, const_cast<CElement*>(static_cast<const CElement*>(element)),
-                                       static_cast<IHostProject*>(context), defaultColour, defaultColour);
-}
+// The module's manager while it exists (GetPageEngine): the newest manager enters
+// itself when it is made and leaves when it ends, while it is still the one entered.
+constinit std::atomic<CPageEngine*> gModuleManager{nullptr};
 
 bool PageBearsName(IEnginePage* page, const char16_t* name) {
   CElement* element = page->GetPageElement();
@@ -80,19 +78,15 @@ CPageEngine::CPageEngine() : m_nCreatingThread(CurrentThreadId()) {
   // destructor (which does not run for a constructor that throws) would have to let go.
   static const char16_t* const kStandardTexts[] = {u"+++++", u"#####", u"###", u""};
   for (int i = 0; i < 4; ++i) RequireRefOk(m_aoTexts[i].SetText(kStandardTexts[i]));
-  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices);
+  m_pSide = std::make_shared<CPageEngineSide>(this, &m_oBrowserServices, &m_oRequestDigests);
   m_pRoot = new CEngineRootElement();
   RecomputeGenerationCode();
-  ModuleServices().foundation.paletteColourResolver.store(&ResolveAutoColourThroughManager);
-  ModuleServices().engine.manager.store(this);
-  ModuleServices().foundation.requestHolder.store(&m_oRequestDigests);
+  gModuleManager.store(this);
 }
 
 CPageEngine::~CPageEngine() {
   // Pages that outlive the manager reach none of it (the link goes last, below).
   m_pSide->ClearServices();
-  IRequestHolder* holder = &m_oRequestDigests;
-  ModuleServices().foundation.requestHolder.compare_exchange_strong(holder, nullptr);
   if (m_pUnicodeService) m_pUnicodeService->Release();
   m_pUnicodeService = nullptr;
   // The user-interface thread first: it may still use qz240obj.
@@ -115,9 +109,8 @@ CPageEngine::~CPageEngine() {
   for (IEnginePage* page : pages) page->GetPageElement()->Release();
   // The pages have let their host-side objects and data contexts go: the host object
   // goes with the manager.
-  ModuleServices().foundation.paletteColourResolver.store(nullptr);
   CPageEngine* self = this;
-  ModuleServices().engine.manager.compare_exchange_strong(self, nullptr);
+  gModuleManager.compare_exchange_strong(self, nullptr);
   m_pSide->ClearLink();
 }
 
@@ -161,7 +154,7 @@ int32_t CPageEngine::Release() {
   return remaining;
 }
 
-CPageEngine* GetPageEngine() { return ModuleServices().engine.manager.load(); }
+CPageEngine* GetPageEngine() { return gModuleManager.load(); }
 
 // ---- built-in messages ---------------------------------------------------------------------------
 
@@ -929,6 +922,52 @@ int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* sou
     }
     CImageControl* image = element.AsImage();
     return image && RenderControlPicture(*image, reuse != 0, out, imageKind, error) ? 1 : 0;
+  });
+}
+
+namespace {
+
+// The image family control an element stands for: the element itself, or the cell
+// control of a table column; null for any other element.
+CImageControl* ImageOfElement(CElement& element) {
+  if (CTableColumn* column = element.AsColumn()) {
+    CElement* cell = column->GetCellControl();
+    return cell ? cell->AsImage() : nullptr;
+  }
+  return element.AsImage();
+}
+
+}  // namespace
+
+// The control's picture made anew at its size (the drawing its drawing interface then
+// hands out); a thumbnail asked for its original (b = 1) draws the original. The
+// arguments a, c and the flag carry nothing the picture depends on here.
+int32_t CPageEngine::CMain::GetElementImage(CElementFacade* facade, intptr_t /*a*/, intptr_t b, int32_t /*flag*/,
+                                            intptr_t /*c*/, int32_t& outFlag, CElementFacade*& outFacade,
+                                            CElementFacade*& outSecond) noexcept {
+  outFlag = 0;
+  outFacade = outSecond = nullptr;
+  if (!facade) return 0;
+  return GuardedEntry(0, [&]() -> int32_t {
+    CElement& element = facade->GetElement();
+    CImageControl* image = ImageOfElement(element);
+    if (!image) return 0;
+    const bool original = element.GetTypeCode() == kTypeThumbnail && b == 1;
+    auto* thumbnail = original ? dynamic_cast<CThumbnailControl*>(image) : nullptr;
+    image->ReleaseCachedDrawing(0);
+    if (thumbnail) thumbnail->SetOriginalMode(true);
+    IPaintSurface* picture = nullptr;
+    try {
+      picture = image->GetPicture(nullptr);
+    } catch (...) {
+      if (thumbnail) thumbnail->SetOriginalMode(false);
+      throw;
+    }
+    if (thumbnail) thumbnail->SetOriginalMode(false);
+    if (!picture) return 0;
+    outFlag = original ? 1 : 0;
+    outFacade = element.GetFacade();
+    return 1;
   });
 }
 

@@ -6,7 +6,7 @@
 // object-services module qz240obj, the palette cache and the request holder through
 // which the host hands it the request being served. The host and the control proxy
 // reach it through its two interfaces (engine/PageEngineInterfaces.h); an open page
-// answers it through IEnginePage (engine/EnginePage.h).
+// answers it through IEnginePage (engine/host/EnginePage.h).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,8 +17,8 @@
 
 #include "controls/framework/control/PageEngineLink.h"
 #include "engine/EngineBrowserServices.h"
-#include "engine/EnginePage.h"
-#include "engine/HostServices.h"
+#include "engine/host/EnginePage.h"
+#include "engine/host/HostServices.h"
 #include "engine/MapServiceTexts.h"
 #include "engine/PageEngineInterfaces.h"
 #include "engine/Palettes.h"
@@ -27,6 +27,7 @@
 #include "engine/browser/ImageInfoCache.h"
 #include "foundation/errors/EntryGuard.h"
 #include "foundation/time/HolidayList.h"
+#include "foundation/values/Colour.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -157,6 +158,7 @@ class CPageEngine final : public IPageEngineLink {
   void ResetHostedPage(CElement* page) override;
   IHostDataContext* CopyDataContext(IHostDataContext* context, IHostExecution* codeContext) override;
   void ApplyHostedPageRights(CElement* hostedPage, CElement* control) override;
+  int32_t GetCompatibilitySwitch() const override { return m_nCompatibility; }
   const CObjectServicesModule& GetObjectServicesModule() const { return m_oObjectServices; }
   // 1 started or already running, 2 not allowed by the request, 0 failed.
   [[nodiscard]] int32_t StartUiThread(int32_t startFlags, bool prepare, CXError* error);
@@ -183,6 +185,9 @@ class CPageEngine final : public IPageEngineLink {
   uint32_t ResolvePaletteColour(int64_t colourNumber, CElement* element, IHostProject* project,
                                 uint32_t defaultColour, intptr_t extra);
   void PushDefaultPalette(IColourPalette* palette) { m_oPalettes.PushDefault(palette); }
+  // Mode 3 of the automatic colours through this manager's palettes (the current
+  // project's, else the default one).
+  IPaletteColours& GetPaletteColours() { return m_oPaletteColours; }
 
   // --- built-in messages ---
   // Registers the module's message resource with the component's loader on the first
@@ -303,12 +308,9 @@ class CPageEngine final : public IPageEngineLink {
       return GuardedEntry([&] { return &m_engine.GetImageInfoCache(); });
     }
     [[nodiscard]] int32_t WriteAjaxRedirect(const char* url, intptr_t value) noexcept override;
-    int32_t GetElementImage(CElementFacade*, intptr_t, intptr_t, int32_t, intptr_t, int32_t& outFlag,
-                            CElementFacade*& outFacade, CElementFacade*& outSecond) noexcept override {
-      outFlag = 0;
-      outFacade = outSecond = nullptr;
-      return 0;
-    }
+    int32_t GetElementImage(CElementFacade* facade, intptr_t a, intptr_t b, int32_t flag, intptr_t c,
+                            int32_t& outFlag, CElementFacade*& outFacade,
+                            CElementFacade*& outSecond) noexcept override;
 
    private:
     CPageEngine& m_engine;
@@ -412,14 +414,27 @@ class CPageEngine final : public IPageEngineLink {
   CImageInfoCache m_oImageInfoCache{m_oBrowserServices};
   // What the manager's pages keep of it.
   std::shared_ptr<CPageEngineSide> m_pSide;
-  // Installed as the state tokens' request holder while the manager exists.
+  // The state tokens' request holder, handed to the pages with the side.
   CRequestDigests m_oRequestDigests{m_oHolder};
+  // The palettes as the automatic colours ask them.
+  class CPaletteColours final : public IPaletteColours {
+   public:
+    explicit CPaletteColours(CPageEngine& engine) : m_engine(engine) {}
+    uint32_t PaletteColour(int64_t colourNumber, uint32_t defaultColour) override {
+      return m_engine.ResolvePaletteColour(colourNumber, nullptr, nullptr, defaultColour, defaultColour);
+    }
+
+   private:
+    CPageEngine& m_engine;
+  };
+  CPaletteColours m_oPaletteColours{*this};
   // The host object of the pages, and whether the host's main object was asked for it.
   std::atomic<IPageHostObject*> m_pPageHost{nullptr};
   std::atomic<bool> m_bPageHostAsked{false};
 };
 
-// The module's manager (its services' engine section), null when none exists.
+// The module's newest manager while it exists, null when none does. A page reaches
+// its own manager through its side (CPageEngineSide), which is not always this one.
 CPageEngine* GetPageEngine();
 
 }  // namespace qz

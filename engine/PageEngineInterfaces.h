@@ -3,6 +3,8 @@
 // them, operations in slot order. The manager (engine/PageEngine.h) implements both.
 #include <cstdint>
 
+#include "foundation/errors/EntryGuard.h"
+
 namespace qz {
 
 class CElement;
@@ -17,7 +19,7 @@ class IPageEngineSecond;
 class IUrlRouteSink;
 
 // The manager's main interface (slot order).
-class IPageEngineMain {
+class QZ_HOST_CALLED IPageEngineMain {
  public:
   virtual int32_t GetInterfaceVersion() noexcept = 0;                                                  // 0
   virtual int32_t AddRef() noexcept = 0;                                                               // 1
@@ -72,7 +74,7 @@ class IPageEngineMain {
 };
 
 // The manager's second interface (slot order); the process-wide pointer points here.
-class IPageEngineSecond {
+class QZ_HOST_CALLED IPageEngineSecond {
  public:
   virtual int32_t Answer2() noexcept = 0;                                                            // 0
   virtual int32_t AddRef() noexcept = 0;                                                             // 1

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
-#include "engine/Languages.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/Languages.h"
 #include "engine/PageEngine.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"

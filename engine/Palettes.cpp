@@ -5,8 +5,8 @@
 
 #include "controls/framework/element/ElementIdentifier.h"
 #include "drawing/palette/ColourPalette.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
 
 namespace qz {
 namespace {

@@ -1,12 +1,12 @@
-#include "engine/PostedJson.h"
+#include "engine/host/PostedJson.h"
 
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
 
-#include "engine/HostInterfaces.h"
-#include "engine/HostJsonContent.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostJsonContent.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 

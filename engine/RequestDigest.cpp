@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 
 namespace qz {
 namespace {

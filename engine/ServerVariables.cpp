@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 
 #include <unistd.h>
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "controls/framework/element/HostExecution.h"
-#include "engine/HostServices.h"
-#include "engine/PageComponent.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/PageComponent.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 #include "platform/TextCodec.h"

@@ -87,6 +87,12 @@ class IVMCallHost {
   }
   // Slot 10: the text conversion of the call; null when the host offers none.
   virtual IHostTextConverter* GetTextConverter() { return nullptr; }
+  // Slot 11: the call's arguments from position `first` (from 1) on, gathered into one
+  // language value in `out`; nonzero when the host gathered them (failures go to the
+  // error object).
+  virtual int32_t GatherArguments(void* /*callHandle*/, int32_t /*first*/, CValue& /*out*/, CXError* /*error*/) {
+    return 0;
+  }
 
  protected:
   ~IVMCallHost() = default;

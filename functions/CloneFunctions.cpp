@@ -81,6 +81,10 @@ int32_t CheckCloneOrigin(const CLanguageCall& call, CElement& source, CElement& 
       call.SetError(errors::kErrColumnCloneNeedsTable, sourceName);
       return 0;
     }
+    if (destination.AsTable()->HoldsBothLayoutWords()) {
+      call.SetError(errors::kErrTableRefusesColumnClone, sourceName);
+      return 0;
+    }
     mode = kCloneColumn;
   } else if (Flows(owner)) {
     if (!Flows(&destination)) {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 
 namespace qz {
 namespace {

@@ -11,7 +11,7 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/calendar/CalendarControl.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
@@ -22,6 +22,8 @@
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
 #include "functions/ListCallSupport.h"
+#include "functions/PaneElementFunctions.h"
+#include "functions/NavigationCallReader.h"
 
 namespace qz {
 namespace {
@@ -37,23 +39,11 @@ constexpr int32_t kValueProperty = 1;
 
 std::atomic<int32_t> g_nAutomaticColour{0};
 
-// The language call as the navigation operations read it.
-class CCallReader final : public INavigationCall {
- public:
-  explicit CCallReader(const CLanguageCall& call) : m_call(call) {}
-  void GetFunctionName(CRefString& out) override { m_call.GetCurrentFunctionName(out); }
-  bool GetArgument(int32_t position, CValue& out) override { return m_call.GetArgument(position, out); }
-  int32_t GetFunctionRow() override { return m_call.Context() ? int32_t(m_call.Context()->nFunctionPosition) : -1; }
-
- private:
-  const CLanguageCall& m_call;
-};
-
 // The loaded page a name designates (empty: the current page); null when none.
 CPage* FindPage(const CLanguageCall& call, const char16_t* name) {
   auto* component = dynamic_cast<CPageComponent*>(call.Component());
   if (!component) return nullptr;
-  CCallReader reader(call);
+  CNavigationCallReader reader(call);
   CPageNavigation navigation(*component, reader);
   return navigation.FindPage(name);
 }
@@ -179,7 +169,8 @@ int32_t CalendarDateText(const CLanguageCall& call, CElement* element, int32_t m
 int32_t AutomaticColour(const CLanguageCall& call, int32_t index, int32_t mode) {
   int64_t n = index == -1 ? int64_t{g_nAutomaticColour.fetch_add(1)} : int64_t{index} - 1;
   if (n < 0) n = 0;
-  HandBackInteger(call, static_cast<int32_t>(GetAutoColour(n, mode, nullptr, nullptr)));
+  CPageEngine* engine = GetPageEngine();
+  HandBackInteger(call, static_cast<int32_t>(GetAutoColour(n, mode, engine ? &engine->GetPaletteColours() : nullptr)));
   return 0;
 }
 
@@ -309,13 +300,24 @@ int32_t AutomaticColour2(const CLanguageCall& call, void* const* arguments, uint
   return AutomaticColour(call, list_args::Int(arguments, 0), list_args::Int(arguments, 1));
 }
 
-// Function 342 without argument means the element whose code runs; the host's call
-// record does not say which element that is, so nothing is written.
-int32_t WriteRunningControlValue(const CLanguageCall&, void* const*, uint32_t) { return 0; }
+namespace {
+
+// Function 342: a control writes its value into its bound variable; any other element
+// (or none) writes nothing.
+void WriteControlValue(const CLanguageCall& call, CElement* element) {
+  if (CControl* control = element ? element->AsControl() : nullptr) (void)control->WriteBoundValue(call.Error());
+}
+
+}  // namespace
+
+// Without argument: the element whose code runs.
+int32_t WriteRunningControlValue(const CLanguageCall& call, void* const*, uint32_t) {
+  WriteControlValue(call, GetCurrentElement(call));
+  return 0;
+}
 
 int32_t WriteControlValueFunction(const CLanguageCall& call, void* const* arguments, uint32_t) {
-  CElement* element = list_args::Element(arguments, 0);
-  if (CControl* control = element ? element->AsControl() : nullptr) (void)control->WriteBoundValue(call.Error());
+  WriteControlValue(call, list_args::Element(arguments, 0));
   return 0;
 }
 

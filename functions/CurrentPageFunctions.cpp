@@ -5,8 +5,8 @@
 #include "controls/framework/control/HttpAnswer.h"
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
-#include "engine/EnginePage.h"
-#include "engine/PageComponent.h"
+#include "engine/host/EnginePage.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
@@ -15,6 +15,7 @@
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
+#include "functions/NavigationCallReader.h"
 
 namespace qz {
 namespace {
@@ -40,18 +41,6 @@ int32_t CpHandBackMapped(const CLanguageCall& call, CRefString& text) {
   call.HandBack(&data, kCpResultText79);
   return 0;
 }
-
-// The language call as the navigation operations read it.
-class CCpPageCallReader final : public INavigationCall {
- public:
-  explicit CCpPageCallReader(const CLanguageCall& call) : m_call(call) {}
-  void GetFunctionName(CRefString& out) override { m_call.GetCurrentFunctionName(out); }
-  bool GetArgument(int32_t position, CValue& out) override { return m_call.GetArgument(position, out); }
-  int32_t GetFunctionRow() override { return m_call.Context() ? int32_t(m_call.Context()->nFunctionPosition) : -1; }
-
- private:
-  const CLanguageCall& m_call;
-};
 
 }  // namespace
 
@@ -80,7 +69,7 @@ int32_t IsPageOpenFunction(const CLanguageCall& call, void* const* arguments, ui
   int32_t open = 0;
   if (auto* component = dynamic_cast<CPageComponent*>(call.Component())) {
     const char16_t* name = *static_cast<const char16_t* const*>(arguments[0]);
-    CCpPageCallReader reader(call);
+    CNavigationCallReader reader(call);
     CPageNavigation navigation(*component, reader);
     open = navigation.FindPage(name ? name : u"") != nullptr ? 1 : 0;
   }

@@ -7,7 +7,7 @@
 
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostServices.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/dialogs/DialogHost.h"
 #include "engine/dialogs/NestedPageCall.h"

@@ -6,6 +6,7 @@
 
 #include "controls/basic/masks/InputMask.h"
 #include "engine/PageEngine.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
@@ -68,7 +69,7 @@ int32_t SetDisplaySettingFunction(const CLanguageCall& call, void* const* argume
     call.SetError(errors::kErrBadParameterValue, setting);
     return 0;
   }
-  OverrideNumericSeparator(ModuleServices().masks.numericOverrides, setting, std::u16string_view(text));
+  OverrideNumericSeparator(ControlServices().masks.numericOverrides, setting, std::u16string_view(text));
   return 0;
 }
 

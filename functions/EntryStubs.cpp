@@ -3,7 +3,7 @@
 #include <array>
 
 #include "controls/framework/element/KeptState.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "foundation/errors/EntryGuard.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/FunctionComponent.h"  // kFunctionCount
+#include "engine/host/FunctionComponent.h"  // kFunctionCount
 
 namespace qz {
 

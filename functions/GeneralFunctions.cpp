@@ -6,7 +6,7 @@
 #include "controls/framework/element/Element.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/rich/calendar/CalendarControl.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/ServerVariables.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"

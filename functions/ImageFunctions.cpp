@@ -12,7 +12,7 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/painters/DrawContext.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "foundation/host/HostObjects.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/OwnedString.h"

@@ -2,7 +2,7 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/ElementErrors.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/strings/OwnedString.h"
@@ -45,6 +45,12 @@ bool CLanguageCall::GetArgument(int32_t position, CValue& out) const {
   IVMCallHost* host = Host();
   if (!host || position < 1) return false;
   return host->GetArgumentValue(m_pContext->pCallHandle, position, out, Error()) != 0;
+}
+
+bool CLanguageCall::GatherArguments(int32_t first, CValue& out) const {
+  IVMCallHost* host = Host();
+  if (!host || first < 1) return false;
+  return host->GatherArguments(m_pContext->pCallHandle, first, out, Error()) != 0;
 }
 
 void CLanguageCall::GetCurrentFunctionName(CRefString& out) const {

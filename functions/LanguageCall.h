@@ -4,7 +4,7 @@
 // the current function's name, the element errors and the answer lines.
 #include <cstdint>
 
-#include "engine/FunctionComponent.h"
+#include "engine/host/FunctionComponent.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"
 
@@ -58,6 +58,9 @@ class CLanguageCall {
   // Argument `position` (from 1) of the current call as a language value; true when the
   // argument exists.
   bool GetArgument(int32_t position, CValue& out) const;
+  // The arguments from position `first` on, gathered by the host into one language
+  // value; false when the host did not gather them.
+  bool GatherArguments(int32_t first, CValue& out) const;
   // The name of the function being executed; empty outside a call or for a position
   // beyond the table.
   void GetCurrentFunctionName(CRefString& out) const;

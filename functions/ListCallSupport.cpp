@@ -8,7 +8,7 @@
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/page/Page.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/OwnedString.h"

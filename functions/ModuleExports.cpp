@@ -4,8 +4,8 @@
 
 #include "foundation/errors/EntryGuard.h"
 #include "engine/ModuleFrame.h"
-#include "engine/PageComponent.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageComponent.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/PageExports.h"
 #include "functions/ComponentDescriptor.h"
 #include "platform/Export.h"

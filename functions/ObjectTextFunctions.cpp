@@ -7,7 +7,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/MessageTexts.h"
 #include "foundation/strings/RefString.h"

@@ -4,13 +4,14 @@
 
 #include <cstring>
 
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/page/PageNavigation.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
 #include "functions/LanguageCall.h"
+#include "functions/NavigationCallReader.h"
 
 namespace qz {
 namespace {
@@ -22,18 +23,6 @@ constexpr uint32_t kNavResultText = 0x7E;
 constexpr uint32_t kNavResultBuffer = 0x1C;
 // Function 347 runs its page with the titled nesting pair; 189 with the modal one.
 constexpr uint32_t kTitledRunRow = 346;
-
-// The language call as the navigation operations read it.
-class CNavigationCall final : public INavigationCall {
- public:
-  explicit CNavigationCall(const CLanguageCall& call) : m_call(call) {}
-  void GetFunctionName(CRefString& out) override { m_call.GetCurrentFunctionName(out); }
-  bool GetArgument(int32_t position, CValue& out) override { return m_call.GetArgument(position, out); }
-  int32_t GetFunctionRow() override { return m_call.Context() ? int32_t(m_call.Context()->nFunctionPosition) : -1; }
-
- private:
-  const CLanguageCall& m_call;
-};
 
 CPageComponent* PageComponentOf(const CLanguageCall& call) { return dynamic_cast<CPageComponent*>(call.Component()); }
 
@@ -57,7 +46,7 @@ int32_t Navigate(const CLanguageCall& call, uint32_t resultWord, Operation opera
     call.HandBackNeutral(resultWord);
     return 0;
   }
-  CNavigationCall reader(call);
+  CNavigationCallReader reader(call);
   CPageNavigation navigation(*component, reader);
   operation(navigation);
   return 0;

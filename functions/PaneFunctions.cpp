@@ -9,7 +9,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/panes/PaneListControl.h"
 #include "controls/rich/popup/PopupControl.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/PageEngine.h"
 #include "engine/ThreadId.h"
 #include "engine/page/Page.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/PageEngine.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefBuffer.h"

@@ -12,10 +12,10 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/EnginePage.h"
-#include "engine/PageComponent.h"
+#include "engine/host/EnginePage.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
@@ -194,8 +194,13 @@ int32_t CopyUploadedFile(const CLanguageCall& call, void* const* arguments, int3
     std::u16string refused;
     const std::u16string destination =
         CopyDestination(UploadTextArg(arguments, 1), UploadTextArg(arguments, 2), browser, namePart, refused);
+    const std::u16string folder = destination.empty() ? u"" : destination.substr(0, destination.size() - namePart.size());
     if (destination.empty()) {
       call.SetError(errors::kErrBadParameterValue, refused.c_str());
+    } else if (!platform::IsRealPathInside(destination.c_str(), folder.c_str())) {
+      // A link planted in the folder leads out of it: the copy is refused, not followed.
+      call.SetError(errors::kErrPathOutsideFolder, UploadFunctionName(call).c_str(), destination.c_str(),
+                    folder.c_str());
     } else if (CopyPath(destination.c_str(), server.c_str(), call.Error())) {
       result = namePart;
     }

@@ -20,6 +20,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/core/ByteBuffer.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -62,7 +63,7 @@ CElement* MakeFuzzControl(int32_t type, CContainerElement* owner) {
 extern "C" int QzFuzz_element_state(const uint8_t* data, size_t size) {
   using namespace element_state_fuzz;
   static const bool ready =
-      (ModuleServices().foundation.maxPlainSize.store(1u << 20), ModuleServices().framework.savedChildFactory.store(&MakeFuzzControl), true);
+      (ModuleServices().foundation.maxPlainSize.store(1u << 20), ControlServices().framework.savedChildFactory.store(&MakeFuzzControl), true);
   (void)ready;
   if (size < 1 || size > 0x100000) return 0;
   CSerialOptions options;

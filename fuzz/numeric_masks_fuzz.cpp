@@ -14,6 +14,7 @@
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/masks/NumericMask.h"
 #include "controls/basic/masks/PredefinedMask.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace numeric_masks_fuzz {
@@ -72,8 +73,8 @@ extern "C" int QzFuzz_numeric_masks(const uint8_t* data, size_t size) {
   locale.text = value;
   locale.byte = static_cast<uint8_t>(value.empty() ? 0 : value[0]);
   ResetRegionalSettingsForTesting();
-  CModuleServices::CMasks& services = ModuleServices().masks;
-  const CScopedService<IHostLocale*> system(services.systemLocale, (selector & 16) ? &locale : nullptr);
+  CControlServices::CMasks& services = ControlServices().masks;
+  const CScopedService<IHostLocale*> system(ModuleServices().masks.systemLocale, (selector & 16) ? &locale : nullptr);
   const CScopedService<std::shared_ptr<const CNumericOverrides>> overrides(services.numericOverrides, nullptr);
   if (selector & 8) {
     OverrideNumericSeparator(services.numericOverrides, kOverrideDecimal, maskText);

@@ -17,6 +17,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -73,7 +74,7 @@ bool LoadsPage(CPage& page, const uint8_t* data, size_t size, bool skipChildren)
 extern "C" int QzFuzz_page_state(const uint8_t* data, size_t size) {
   using namespace page_state_fuzz;
   static const bool ready =
-      (ModuleServices().foundation.maxPlainSize.store(1u << 20), ModuleServices().framework.savedChildFactory.store(&MakePageFuzzControl), true);
+      (ModuleServices().foundation.maxPlainSize.store(1u << 20), ControlServices().framework.savedChildFactory.store(&MakePageFuzzControl), true);
   (void)ready;
   if (size < 1 || size > 0x100000) return 0;
   const bool skipChildren = (data[0] & 1) != 0;

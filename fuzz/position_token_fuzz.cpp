@@ -26,7 +26,7 @@ std::string Payload(qz::CRowPositionToken& token) {
 }
 
 void Check(const char* text, int32_t kind) {
-  qz::CRowPositionToken token(kKey);
+  qz::CRowPositionToken token(kKey, nullptr);
   token.SetKeyKind(kind);
   const int32_t answer = token.LoadFromText(text);
   if (answer == 0) {
@@ -38,7 +38,7 @@ void Check(const char* text, int32_t kind) {
   const std::string first = Payload(token);
   qz::CRefBuffer again;
   if (!token.ToBase64(again)) return;
-  qz::CRowPositionToken reader(kKey);
+  qz::CRowPositionToken reader(kKey, nullptr);
   reader.SetKeyKind(kind);
   if (reader.LoadFromText(again.GetText()) != 1) std::abort();
   if (Payload(reader) != first) std::abort();
@@ -65,7 +65,7 @@ extern "C" int QzFuzz_position_token(const uint8_t* data, size_t size) {
 
   // The bytes as a payload, coded with the key: the reader of the payload itself.
   try {
-    qz::CRowPositionToken token(kKey);
+    qz::CRowPositionToken token(kKey, nullptr);
     qz::CSerialStream& stream = token.Stream();
     stream.Reset();
     if (size > 0) stream.Write(data, static_cast<uint32_t>(size));

@@ -27,7 +27,7 @@ void ReadBack(qz::CStateToken& token) {
 }
 
 void Import(const std::string& text) {
-  qz::CStateToken token(u"fuzzing key text");
+  qz::CStateToken token(u"fuzzing key text", nullptr);
   const int32_t answer = token.ImportBase64(text.c_str());
   if (answer == 0 && token.Stream().GetLength() != 0) std::abort();  // a refused text leaves nothing
   if (answer == 1) {

@@ -205,6 +205,10 @@ class CTableStyleRecord : public CListStyleRecord {
     if (n >= 1 && n <= 8) m_v[n - 1] = value;
   }
   uint32_t GetColour(int32_t n) const;
+  // Sets K1 or K2 by number; other numbers change nothing.
+  void SetColour(int32_t n, uint32_t colour) {
+    if (n >= 1 && n <= 2) m_k[n - 1] = colour;
+  }
 
  protected:
   CTextStyle m_oddRows;   // H1

@@ -17,7 +17,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/PlaneState.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ajax/KindAjaxParts.h"
 #include "engine/browser/HostValueAnswer.h"
@@ -375,7 +375,7 @@ std::vector<CAccessList::CEntry> CAjaxAnswerWriter::PrepareEntries(const CAccess
     CElement* element = entries[i].pElement;
     if (entries[i].nProperty != -1 || !AjaxPartsOf(element).WholeCarriesText(element)) continue;
     for (size_t j = i + 1; j < entries.size() && entries[j].pElement == element; ++j) {
-      if (entries[j].nProperty != 21) continue;
+      if (entries[j].nProperty != kPropDisplayedValue) continue;
       // Left out of the answer only: the access list still holds the pair, and its
       // release tells the element once that the access of its text ended.
       entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(j));
@@ -386,7 +386,7 @@ std::vector<CAccessList::CEntry> CAjaxAnswerWriter::PrepareEntries(const CAccess
   // plane only.
   std::vector<CElement*> collected;
   for (const CAccessList::CEntry& entry : entries) {
-    if (entry.nProperty != 118) continue;
+    if (entry.nProperty != kPropPlane) continue;
     CPlaneState* state = entry.pElement->GetPlaneState();
     if (!state || !state->HasOption(1) || state->IsPlaneShown(state->GetPlane())) continue;
     collected.push_back(entry.pElement);
@@ -401,7 +401,7 @@ std::vector<CAccessList::CEntry> CAjaxAnswerWriter::PrepareEntries(const CAccess
   }
   for (CElement* element : planeList) {
     auto it = std::find_if(entries.begin(), entries.end(), [&](const CAccessList::CEntry& entry) {
-      return entry.pElement == element && entry.nProperty == 118;
+      return entry.pElement == element && entry.nProperty == kPropPlane;
     });
     if (it == entries.end()) continue;
     const CAccessList::CEntry moved = *it;
@@ -572,7 +572,7 @@ void CAjaxAnswerWriter::WritePropertyPart(CElement* element, int32_t property,
       case EPart::kCaption: {
         std::string attribute;
         const char* name = parts.CaptionAttribute(*this, element, attribute);
-        if (property == 96) {
+        if (property == kPropHtmlCaption) {
           Raw("<PROP");
           Attribute("NUM", 96);
           if (name) RawAttribute(name, attribute);

@@ -1,7 +1,7 @@
 #include "engine/dialogs/NestedPageCall.h"
 
-#include "engine/PageComponent.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/PageComponent.h"
+#include "engine/host/LanguageContext.h"
 #include "foundation/values/Value.h"
 
 namespace qz {

@@ -1,7 +1,7 @@
 #include "engine/kinds/BarCodeKind.h"
 
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/core/Holders.h"

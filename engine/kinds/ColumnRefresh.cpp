@@ -35,7 +35,7 @@ int32_t MoveColumnToShown(IRefreshContext& page, CElement*& element, CPropertyRe
 int32_t ApplyColumn(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
-  if (ref.m_nProperty == 17) ref.m_nProperty = 3;
+  if (ref.m_nProperty == kPropTitle) ref.m_nProperty = kPropCaption;
   return kRefreshAccepted;
 }
 

@@ -5,8 +5,8 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/framework/browser/BrowserServices.h"
-#include "engine/HostJsonContent.h"
-#include "engine/PostedJson.h"
+#include "engine/host/HostJsonContent.h"
+#include "engine/host/PostedJson.h"
 #include "foundation/values/Colour.h"
 
 namespace qz {

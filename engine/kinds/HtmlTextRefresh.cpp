@@ -8,8 +8,8 @@ namespace qz {
 namespace {
 
 int32_t ApplyHtmlText(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
-  if (ref.m_nProperty == 3) ref.m_nProperty = 1;
-  if (ref.m_nProperty == 1) return kRefreshAccepted;
+  if (ref.m_nProperty == kPropCaption) ref.m_nProperty = kPropValue;
+  if (ref.m_nProperty == kPropValue) return kRefreshAccepted;
   return ApplySiteMapRule(page, element, ref);
 }
 

@@ -2,7 +2,7 @@
 
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/core/Holders.h"
 #include "foundation/writers/JsObjectWriter.h"

@@ -8,7 +8,8 @@ namespace {
 int32_t ApplyLink(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   constexpr uint32_t kOptionValueIsAddress = 1;
   (void)page;
-  if (ref.m_nProperty == 1) ref.m_nProperty = (refresh::OptionsOf(element) & kOptionValueIsAddress) ? 38 : 3;
+  if (ref.m_nProperty == kPropValue)
+    ref.m_nProperty = (refresh::OptionsOf(element) & kOptionValueIsAddress) ? kPropUrl : kPropCaption;
   return kRefreshAccepted;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -11,14 +12,16 @@
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/rich/map/MapServiceParameters.h"
-#include "engine/HostJsonContent.h"
+#include "engine/host/HostJsonContent.h"
 #include "engine/PageEngine.h"
-#include "engine/PostedJson.h"
+#include "engine/host/PostedJson.h"
 #include "engine/browser/HtmlWriters.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/files/FileHelpers.h"
+#include "foundation/strings/HtmlText.h"
 #include "foundation/values/Colour.h"
+#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/writers/JsObjectWriter.h"
 
@@ -158,26 +161,39 @@ void CMapClientState::CenterOnAddress(const std::u16string& address, bool animat
 }
 
 CMapClientState::CMarkerHolder* CMapClientState::FindMarker(const std::u16string& name) {
-  for (CMarkerHolder& holder : m_aMarkers) {
-    if (holder.pItem->sName == name) return &holder;
-  }
-  return nullptr;
+  const auto found = m_markerIndex.find(name);
+  return found == m_markerIndex.end() ? nullptr : &m_aMarkers[found->second];
 }
 
 int32_t CMapClientState::AddMarker(CMapItemObject& marker, bool changed) {
   if (FindMarker(marker.sName)) return 1;
-  m_aMarkers.reserve(m_aMarkers.size() + 1);
-  auto* item = new CMapItemObject();
-  item->AssignFrom(marker);
-  m_aMarkers.push_back({item, changed});
+  if (MarkerCount() >= kMapMostMarkers) return 0;
+  CMapItemObject* item = new CMapItemObject();
+  try {
+    item->AssignFrom(marker);
+    m_aMarkers.push_back({item, changed});
+  } catch (...) {
+    item->Release();
+    throw;
+  }
+  try {
+    m_markerIndex.emplace(item->sName, m_aMarkers.size() - 1);
+  } catch (...) {
+    m_aMarkers.pop_back();
+    item->Release();
+    throw;
+  }
   return 1;
 }
 
 int32_t CMapClientState::RemoveMarker(const std::u16string& name) {
-  CMarkerHolder* holder = FindMarker(name);
-  if (!holder) return 0;
-  CMapItemObject* item = holder->pItem;
-  m_aMarkers.erase(m_aMarkers.begin() + (holder - m_aMarkers.data()));
+  const auto found = m_markerIndex.find(name);
+  if (found == m_markerIndex.end()) return 0;
+  const size_t at = found->second;
+  CMapItemObject* item = m_aMarkers[at].pItem;
+  m_markerIndex.erase(found);
+  m_aMarkers.erase(m_aMarkers.begin() + static_cast<std::ptrdiff_t>(at));
+  for (size_t i = at; i < m_aMarkers.size(); ++i) m_markerIndex[m_aMarkers[i].pItem->sName] = i;
   item->Release();
   return 1;
 }
@@ -193,10 +209,12 @@ int32_t CMapClientState::UpdateMarker(CMapItemObject& marker) {
 void CMapClientState::RemoveAllMarkers() {
   std::vector<CMarkerHolder> markers;
   markers.swap(m_aMarkers);
+  m_markerIndex.clear();
   for (CMarkerHolder& holder : markers) holder.pItem->Release();
 }
 
 int32_t CMapClientState::AddRoute(std::vector<CGeoPosition>& positions, const CMapRouteStyle& style, int32_t id) {
+  if (RouteCount() >= kMapMostRoutes || positions.size() > size_t{kMapMostRoutePositions}) return -1;
   CMapRoute route;
   route.aPositions.swap(positions);
   route.oStyle = style;
@@ -241,11 +259,41 @@ bool ReadText(const CPostedJsonMember& value, std::u16string& out) {
   return true;
 }
 
-// A marker image the browser names: kept only when it is a relative path to no file
-// of the server's (an absolute path or an existing file is dropped).
+// Whether a relative address names a scheme ("javascript:", "data:"...): a colon
+// before its first "/", "?" or "#".
+bool HasScheme(std::u16string_view text) {
+  const size_t colon = text.find(u':');
+  return colon != std::u16string_view::npos && colon < text.find_first_of(u"/\\?#");
+}
+
+// Whether a relative path climbs above the folder it starts from.
+bool ClimbsAbove(std::u16string_view path) {
+  int32_t depth = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(u"/\\?#", start);
+    if (end == std::u16string_view::npos) end = path.size();
+    const std::u16string_view part = path.substr(start, end - start);
+    if (part == u"..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != u".") {
+      ++depth;
+    }
+    if (end == path.size() || path[end] == u'?' || path[end] == u'#') break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A marker image the browser names: kept when it is an http(s) address, or a relative
+// path inside the site that names no file of the server's; anything else (an address
+// of another scheme, "javascript:" or "data:", an absolute server path, a path above
+// the site, an existing file) is dropped.
 std::u16string PostedMarkerImage(const std::u16string& text) {
-  if (text.empty()) return text;
-  if (!IsRelativePath(text.c_str()) || PathExists(text.c_str(), nullptr)) return {};
+  if (text.empty() || IsHttpUrl(text.c_str())) return text;
+  if (!IsRelativePath(text.c_str()) || HasScheme(text) || ClimbsAbove(text) || PathExists(text.c_str(), nullptr)) {
+    return {};
+  }
   return text;
 }
 
@@ -300,17 +348,27 @@ class CPositionVisitor final : public IPostedJsonVisitor {
   CGeoPosition& m_position;
 };
 
+// A posted array longer than the map holds: its bound as the error, and the answer
+// that ends the walk.
+int32_t RefuseBeyond(int32_t bound, bool& refused, CXError* error) {
+  refused = true;
+  if (error) error->SetError(errors::kErrRowLimit, bound);
+  return kPostedJsonFailed;
+}
+
 class CPositionArrayVisitor final : public IPostedJsonVisitor {
  public:
   explicit CPositionArrayVisitor(std::vector<CGeoPosition>& positions) : m_positions(positions) {}
   int32_t VisitMember(std::u16string_view /*name*/, CPostedJsonMember& value, CXError* error) override {
     if (value.GetKind() != kHostJsonObject) return kPostedJsonGoOn;
+    if (m_positions.size() >= size_t{kMapMostRoutePositions}) return RefuseBeyond(kMapMostRoutePositions, bRefused, error);
     CGeoPosition position;
     CPositionVisitor visitor(position);
     (void)value.WalkMembers(visitor, error);
     m_positions.push_back(std::move(position));
     return kPostedJsonGoOn;
   }
+  bool bRefused = false;
 
  private:
   std::vector<CGeoPosition>& m_positions;
@@ -327,6 +385,7 @@ class CRouteVisitor final : public IPostedJsonVisitor {
         m_route.aPositions.clear();
         CPositionArrayVisitor visitor(m_route.aPositions);
         (void)value.WalkElements(visitor, error);
+        if (visitor.bRefused) return RefuseBeyond(kMapMostRoutePositions, bRefused, error);
       }
     } else if (name == u"m_nMode") {
       if (ReadInteger(value, n)) m_route.oStyle.nMode = n;
@@ -346,36 +405,51 @@ class CRouteVisitor final : public IPostedJsonVisitor {
     return kPostedJsonGoOn;
   }
   CMapRoute m_route;
+  bool bRefused = false;
 };
 
-// The elements of "m_tabMarqueurs" / "m_tabItineraires".
+struct CMarkerRelease {
+  void operator()(CMapItemObject* marker) const { marker->Release(); }
+};
+
+// The elements of "m_tabMarqueurs" / "m_tabItineraires", read whole before the map
+// takes them: an array longer than the map holds leaves the map's as it was.
 class CMapArrayVisitor final : public IPostedJsonVisitor {
  public:
-  CMapArrayVisitor(CMapControl& map, bool markers) : m_map(map), m_bMarkers(markers) {}
+  explicit CMapArrayVisitor(bool markers) : m_bMarkers(markers) {}
   int32_t VisitMember(std::u16string_view /*name*/, CPostedJsonMember& value, CXError* error) override {
     if (value.GetKind() != kHostJsonObject) return kPostedJsonGoOn;
     if (m_bMarkers) {
-      auto* marker = new CMapItemObject();
-      try {
-        CMarkerVisitor visitor(*marker);
-        (void)value.WalkMembers(visitor, error);
-        (void)m_map.AddMarker(*marker, false);
-      } catch (...) {
-        marker->Release();
-        throw;
-      }
-      marker->Release();
+      if (m_markers.size() >= size_t{kMapMostMarkers}) return RefuseBeyond(kMapMostMarkers, bRefused, error);
+      std::unique_ptr<CMapItemObject, CMarkerRelease> marker(new CMapItemObject());
+      CMarkerVisitor visitor(*marker);
+      (void)value.WalkMembers(visitor, error);
+      m_markers.push_back(std::move(marker));
     } else {
+      if (m_routes.size() >= size_t{kMapMostRoutes}) return RefuseBeyond(kMapMostRoutes, bRefused, error);
       CRouteVisitor visitor;
       (void)value.WalkMembers(visitor, error);
-      (void)m_map.AddRoute(visitor.m_route.aPositions, visitor.m_route.oStyle, visitor.m_route.nId);
+      if (visitor.bRefused) return RefuseBeyond(kMapMostRoutePositions, bRefused, error);
+      m_routes.push_back(std::move(visitor.m_route));
     }
     return kPostedJsonGoOn;
   }
+  // The map's markers or routes become those read.
+  void ApplyTo(CMapControl& map) {
+    if (m_bMarkers) {
+      (void)map.RemoveAllMarkers();
+      for (const auto& marker : m_markers) (void)map.AddMarker(*marker, false);
+    } else {
+      (void)map.RemoveAllRoutes();
+      for (CMapRoute& route : m_routes) (void)map.AddRoute(route.aPositions, route.oStyle, route.nId);
+    }
+  }
+  bool bRefused = false;
 
  private:
-  CMapControl& m_map;
   bool m_bMarkers;
+  std::vector<std::unique_ptr<CMapItemObject, CMarkerRelease>> m_markers;
+  std::vector<CMapRoute> m_routes;
 };
 
 class CMapStateVisitor final : public IPostedJsonVisitor {
@@ -401,14 +475,10 @@ class CMapStateVisitor final : public IPostedJsonVisitor {
       }
     } else if (name == u"m_tabMarqueurs" || name == u"m_tabItineraires") {
       if (value.GetKind() != kHostJsonArray) return kPostedJsonGoOn;
-      const bool markers = name == u"m_tabMarqueurs";
-      if (markers) {
-        (void)m_map.RemoveAllMarkers();
-      } else {
-        (void)m_map.RemoveAllRoutes();
-      }
-      CMapArrayVisitor visitor(m_map, markers);
+      CMapArrayVisitor visitor(name == u"m_tabMarqueurs");
       (void)value.WalkElements(visitor, error);
+      if (visitor.bRefused) return kPostedJsonFailed;
+      visitor.ApplyTo(m_map);
     }
     return kPostedJsonGoOn;
   }
@@ -437,12 +507,13 @@ bool ReadPostedMapState(CMapControl& map, const char* text, CXError* error) {
   return read;
 }
 
-const char* CMapEventHelper::ParsePostedValue(const char* text, CXError* /*error*/) {
+const char* CMapEventHelper::ParsePostedValue(const char* text, CXError* error) {
   if (!text || !*text) return text;
   // The service's errors stay with the helper: a text that is not a state changes
-  // nothing further.
+  // nothing further. A state holding more than the map holds is the host's to know.
   CXError local;
   (void)ReadPostedMapState(m_map, text, &local);
+  if (error && local.GetId() == errors::kErrRowLimit) error->CopyFrom(local);
   // The next answer carries the state as the server kept it (what it dropped, gone).
   if (auto* map = dynamic_cast<CMapKind*>(&m_map)) (void)map->GetClientState().UpdatePosition(-1, 0, 0);
   return nullptr;

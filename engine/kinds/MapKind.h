@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
@@ -48,9 +49,11 @@ class CMapClientState final : public CClientState, public IMapModel {
   int32_t RemoveRoute(const std::u16string& id) override;
   void RemoveAllRoutes() override { m_aRoutes.clear(); }
 
-  int32_t MarkerCount() const { return static_cast<int32_t>(m_aMarkers.size()); }
-  int32_t RouteCount() const { return static_cast<int32_t>(m_aRoutes.size()); }
+  int32_t MarkerCount() const override { return static_cast<int32_t>(m_aMarkers.size()); }
+  int32_t RouteCount() const override { return static_cast<int32_t>(m_aRoutes.size()); }
   const CGeoPosition& GetCentre() const { return m_oCentre; }
+  // Marker n (from 0) of the markers held.
+  const CMapItemObject& Marker(int32_t n) const { return *m_aMarkers[static_cast<size_t>(n)].pItem; }
 
  private:
   struct CMarkerHolder {
@@ -64,12 +67,16 @@ class CMapClientState final : public CClientState, public IMapModel {
   bool m_bCallChangeCode = false;
   bool m_bAnimate = false;
   int32_t m_nZoom = kMapDefaultZoom;
+  // The markers in their order, and where each name stands among them.
   std::vector<CMarkerHolder> m_aMarkers;
+  std::unordered_map<std::u16string, size_t> m_markerIndex;
   std::vector<CMapRoute> m_aRoutes;
 };
 
 // Reads a posted map state into the map: markers, routes, centre and zoom; false when
-// the text is not a JSON object (what the members read so far changed stays).
+// the text is not a JSON object (what the members read so far changed stays). A
+// marker or route array longer than the map holds is refused whole (310123 with the
+// bound), the markers or routes kept as they were.
 bool ReadPostedMapState(CMapControl& map, const char* text, CXError* error);
 
 class CMapEventHelper final : public CControlEventHelper {

@@ -7,8 +7,8 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/rich/organizer/AppointmentToken.h"
 #include "drawing/styles/StyleSets.h"
-#include "engine/HostJsonContent.h"
-#include "engine/PostedJson.h"
+#include "engine/host/HostJsonContent.h"
+#include "engine/host/PostedJson.h"
 #include "engine/browser/PostedValues.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
@@ -461,42 +461,6 @@ int32_t CAgendaClientState::WriteStateMembers(bool last, CJsObjectWriter& writer
   m_bAllChanged = false;
   m_changed.clear();
   return 1;
-}
-
-// ---- the kind --------------------------------------------------------------------------
-
-int32_t COrganizerKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
-  const int32_t kind = query.GetKind();
-  if (kind == kQueryStaticMembers || kind == kQueryStateMembers) {
-    return AnswerFromClientState(GetClientState(), kind, answer);
-  }
-  return COrganizerControl::QueryInfo(query, answer);
-}
-
-CControlEventHelperBase* COrganizerKind::CreateEventHelper(int32_t mode) {
-  return mode == kBrowserHelperMode ? new CAgendaEventHelper(*this, false) : nullptr;
-}
-
-CControlEventHelperBase* COrganizerKind::CreateDefaultEventHelper() { return new CAgendaEventHelper(*this, true); }
-
-void COrganizerKind::MarkChanged() { (void)GetClientState().CClientState::UpdatePosition(-1, -1, 0); }
-
-void COrganizerKind::ReportAppointmentChange(int32_t index) {
-  if (index < 0) return;
-  GetClientState().NoteChanged(index);
-  MarkChanged();
-}
-
-void COrganizerKind::ReportAllChanged() {
-  GetClientState().NoteAllChanged();
-  MarkChanged();
-}
-
-void COrganizerKind::ReportPeriodChange() { ReportAllChanged(); }
-
-bool COrganizerKind::RequestTitleEdit(IPlanningAppointment* appointment) {
-  GetClientState().SetEditTitle(appointment);
-  return true;
 }
 
 // ---- browser events --------------------------------------------------------------------

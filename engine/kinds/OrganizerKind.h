@@ -13,7 +13,7 @@
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "engine/browser/ClientState.h"
-#include "engine/tracking/TrackedKind.h"
+#include "engine/kinds/PlanningKind.h"
 
 namespace qz {
 
@@ -76,31 +76,6 @@ class CAgendaClientState : public CClientState {
   bool m_bAllChanged = true;
 };
 
-class COrganizerKind final : public COrganizerControl, public ITrackedKind {
- public:
-  explicit COrganizerKind(CElement* owner) : COrganizerControl(owner) {}
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-
-  CAgendaClientState& GetClientState() {
-    if (!m_pClientState) m_pClientState = std::make_unique<CAgendaClientState>(*this);
-    return *m_pClientState;
-  }
-  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
-  CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
-  CControlEventHelperBase* CreateDefaultEventHelper() override;
-
- protected:
-  void ReportAppointmentChange(int32_t index) override;
-  void ReportAllChanged() override;
-  void ReportPeriodChange() override;
-  bool RequestTitleEdit(IPlanningAppointment* appointment) override;
-  void ReportPlanningNotice(int32_t /*code*/) override { MarkChanged(); }
-
- private:
-  void MarkChanged();
-  std::unique_ptr<CAgendaClientState> m_pClientState;
-};
-
 // The organizer's browser-event helper.
 class CAgendaEventHelper : public CControlEventHelper {
  public:
@@ -138,6 +113,12 @@ class CAgendaEventHelper : public CControlEventHelper {
   IPlanningAppointment* m_pAppointment = nullptr;                 // one reference
   int32_t m_nAppointment = -1;
   CDateTime m_oFirstDate;
+};
+
+class COrganizerKind final : public TPlanningKind<COrganizerControl, CAgendaClientState, CAgendaEventHelper> {
+ public:
+  using TPlanningKind::TPlanningKind;
+  uint32_t GetObjectSize() override { return sizeof(*this); }
 };
 
 }  // namespace qz

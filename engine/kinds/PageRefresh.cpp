@@ -8,7 +8,7 @@ namespace {
 int32_t ApplyPage(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
-  if (ref.m_nProperty == 1 || ref.m_nProperty == 17) ref.m_nProperty = 3;
+  if (ref.m_nProperty == kPropValue || ref.m_nProperty == kPropTitle) ref.m_nProperty = kPropCaption;
   return kRefreshAccepted;
 }
 

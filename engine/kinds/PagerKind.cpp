@@ -1,7 +1,7 @@
 #include "engine/kinds/PagerKind.h"
 
 #include "controls/framework/element/PageSite.h"
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/strings/RefString.h"
 #include "platform/TextCodec.h"

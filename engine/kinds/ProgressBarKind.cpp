@@ -8,7 +8,7 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/core/Holders.h"

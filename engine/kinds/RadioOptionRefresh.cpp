@@ -11,7 +11,8 @@ namespace {
 int32_t MoveRadioOptionToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   constexpr uint32_t kFormatCaptionRefresh = 7153;
   int32_t moved = 1;
-  if (ref.m_nProperty == 3 || ref.m_nProperty == 96) moved = page.GetFormat() >= kFormatCaptionRefresh ? -1 : 1;
+  if (ref.m_nProperty == kPropCaption || ref.m_nProperty == kPropHtmlCaption)
+    moved = page.GetFormat() >= kFormatCaptionRefresh ? -1 : 1;
   return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(moved));
 }
 

@@ -132,45 +132,6 @@ int32_t CSchedulerClientState::WriteStateMembers(bool last, CJsObjectWriter& wri
   return CAgendaClientState::WriteStateMembers(last, writer);
 }
 
-// ---- the kind --------------------------------------------------------------------------
-
-int32_t CSchedulerKind::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
-  const int32_t kind = query.GetKind();
-  if (kind == kQueryStaticMembers || kind == kQueryStateMembers) {
-    return AnswerFromClientState(GetClientState(), kind, answer);
-  }
-  return CSchedulerControl::QueryInfo(query, answer);
-}
-
-CControlEventHelperBase* CSchedulerKind::CreateEventHelper(int32_t mode) {
-  return mode == kBrowserHelperMode ? new CSchedulerEventHelper(*this, false) : nullptr;
-}
-
-CControlEventHelperBase* CSchedulerKind::CreateDefaultEventHelper() { return new CSchedulerEventHelper(*this, true); }
-
-void CSchedulerKind::MarkChanged() { (void)GetClientState().CClientState::UpdatePosition(-1, -1, 0); }
-
-void CSchedulerKind::ReportAppointmentChange(int32_t index) {
-  if (index < 0) return;
-  GetClientState().NoteChanged(index);
-  MarkChanged();
-}
-
-void CSchedulerKind::ReportAllChanged() {
-  GetClientState().NoteAllChanged();
-  MarkChanged();
-}
-
-void CSchedulerKind::ReportPeriodChange() {
-  DropCachedRange();
-  ReportAllChanged();
-}
-
-bool CSchedulerKind::RequestTitleEdit(IPlanningAppointment* appointment) {
-  GetClientState().SetEditTitle(appointment);
-  return true;
-}
-
 // ---- browser events --------------------------------------------------------------------
 
 bool CSchedulerEventHelper::ReadResource(std::u16string& resource, bool& given) {

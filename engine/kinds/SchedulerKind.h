@@ -6,12 +6,10 @@
 // the resource an appointment is moved or created on and the first visible time.
 // Elements of the registry's row 80 are of this class.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "controls/rich/scheduler/SchedulerControl.h"
 #include "engine/kinds/OrganizerKind.h"
-#include "engine/tracking/TrackedKind.h"
 
 namespace qz {
 
@@ -37,31 +35,6 @@ class CSchedulerClientState final : public CAgendaClientState {
   CSchedulerControl& m_scheduler;
 };
 
-class CSchedulerKind final : public CSchedulerControl, public ITrackedKind {
- public:
-  explicit CSchedulerKind(CElement* owner) : CSchedulerControl(owner) {}
-  uint32_t GetObjectSize() override { return sizeof(*this); }
-
-  CSchedulerClientState& GetClientState() {
-    if (!m_pClientState) m_pClientState = std::make_unique<CSchedulerClientState>(*this);
-    return *m_pClientState;
-  }
-  int32_t QueryInfo(IHostQuery& query, CQueryAnswer& answer) override;
-  CControlEventHelperBase* CreateEventHelper(int32_t mode) override;
-  CControlEventHelperBase* CreateDefaultEventHelper() override;
-
- protected:
-  void ReportAppointmentChange(int32_t index) override;
-  void ReportAllChanged() override;
-  void ReportPeriodChange() override;
-  bool RequestTitleEdit(IPlanningAppointment* appointment) override;
-  void ReportPlanningNotice(int32_t /*code*/) override { MarkChanged(); }
-
- private:
-  void MarkChanged();
-  std::unique_ptr<CSchedulerClientState> m_pClientState;
-};
-
 // The scheduler's browser-event helper.
 class CSchedulerEventHelper final : public CAgendaEventHelper {
  public:
@@ -75,6 +48,19 @@ class CSchedulerEventHelper final : public CAgendaEventHelper {
 
  private:
   CSchedulerControl& m_scheduler;
+};
+
+class CSchedulerKind final : public TPlanningKind<CSchedulerControl, CSchedulerClientState, CSchedulerEventHelper> {
+ public:
+  using TPlanningKind::TPlanningKind;
+  uint32_t GetObjectSize() override { return sizeof(*this); }
+
+ protected:
+  // A new period drops the cached range before all is written again.
+  void ReportPeriodChange() override {
+    DropCachedRange();
+    TPlanningKind::ReportPeriodChange();
+  }
 };
 
 }  // namespace qz

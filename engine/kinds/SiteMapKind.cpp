@@ -1,10 +1,10 @@
 #include "engine/kinds/SiteMapKind.h"
 
 #include "controls/framework/element/PageSite.h"
-#include "engine/EnginePage.h"
-#include "engine/Languages.h"
+#include "engine/host/EnginePage.h"
+#include "engine/host/Languages.h"
 #include "engine/kinds/KindCreator.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/PageOpening.h"
 #include "foundation/strings/RefString.h"
 #include "platform/TextCodec.h"
 

@@ -6,8 +6,8 @@
 
 #include "controls/framework/element/PageSite.h"
 #include "controls/rich/social/SocialNetworkControl.h"
-#include "engine/EnginePage.h"
-#include "engine/Languages.h"
+#include "engine/host/EnginePage.h"
+#include "engine/host/Languages.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/kinds/KindCreator.h"
 #include "engine/tracking/TrackedKind.h"

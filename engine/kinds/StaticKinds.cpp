@@ -1,6 +1,6 @@
 #include "engine/kinds/StaticKinds.h"
 
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/kinds/KindCreator.h"
 
 namespace qz {

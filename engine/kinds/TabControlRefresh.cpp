@@ -8,7 +8,7 @@ namespace qz {
 namespace {
 
 int32_t ApplyTabControl(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
-  if (ref.m_nProperty == 1) return kRefreshAccepted;
+  if (ref.m_nProperty == kPropValue) return kRefreshAccepted;
   return ApplySiteMapRule(page, element, ref);
 }
 

@@ -8,7 +8,7 @@
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxRenderer.h"

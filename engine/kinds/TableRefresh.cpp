@@ -8,8 +8,8 @@ namespace qz {
 namespace {
 
 int32_t ApplyTable(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
-  if (ref.m_nProperty == 3 || ref.m_nProperty == 17) {
-    ref.m_nProperty = 3;
+  if (ref.m_nProperty == kPropCaption || ref.m_nProperty == kPropTitle) {
+    ref.m_nProperty = kPropCaption;
     return kRefreshAccepted;
   }
   return ApplyLooperRule(page, element, ref);

@@ -12,7 +12,8 @@ int32_t MoveTableRowToShown(IRefreshContext& page, CElement*& element, CProperty
   (void)page;
   ITrackedKind* kind = refresh::TrackedKindOf(element);
   const int64_t row = kind ? kind->GetRowIndex() : -1;
-  const CPropertyRef moved = ref.m_nProperty == 18 ? CPropertyRef::Form1(row, -1) : CPropertyRef::Form0(row, -1);
+  const CPropertyRef moved =
+      ref.m_nProperty == kPropVisible ? CPropertyRef::Form1(row, -1) : CPropertyRef::Form0(row, -1);
   return refresh::MoveTo(element, ref, element->GetOwner(), moved);
 }
 

@@ -2,7 +2,7 @@
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/kinds/KindCreator.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"

@@ -8,7 +8,7 @@ namespace {
 int32_t ApplyUpload(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
-  return ref.m_nProperty == 1 ? kRefreshRefused : kRefreshAccepted;
+  return ref.m_nProperty == kPropValue ? kRefreshRefused : kRefreshAccepted;
 }
 
 }  // namespace

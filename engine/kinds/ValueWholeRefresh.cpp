@@ -8,7 +8,7 @@ namespace {
 int32_t ApplyValueWhole(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
-  if (ref.m_nProperty == 1) ref.m_nProperty = -1;
+  if (ref.m_nProperty == kPropValue) ref.m_nProperty = -1;
   return kRefreshAccepted;
 }
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string_view>
 
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/browser/HtmlWriters.h"
 #include "engine/kinds/ClientStateQuery.h"

@@ -8,7 +8,7 @@ namespace qz {
 namespace {
 
 int32_t ApplyVideo(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
-  if (ref.m_nProperty == 1) {
+  if (ref.m_nProperty == kPropValue) {
     ref.m_nProperty = -1;
     return kRefreshAccepted;
   }

@@ -78,7 +78,8 @@ void CPageTracking::RecordPair(CElement* element, const CPropertyRef& ref) {
   m_oAccessList.Add(element, ref.m_nProperty);
   element->OnAccessBegin(ref);
   const int32_t property = ref.m_nProperty;
-  if (IsListLikeKind(element->GetTypeCode()) && !IsPropertyInClass(property, 15) && property != 3 && property != 39) {
+  if (IsListLikeKind(element->GetTypeCode()) && !IsPropertyInClass(property, 15) && property != kPropCaption &&
+      property != kPropTooltip) {
     for (CElement* pager : m_page.PagersOf(element)) RecordChange(pager, CPropertyRef::Plain(1));
   }
 }
@@ -90,7 +91,7 @@ int32_t CPageTracking::MoveToRefreshedElement(CElement*& element, CPropertyRef& 
   CPageRefreshContext context(m_page);
   const int32_t result = RefreshRuleOf(element).MoveToShown(context, element, ref);
   if (result == kRefreshAcceptedHere) return kAccept;
-  if (result != kAccept || ref.m_nProperty == 58) return result;
+  if (result != kAccept || ref.m_nProperty == kPropHint) return result;
   for (CElement* up = element->GetOwner(); up && up != &m_page; up = up->GetOwner()) {
     if (refresh::IsTableElement(up)) return RefreshRuleOf(element).InTableRow(context, element, ref, up);
   }

@@ -21,7 +21,7 @@
 #include "controls/framework/proxies/AttributeProxies.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
-#include "engine/EnginePage.h"
+#include "engine/host/EnginePage.h"
 #include "engine/browser/ImageInfoCache.h"
 #include "engine/page/AliasCache.h"
 #include "engine/page/ElementList.h"
@@ -29,7 +29,7 @@
 #include "engine/page/PageJson.h"
 #include "engine/page/PageTracking.h"
 #include "engine/page/PageHost.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/PageOpening.h"
 #include "engine/tracking/PropertyRef.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/serial/StreamBytes.h"
@@ -208,6 +208,7 @@ class CPage : public CVisualElement,
   // made, or the one that took it in since).
   IBrowserServices* GetBrowserServices() override { return m_pEngineSide ? m_pEngineSide->GetServices() : nullptr; }
   IPageEngineLink* GetPageEngineLink() override { return m_pEngineSide ? m_pEngineSide->GetLink() : nullptr; }
+  IRequestHolder* GetRequestHolder() override { return m_pEngineSide ? m_pEngineSide->GetRequestHolder() : nullptr; }
   void AddControl(CControl* control) override;
   void RemoveControl(CControl* control) override;
   uint32_t GetOptions2() override { return m_nOptions2; }

@@ -16,10 +16,10 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostJsonContent.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostJsonContent.h"
 #include "engine/PageEngine.h"
-#include "engine/PostedJson.h"
+#include "engine/host/PostedJson.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageJson.h"
@@ -74,9 +74,12 @@ bool IsQuotedSecuredType(uint8_t code) {
   return IsTextCode(code) || IsFixedWideTextCode(code) || IsFixedNarrowTextCode(code);
 }
 
-// Bit P of a 160-bit property set.
+// The bits of a property set (five words).
+constexpr int32_t kPropertySetBits = 160;
+
+// Bit P of a property set.
 bool HasPropertyBit(const uint32_t* set, int32_t property) {
-  if (!set || property < 0 || property >= 160) return false;
+  if (!set || property < 0 || property >= kPropertySetBits) return false;
   return ((set[property / 32] >> (property % 32)) & 1u) != 0;
 }
 

@@ -13,16 +13,16 @@
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/FunctionComponent.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
-#include "engine/Languages.h"
-#include "engine/PageComponent.h"
+#include "engine/host/FunctionComponent.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/Languages.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageStateLoader.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/HtmlText.h"
@@ -496,8 +496,11 @@ void CPageNavigation::ClosePageWithValue(const char16_t* name) {
     SetError(m_component, gModuleErrorSource, errors::kErrPageNotFoundByName, name);
     return;
   }
+  // The further values, gathered by the host into one; the page stays open when they
+  // cannot be.
   CValue value;
-  ClosePage(page, m_call.GetArgument(2, value) ? &value : nullptr);
+  if (!m_call.GatherArguments(2, value)) return;
+  ClosePage(page, value.IsEmpty() ? nullptr : &value);
 }
 
 CPage* CPageNavigation::FindPage(const char16_t* name) {

@@ -31,6 +31,9 @@ class INavigationCall {
   virtual void GetFunctionName(CRefString& out) = 0;
   // Argument `position` (from 1) as a language value; false when the call has none.
   virtual bool GetArgument(int32_t position, CValue& out) = 0;
+  // The arguments from position `first` on, gathered by the host into one language
+  // value; false when they could not be.
+  virtual bool GatherArguments(int32_t first, CValue& out) = 0;
   // The 0-based function-table row of the function being executed; -1 when none.
   virtual int32_t GetFunctionRow() = 0;
 
@@ -189,6 +192,7 @@ class CPageNavigation {
    public:
     void GetFunctionName(CRefString& out) override { out.Empty(); }
     bool GetArgument(int32_t, CValue&) override { return false; }
+    bool GatherArguments(int32_t, CValue&) override { return false; }
     int32_t GetFunctionRow() override { return -1; }
   };
   CNoCall m_oNoCall;

@@ -6,8 +6,8 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/HostExecution.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
 #include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"

@@ -11,12 +11,13 @@
 #include "controls/framework/groups/ControlGroup.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
-#include "engine/HostServices.h"
-#include "engine/Languages.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/Languages.h"
 #include "engine/PageEngine.h"
 #include "engine/page/CrLfList.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageKinds.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/strings/RefString.h"
@@ -62,7 +63,7 @@ int32_t CreatePageControl(CElement** out, CElement* parent) {
 // that nothing else fills, set as the code is loaded so that pages can be made by type
 // code before the module starts (tests, tools).
 extern const bool kPageKindCreatorInstalled;
-const bool kPageKindCreatorInstalled = (ModuleServices().framework.pageKindCreator.store(&CreatePageControl), true);
+const bool kPageKindCreatorInstalled = (ControlServices().framework.pageKindCreator.store(&CreatePageControl), true);
 
 const CPage::CPropertyRow CPage::kPropertyTable[CPage::kPropertyRows] = {
     {0, -1, 2},    {28, -1, 2},  {49, -1, 2},  {151, -1, 2}, {31, -1, 0},  {32, -1, 0},  {234, -1, 2}, {199, -1, 5},
@@ -88,11 +89,11 @@ int32_t CPage::AfterCreate() {
 
 std::u16string& CPage::TextOfProperty(int32_t property) {
   switch (property) {
-    case 17: return m_oSettings.m_sTitle;
-    case 22: return m_oSettings.m_sParamName;
-    case 59: return m_oSettings.m_sKeywords;
-    case 60: return m_oSettings.m_sDescription;
-    case 85: return m_oSettings.m_sHtmlHeader;
+    case kPropTitle: return m_oSettings.m_sTitle;
+    case kPropSourceName: return m_oSettings.m_sParamName;
+    case kPropKeywords: return m_oSettings.m_sKeywords;
+    case kPropDescription: return m_oSettings.m_sDescription;
+    case kPropHtmlHeader: return m_oSettings.m_sHtmlHeader;
     default: return m_oSettings.m_sHtmlFooter;  // 86
   }
 }

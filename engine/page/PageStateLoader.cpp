@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "controls/framework/element/HostExecution.h"
-#include "engine/HostServices.h"
-#include "engine/PageComponent.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageFacade.h"
 #include "engine/page/PageHost.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"

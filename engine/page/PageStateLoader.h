@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/PageOpening.h"
 
 namespace qz {
 

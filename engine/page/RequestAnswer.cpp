@@ -1,6 +1,6 @@
 // Writing the answer of a tracked AJAX request.
 #include "controls/framework/element/HostExecution.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/ajax/AjaxAnswerWriter.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/page/Page.h"

@@ -1,4 +1,4 @@
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 
 #include <new>
 #include <string>
@@ -12,13 +12,13 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/framework/registry/PropertyTable.h"
-#include "engine/HostServices.h"
-#include "engine/Languages.h"
-#include "engine/PageComponent.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/Languages.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/PageNavigation.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/EntryGuard.h"
@@ -123,7 +123,7 @@ CElement* CPageEngineProxy::FindElement(const char16_t* name, CElementFacade* pa
 }
 
 int32_t CPageEngineProxy::HasProperty(int32_t typeIndex, int32_t property, int32_t testKind, int32_t flag) noexcept {
-  if (property < 0 || property >= kProxyPropertyCount || property > 136) return 0;
+  if (property < 0 || property >= kProxyPropertyCount || property >= kPropertyNumberCount) return 0;
   if (typeIndex < 0 || typeIndex >= kProxyControlTypeCount) return 0;
   const uint8_t cell = gstCapabilityMatrix.aby[property * kProxyControlTypeCount + typeIndex];
   const uint8_t bit = testKind == 0 ? kCapabilityWrite : flag != 0 ? kCapabilityRead : kCapabilityOther;
@@ -255,7 +255,7 @@ IPageEngineMain* CPageEngineProxy::GetManager() noexcept {
 int32_t CPageEngineProxy::GetPropertyName(int32_t property, int32_t vmType, CRefString* out) noexcept {
   return GuardedEntry([&]() -> int32_t {
     if (out) out->Empty();
-    if (out == nullptr || property < 0 || property > 136 || property >= kProxyPropertyCount) return 0;
+    if (out == nullptr || property < 0 || property >= kPropertyNumberCount || property >= kProxyPropertyCount) return 0;
     IHostDescriptorNames* naming = Module().pHostDescriptorNames;
     if (naming == nullptr) return 0;
     const char16_t* name = naming->NameProperty(&gstPropertyTable[property], PropertyNamingMode(vmType));

@@ -1,4 +1,4 @@
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/PageOpening.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,15 +7,15 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/element/PageSite.h"
-#include "engine/HostServices.h"
-#include "engine/Languages.h"
-#include "engine/PageComponent.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/Languages.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 
 namespace qz {
 namespace {

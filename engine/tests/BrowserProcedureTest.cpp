@@ -15,6 +15,7 @@
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
 #include "standins/host/HostServicesStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -111,7 +112,7 @@ class BrowserProcedureTest : public EngineFixture {
     control = AddTestControl(&page, u"BTN", 4);
   }
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     page.m_holder.Detach(false, false);
     m_services.Reset();
     EngineFixture::TearDown();
@@ -155,11 +156,11 @@ TEST_F(BrowserProcedureTest, AnswerContentTypeByValueKind) {
     m_web.Reset();
     void* request = m_web.NewRequest();
     m_web.SetThreadRequest(request);
-    ModuleServices().framework.hostFlag4.store(c.hostMode4);
+    ControlServices().framework.hostFlag4.store(c.hostMode4);
     CProcedureCall call;
     c.make(call.result, bytes);
     control->AnswerBrowserProcedureCall(call);
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     const auto answers = m_web.Answers(request);
     const auto headers = m_web.Headers(request);
     m_web.SetThreadRequest(m_request);

@@ -12,7 +12,7 @@ namespace {
 using DrawingPalette = EngineFixture;
 
 TEST_F(DrawingPalette, ProjectPaletteFileGivesTheColoursOfItsNumbers) {
-  const uint32_t tableColourOf2 = GetAutoColour(2, 3, nullptr, nullptr);  // no palette yet
+  const uint32_t tableColourOf2 = GetAutoColour(2, 3, &Manager().GetPaletteColours());  // no palette yet
   CTestProject project(u"P");
   project.m_sPalette = u"Theme";
   project.m_files[u"Theme.xjd"] =
@@ -20,11 +20,11 @@ TEST_F(DrawingPalette, ProjectPaletteFileGivesTheColoursOfItsNumbers) {
       "<Couleur ID=\"124\">64,128,255</Couleur></Couleurs></Palette>";
   Manager().SetCurrentProject(&project);
 
-  EXPECT_EQ(GetAutoColour(0, 3, nullptr, nullptr), 0x302010u);
-  EXPECT_EQ(GetAutoColour(12, 3, nullptr, nullptr), 0xFF8040u);
-  EXPECT_EQ(GetAutoColour(11, 3, nullptr, nullptr), 0x302010u);
+  EXPECT_EQ(GetAutoColour(0, 3, &Manager().GetPaletteColours()), 0x302010u);
+  EXPECT_EQ(GetAutoColour(12, 3, &Manager().GetPaletteColours()), 0xFF8040u);
+  EXPECT_EQ(GetAutoColour(11, 3, &Manager().GetPaletteColours()), 0x302010u);
   // Number 125 is not in the file: the table's colour stands.
-  EXPECT_EQ(GetAutoColour(2, 3, nullptr, nullptr), tableColourOf2);
+  EXPECT_EQ(GetAutoColour(2, 3, &Manager().GetPaletteColours()), tableColourOf2);
   EXPECT_EQ(project.m_nFileLoads, 1);  // read once, then cached under its name
   Manager().SetCurrentProject(nullptr);
 }

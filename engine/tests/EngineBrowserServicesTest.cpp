@@ -128,10 +128,10 @@ TEST_F(EngineBrowserServices, PaletteEntriesAndEventsGoThroughTheManagerAndTheCo
   EXPECT_TRUE(error.IsCleared());
 }
 
-// Two managers in one process: each one's pages reach that manager's services and link,
-// whichever was made last, and the tree changes of a control reach its own manager's
-// pages only. A page made under one manager and taken in by another follows the one
-// that took it in.
+// Two managers in one process: each one's pages reach that manager's services, link,
+// request holder (the state tokens' digests) and palettes, whichever was made last, and the tree
+// changes of a control reach its own manager's pages only. A page made under one manager
+// and taken in by another follows the one that took it in.
 using TwoManagers = ElementFixture;
 
 TEST_F(TwoManagers, EachManagersPagesReachTheirOwnManager) {
@@ -158,7 +158,12 @@ TEST_F(TwoManagers, EachManagersPagesReachTheirOwnManager) {
     EXPECT_EQ(&BrowserServicesOf(*control), &c.pManager->GetBrowserServices());
     EXPECT_EQ(PageEngineLinkOf(*control), static_cast<IPageEngineLink*>(c.pManager));
     EXPECT_EQ(BrowserServicesOf(*control).GetImageInfoCache(), &c.pManager->GetImageInfoCache());
+    EXPECT_EQ(RequestHolderOf(*control), c.pManager->GetEngineSide()->GetRequestHolder());
+    EXPECT_EQ(BrowserServicesOf(*control).GetPaletteColours(), &c.pManager->GetPaletteColours());
   }
+  // The two do not share a request holder.
+  ASSERT_NE(first->GetEngineSide()->GetRequestHolder(), nullptr);
+  EXPECT_NE(first->GetEngineSide()->GetRequestHolder(), second->GetEngineSide()->GetRequestHolder());
 
   // A control that leaves the tree tells its own manager, whose listed pages forget it.
   CTestElement* leaving = AddTestChild(listedB, u"LEAVING", 2);
@@ -171,6 +176,8 @@ TEST_F(TwoManagers, EachManagersPagesReachTheirOwnManager) {
   second->Release();
   EXPECT_EQ(PageEngineLinkOf(listedB), nullptr);
   EXPECT_EQ(&BrowserServicesOf(listedB), &NeutralBrowserServices());
+  EXPECT_EQ(RequestHolderOf(listedB), nullptr);
+  EXPECT_EQ(RequestHolderOf(listedA), first->GetEngineSide()->GetRequestHolder());
   EXPECT_EQ(PageEngineLinkOf(listedA), static_cast<IPageEngineLink*>(first));
   EXPECT_EQ(PageEngineLinkOf(taken), static_cast<IPageEngineLink*>(first));
   first->Release();

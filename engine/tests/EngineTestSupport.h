@@ -12,14 +12,15 @@
 #include "controls/framework/element/SavedChildren.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
 #include "engine/ModuleFrame.h"
 #include "engine/PageEngine.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/PageExports.h"
 #include "standins/host/HostLanguageContextStub.h"
 #include "standins/host/HostWebServerStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -79,6 +80,7 @@ class CEnginePage final : public CTestElement, public IPageSite, public IEngineP
     return m_pSide ? m_pSide->GetServices() : nullptr;
   }
   IPageEngineLink* GetPageEngineLink() override { return m_pSide ? m_pSide->GetLink() : nullptr; }
+  IRequestHolder* GetRequestHolder() override { return m_pSide ? m_pSide->GetRequestHolder() : nullptr; }
 
   IHostProject* m_pProject;
   // The services the test gives the page in place of its manager's; the manager's side.
@@ -210,7 +212,7 @@ class LanguageContextFixture : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     ASSERT_TRUE(m_lang.IsLoaded());
-    if (m_factory) ModuleServices().framework.savedChildFactory.store(m_factory);
+    if (m_factory) ControlServices().framework.savedChildFactory.store(m_factory);
     m_context = m_lang.New();
     m_project.m_pLanguageContext = m_context;
     if (m_bProxy) {
@@ -223,7 +225,7 @@ class LanguageContextFixture : public EngineFixture {
     // The pages go before the context they were opened in.
     ResetModule();
     m_lang.Free(m_context);
-    if (m_factory) ModuleServices().framework.savedChildFactory.store(nullptr);
+    if (m_factory) ControlServices().framework.savedChildFactory.store(nullptr);
     EngineFixture::TearDown();
   }
   // A new, empty language context in place of the test's.

@@ -17,6 +17,7 @@
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/values/Value.h"
 #include "platform/Module.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -221,14 +222,14 @@ TEST_F(HostCallsTest, TheResourceContextIsFoundUpTheChainInHostMode4Only) {
   page.SetResourceContext(&pageContext);
   outer->SetResourceContext(&outerContext);
   EXPECT_EQ(FindResourceContext(*inner), nullptr);  // outside host mode 4
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   EXPECT_EQ(FindResourceContext(*inner), &outerContext);
   EXPECT_EQ(FindResourceContext(*cell), &outerContext);
   EXPECT_EQ(FindResourceContext(page), &pageContext);
   CCountedContext innerContext;
   inner->SetResourceContext(&innerContext);
   EXPECT_EQ(FindResourceContext(*inner), &innerContext);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   // A new context releases the one it replaces.
   outer->SetResourceContext(nullptr);
   EXPECT_EQ(outerContext.refs, 0);

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/testing/BrowserTokens.h"
 #include "foundation/values/Value.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -31,7 +32,7 @@ TEST(LanguageCodes, ByPageLanguageNumber) {
 class Languages : public EngineFixture {
  protected:
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     EngineFixture::TearDown();
   }
   void CacheRequest(bool on) {
@@ -42,13 +43,13 @@ class Languages : public EngineFixture {
 TEST_F(Languages, LanguageCodeFromThePageOrTheRequest) {
   CEnginePage* page = AddPage(u"Page");
   CTestElement* control = AddTestChild(page, u"C");
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   page->m_nLanguage = 19;
   EXPECT_EQ(std::u16string(GetLanguageCode(control)), u"L201");
   page->m_nPageMode = 1;
   EXPECT_EQ(GetLanguageCode(control), nullptr);
 
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   m_web.SetText(m_request, "ElementLanguage", u"DE");
   EXPECT_EQ(GetLanguageCode(control), nullptr);  // no cached request
   CacheRequest(true);
@@ -78,7 +79,7 @@ TEST_F(Languages, ComposeUrl) {
       {false, false, 2, u"h", true, u"p", u"/p"},  // no request: no prefix
   };
   for (const Case& c : cases) {
-    ModuleServices().framework.hostFlag4.store(c.flag4);
+    ControlServices().framework.hostFlag4.store(c.flag4);
     CacheRequest(c.request);
     CRefString url;
     ComposeUrl(c.mode, c.host, c.needSlash, c.path, url);

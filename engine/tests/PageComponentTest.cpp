@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/ThreadId.h"
 
 namespace qz {

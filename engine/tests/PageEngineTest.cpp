@@ -323,11 +323,12 @@ TEST_F(PageEngine, AutomaticColoursOfMode3ResolveThroughTheManagersPalette) {
   project.m_files[u"Theme.xjd"] = "<palette/>";
   Manager().SetCurrentProject(&project);
 
-  EXPECT_EQ(GetAutoColour(0, 3, nullptr, nullptr), 0x010000u + 123);
-  EXPECT_EQ(GetAutoColour(12, 3, nullptr, nullptr), 0x010000u + 124);
+  IPaletteColours* palettes = &Manager().GetPaletteColours();
+  EXPECT_EQ(GetAutoColour(0, 3, palettes), 0x010000u + 123);
+  EXPECT_EQ(GetAutoColour(12, 3, palettes), 0x010000u + 124);
   EXPECT_EQ(project.m_nFileLoads, 1);  // cached under its name
-  EXPECT_EQ(GetAutoColour(1, 1, nullptr, nullptr), kAutoColoursB[1]);
-  EXPECT_EQ(GetAutoColour(1, 0, nullptr, nullptr), kAutoColoursA[1]);
+  EXPECT_EQ(GetAutoColour(1, 1, palettes), kAutoColoursB[1]);
+  EXPECT_EQ(GetAutoColour(1, 0, palettes), kAutoColoursA[1]);
 
   project.m_sPalette = u"Missing";
   CTestPalette* fallback = new CTestPalette();
@@ -339,9 +340,9 @@ TEST_F(PageEngine, AutomaticColoursOfMode3ResolveThroughTheManagersPalette) {
 
   ResetModule();  // the manager goes with its palettes
   EXPECT_EQ(CTestPalette::s_live, 0);
-  // Without a manager, mode 3 answers the table entry (3n - 1) mod 11.
-  EXPECT_EQ(GetAutoColour(0, 3, nullptr, nullptr), kAutoColoursA[10]);
-  EXPECT_EQ(GetAutoColour(2, 3, nullptr, nullptr), kAutoColoursA[5]);
+  // Without palettes, mode 3 answers the table entry (3n - 1) mod 11.
+  EXPECT_EQ(GetAutoColour(0, 3, nullptr), kAutoColoursA[10]);
+  EXPECT_EQ(GetAutoColour(2, 3, nullptr), kAutoColoursA[5]);
 }
 
 }  // namespace

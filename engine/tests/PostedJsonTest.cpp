@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/HostJsonContent.h"
-#include "engine/PostedJson.h"
+#include "engine/host/HostJsonContent.h"
+#include "engine/host/PostedJson.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"

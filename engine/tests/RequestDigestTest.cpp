@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class RequestDigestTest : public EngineFixture {
     if (GetPageEngine()) Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
     EngineFixture::TearDown();
   }
+  // The manager's request holder, as its pages hand it to the tokens they make.
+  IRequestHolder* Requests() { return Manager().GetEngineSide()->GetRequestHolder(); }
   size_t StorageReleases() const {
     const std::vector<std::string> log = m_web.Log(m_request);
     return size_t(std::count(log.begin(), log.end(), "StorageRelease"));
@@ -63,7 +66,7 @@ class CTextRuns final : public IByteRunSource {
 // The runs are digested as one text, each token starting afresh; the digest object goes
 // back to the request once per token.
 TEST_F(RequestDigestTest, TokensDigestThroughTheCurrentRequest) {
-  EXPECT_EQ(GetRequestHolder()->GetCurrentRequest() != nullptr, true);
+  EXPECT_EQ(Requests()->GetCurrentRequest() != nullptr, true);
   const struct {
     std::vector<std::string> runs;
     const char* sha1;
@@ -77,7 +80,7 @@ TEST_F(RequestDigestTest, TokensDigestThroughTheCurrentRequest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sha1);
     {
-      CStateToken token(u"FILE");
+      CStateToken token(u"FILE", Requests());
       ASSERT_NE(token.DigestObject(), nullptr);
       CTextRuns runs(c.runs);
       EXPECT_TRUE(token.FeedEnumerator(runs));
@@ -91,19 +94,21 @@ TEST_F(RequestDigestTest, TokensDigestThroughTheCurrentRequest) {
 TEST_F(RequestDigestTest, WithoutARequestThereIsNoDigest) {
   Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
   m_web.SetThreadRequest(nullptr);
-  CStateToken token(u"FILE");
+  CStateToken token(u"FILE", Requests());
   EXPECT_EQ(token.DigestObject(), nullptr);
   CTextRuns runs({"abc"});
   EXPECT_FALSE(token.FeedEnumerator(runs));
   m_web.SetThreadRequest(m_request);
 }
 
-// The manager is the tokens' request holder while it exists.
-TEST_F(RequestDigestTest, TheManagerInstallsAndRemovesTheHolder) {
-  EXPECT_NE(GetRequestHolder(), nullptr);
+// The manager's pages reach its request holder while it exists; a page that outlives
+// it reaches none.
+TEST_F(RequestDigestTest, ThePagesReachTheHolderWhileTheManagerExists) {
+  const std::shared_ptr<CPageEngineSide> side = Manager().GetEngineSide();
+  EXPECT_NE(side->GetRequestHolder(), nullptr);
   ResetModule();
   EXPECT_EQ(GetPageEngine(), nullptr);
-  EXPECT_EQ(GetRequestHolder(), nullptr);
+  EXPECT_EQ(side->GetRequestHolder(), nullptr);
 }
 
 }  // namespace

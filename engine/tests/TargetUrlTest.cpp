@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Languages.h"
+#include "engine/host/Languages.h"
 #include "engine/PageEngine.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/PageOpening.h"
 #include "engine/routes/tests/RouteFileBuilder.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/strings/RefString.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The module's services: every service, hook and module-wide setting that the code of
-// qz240page reaches without a path to its owner. One object per module, owned by the
+// The module's services: the process's facts that the code of qz240page reaches
+// without a path to an owner (the host's allocator, string service, message texts and
+// clock, the system locale, the codec's limits). One object per module, owned by the
 // module frame: the frame fills it when the module starts (the page-engine manager is
 // built) and empties it when the module ends. Code that has a path to a service's
 // owner (a constructor argument, the object that uses it, the page, the manager) is
@@ -31,53 +32,21 @@ class IClock;
 class IHostAllocator;
 class IHostStringService;
 class IRandomSource;
-class IRequestHolder;
 class CScramblerKeySetting;
 // The host's message callback (foundation/errors/MessageTexts.h): writes the text of a
 // message into the buffer and answers its length in characters, 0 when it has no such
 // message. A text that does not fit answers the length it needs; the module then calls
 // again with a buffer of that capacity.
 using HostMessageCallback = int32_t (*)(int32_t number, char16_t* buffer, int32_t capacity);
-// Mode 3 of the automatic colours (foundation/values/Colour.h): the palette colour
-// `colourNumber` for the element's page and the context, `defaultColour` when there is
-// no palette.
-using PaletteColourResolverFn = uint32_t (*)(int64_t colourNumber, const void* element, void* context,
-                                             uint32_t defaultColour);
 // The largest plain size a compressed block may announce unless the host configures
 // another (foundation/serial/CodecSettings.h): 64 MiB, far above any saved page state,
 // far below what a forged header could make the module allocate.
 inline constexpr uint32_t kDefaultMaxPlainSize = 64u * 1024u * 1024u;
 // ---- end of foundation's types --------------------------------------------------------
 
-// ---- controls/framework: the services' types -----------------------------------------
-class CContainerElement;
-class CElement;
-class COwnedString;
-class IHostBindingRuntime;
-// The name of property P (foundation of messages naming a property).
-using PropertyNameLoaderFn = void (*)(COwnedString& out, int32_t property);
-// Makes an element of the type under the owner (creation flag 0), with the one
-// reference the caller drops; null when the type cannot be made.
-using SavedChildFactory = CElement* (*)(int32_t typeCode, CContainerElement* owner);
-// Builds an element of a kind with `parent` as owner, stores it (one reference) in
-// `out` and answers non-zero on success.
-using ControlCreatorFn = int32_t (*)(CElement** out, CElement* parent);
-// As ControlCreatorFn, for the kind of a type code.
-using KindCreatorFn = int32_t (*)(int32_t typeCode, CElement** out, CElement* parent);
-// ---- end of controls/framework's types ------------------------------------------------
-
 // ---- controls/basic/masks: the services' types ----------------------------------------
 class IHostLocale;
-struct CNumericOverrides;
-// How an owning control hears of a value that did not fit its mask
-// (controls/basic/masks/NumericMask.h).
-using MaskWarningReporter = void (*)(CElement* owner, int32_t error, std::u16string_view value,
-                                     std::u16string_view mask, std::u16string_view shown);
 // ---- end of controls/basic/masks' types -----------------------------------------------
-
-// ---- engine: the services' types ------------------------------------------------------
-class CPageEngine;
-// ---- end of engine's types ------------------------------------------------------------
 
 class CModuleServices {
  public:
@@ -91,11 +60,6 @@ class CModuleServices {
     std::atomic<IHostStringService*> hostStringService{nullptr};
     // The host's message callback (CommandeComposante 2); null: the built-in texts.
     std::atomic<HostMessageCallback> hostMessageCallback{nullptr};
-    // The request holder of the state tokens: the manager's while it exists.
-    std::atomic<IRequestHolder*> requestHolder{nullptr};
-    // Mode 3 of the automatic colours asks the manager's palettes through it while
-    // the manager exists; null: the table's colour.
-    std::atomic<PaletteColourResolverFn> paletteColourResolver{nullptr};
     // The clock; null: the C library's.
     std::atomic<IClock*> clock{nullptr};
     // The source of unpredictable bytes; null: the operating system's.
@@ -122,52 +86,19 @@ class CModuleServices {
     // alive while it is installed. Null: nothing is read, every setting is the caller's
     // default.
     std::atomic<IHostLocale*> systemLocale{nullptr};
-    // The numeric overrides set by the language (OverrideNumericSeparator); null: none
-    // set, the defaults hold.
-    std::atomic<std::shared_ptr<const CNumericOverrides>> numericOverrides;
-    // Hears of a value too wide for its mask (the edit control's, installed by the
-    // module frame); null: nobody is told.
-    std::atomic<MaskWarningReporter> maskWarningReporter{nullptr};
   };
   CMasks masks;
   // ---- end of controls/basic/masks ----------------------------------------------------
 
-  // ---- controls/framework -------------------------------------------------------------
-  struct CFramework {
-    // Host flag 4 (the module works without a host execution object): the host's
-    // flags at attach. Read inline: every property change and lookup by name asks it.
-    std::atomic<bool> hostFlag4{false};
-    // The base added to the time of new element identifiers:
-    // kElementIdentifierBaseInitialised once the library is initialised, 0 before.
-    std::atomic<uint32_t> elementIdentifierBase{0};
-    // The module-wide counter of element identifiers: its next value.
-    std::atomic<uint16_t> elementIdentifierCounter{0};
-    // The binding side of the host runtime, bound at attach; null: variable bindings
-    // bind nothing.
-    std::atomic<IHostBindingRuntime*> bindingRuntime{nullptr};
-    // The names of properties in messages (the host's descriptor-name service); null:
-    // empty names.
-    std::atomic<PropertyNameLoaderFn> propertyNameLoader{nullptr};
-    // What saved child lists make their children with; null: the control-type
-    // registry's creators.
-    std::atomic<SavedChildFactory> savedChildFactory{nullptr};
-    // The page kind's creator (row 1 of the control-type registry): the page is built
-    // above the controls; null: no page is made by type code.
-    std::atomic<ControlCreatorFn> pageKindCreator{nullptr};
-    // The creator of the kinds whose registry row names none yet (a kind built in
-    // another module, a test's stand-in kind); null: such kinds cannot be made.
-    std::atomic<KindCreatorFn> unbuiltKindCreator{nullptr};
-  };
-  CFramework framework;
-  // ---- end of controls/framework ------------------------------------------------------
+  // ---- controls ----------------------------------------------------------------------
+  // The controls' module-wide settings, creators and hooks are the controls' own
+  // (controls/ControlServices.h).
+  // ---- end of controls ---------------------------------------------------------------
 
   // ---- engine -------------------------------------------------------------------------
-  struct CEngine {
-    // The module's page-engine manager while it exists (GetPageEngine): it enters
-    // itself when it is made and leaves when it ends, while it is still the one entered.
-    std::atomic<CPageEngine*> manager{nullptr};
-  };
-  CEngine engine;
+  // The page-engine manager, its request holder and its palettes are the engine's
+  // (engine/PageEngine.h): the manager's pages reach them through the side it hands
+  // them, the module's entry points through GetPageEngine.
   // ---- end of engine ------------------------------------------------------------------
 
   // ---- extlang ------------------------------------------------------------------------

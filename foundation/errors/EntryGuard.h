@@ -20,6 +20,13 @@
 #include <type_traits>
 #include <utility>
 
+// The mark of a class whose virtual operations the host, or a program outside the
+// module, calls: written between `class` and the class's name
+// (`class QZ_HOST_CALLED CElementFacade`). Every operation of a marked class and of every
+// class derived from one is a host entry, declared noexcept and guarded as above; the
+// check HostEntryGuardTest reads the mark to find them.
+#define QZ_HOST_CALLED
+
 namespace qz {
 
 class CXError;

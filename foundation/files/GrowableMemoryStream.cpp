@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/files/MemoryStream.h"
 
 namespace qz {
 namespace {
@@ -17,14 +16,10 @@ constexpr uint64_t kMaxBlock = 0x7FFFFFFFu;
 
 CGrowableMemoryStream::~CGrowableMemoryStream() {
   if (m_flags & kFlagOwned) std::free(m_start);
-  std::free(m_path);
 }
 
 uint32_t CGrowableMemoryStream::GetAccess() const {
-  uint32_t access = 0;
-  if (m_flags & kFlagRead) access |= kStreamRead;
-  if (m_flags & kFlagWrite) access |= kStreamWrite;
-  return access;
+  return AccessOf((m_flags & kFlagRead) != 0, (m_flags & kFlagWrite) != 0);
 }
 
 void CGrowableMemoryStream::FreeOwnBuffer() {
@@ -51,10 +46,7 @@ void CGrowableMemoryStream::SetSeekGrows(bool on) {
 
 int32_t CGrowableMemoryStream::Open(const char16_t* path, uint32_t access, uint32_t, uint32_t creation, uint32_t,
                                     int32_t* created) {
-  if (created) *created = 0;
-  if (IsOpen()) return 0;
-  std::free(m_path);
-  m_path = DuplicateStreamText(path);
+  if (!BeginOpen(path, created)) return 0;
   if (creation == kCreateAlwaysMode) FreeOwnBuffer();
   uint8_t accessFlags;
   if (access == kStreamRead) {
@@ -164,16 +156,7 @@ int32_t CGrowableMemoryStream::WriteAt(uint64_t offset, const void* data, uint32
 int32_t CGrowableMemoryStream::Read(void* buffer, uint32_t count, uint32_t* read) {
   if (read) *read = 0;
   if (!IsOpen() || !(m_flags & kFlagRead)) return 0;
-  const uint64_t remaining = m_size - GetPosition();
-  uint32_t take = count;
-  if (remaining < count) {
-    if (read == nullptr) return 0;
-    take = static_cast<uint32_t>(remaining);
-  }
-  if (take > 0) std::memcpy(buffer, m_current, take);
-  m_current += take;
-  if (read) *read = take;
-  return 1;
+  return ReadBlock(buffer, count, read);
 }
 
 int32_t CGrowableMemoryStream::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) {
@@ -184,16 +167,12 @@ int32_t CGrowableMemoryStream::ReadAt(uint64_t offset, void* buffer, uint32_t co
 
 int32_t CGrowableMemoryStream::Seek(int64_t offset, uint32_t origin) {
   if (!IsOpen()) return 0;
-  const auto size = static_cast<int64_t>(m_size);
-  int64_t target;
-  switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<int64_t>(GetPosition()) + offset; break;
-    case 2: target = offset <= 0 ? size + offset : size - offset; break;
-    default: return 0;
-  }
+  // From the end, an offset of 0 or below is added to the size, a positive one taken from it.
+  int64_t target = 0;
+  const auto fromEnd = [](int64_t size, int64_t back) { return back <= 0 ? size + back : size - back; };
+  if (!SeekTarget(offset, origin, fromEnd, &target)) return 0;
   if (target < 0) return 0;
-  if (target > size) {
+  if (target > static_cast<int64_t>(m_size)) {
     if (!(m_flags & kFlagSeekGrows) || !GrowOwned(static_cast<uint64_t>(target))) return 0;
   }
   m_current = m_start + target;

@@ -4,11 +4,11 @@
 // with creation 2: state 2). It reports nothing into its error object.
 #include <cstdint>
 
-#include "foundation/files/XStream.h"
+#include "foundation/files/MemoryStreamCore.h"
 
 namespace qz {
 
-class CGrowableMemoryStream : public IXStream {
+class CGrowableMemoryStream : public CMemoryStreamCore {
  public:
   // States.
   static constexpr uint8_t kClosed = 0;
@@ -30,7 +30,6 @@ class CGrowableMemoryStream : public IXStream {
   [[nodiscard]] int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
                              int32_t* created) override;
   int32_t Close() override;
-  [[nodiscard]] int32_t Reopen(uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
   // Past the end an owned block grows; an attached block takes what fits when
   // `written` is given, else the write answers 0.
   [[nodiscard]] int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
@@ -41,13 +40,7 @@ class CGrowableMemoryStream : public IXStream {
   // from it. Beyond the size answers 0 unless kFlagSeekGrows grows an owned block
   // (with zeros).
   [[nodiscard]] int32_t Seek(int64_t offset, uint32_t origin) override;
-  uint64_t GetSize() override { return m_size; }
   uint64_t SeekToEnd() override;
-  [[nodiscard]] int32_t Flush() override { return 1; }
-  [[nodiscard]] int32_t SetEnd(int64_t, uint32_t) override { return 1; }
-  [[nodiscard]] int32_t ExtendBy(uint64_t) override { return 1; }
-  const char16_t* GetPath() const override { return m_path ? m_path : u""; }
-  uint64_t GetPosition() const override { return static_cast<uint64_t>(m_current - m_start); }
   bool IsOpen() const override { return m_state == kOpenOwned || m_state == kOpenAttached; }
   uint32_t GetAccess() const override;
 
@@ -72,10 +65,6 @@ class CGrowableMemoryStream : public IXStream {
 
   uint8_t m_state = kClosed;
   uint8_t m_flags = 0;
-  uint8_t* m_start = nullptr;
-  uint8_t* m_current = nullptr;
-  uint64_t m_size = 0;
-  char16_t* m_path = nullptr;  // malloc'd
   uint64_t m_capacity = 0;     // bytes allocated for an owned block
 };
 

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace qz {
 namespace {
@@ -13,30 +12,18 @@ constexpr uint32_t kMemoryOpenExistingMode = 3;
 
 }  // namespace
 
-char16_t* DuplicateStreamText(const char16_t* text) {
-  if (text == nullptr) return nullptr;
-  const size_t bytes = (std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t);
-  auto* copy = static_cast<char16_t*>(std::malloc(bytes));
-  if (copy) std::memcpy(copy, text, bytes);
-  return copy;
-}
-
 CMemoryStream::CMemoryStream(IMemoryContentProvider* provider, const char16_t* text1, const char16_t* text2)
     : m_provider(provider), m_text1(DuplicateStreamText(text1)), m_text2(DuplicateStreamText(text2)) {}
 
 CMemoryStream::~CMemoryStream() {
   std::free(m_start);
-  std::free(m_path);
   std::free(m_text1);
   std::free(m_text2);
 }
 
 int32_t CMemoryStream::Open(const char16_t* path, uint32_t access, uint32_t, uint32_t creation, uint32_t,
                             int32_t* created) {
-  if (created) *created = 0;
-  if (m_open) return 0;
-  std::free(m_path);
-  m_path = DuplicateStreamText(path);
+  if (!BeginOpen(path, created)) return 0;
   if (creation != kMemoryOpenExistingMode) return 0;
   if (access & kStreamRead) {
     if (m_provider == nullptr) return 0;
@@ -66,10 +53,7 @@ int32_t CMemoryStream::Close() {
 }
 
 uint32_t CMemoryStream::GetAccess() const {
-  uint32_t access = 0;
-  if (m_access & kAccessRead) access |= kStreamRead;
-  if (m_access & kAccessWrite) access |= kStreamWrite;
-  return access;
+  return AccessOf((m_access & kAccessRead) != 0, (m_access & kAccessWrite) != 0);
 }
 
 int32_t CMemoryStream::Write(const void* data, uint32_t count, uint32_t* written) {
@@ -89,16 +73,7 @@ int32_t CMemoryStream::WriteAt(uint64_t offset, const void* data, uint32_t count
 int32_t CMemoryStream::Read(void* buffer, uint32_t count, uint32_t* read) {
   if (read) *read = 0;
   if (!m_open || !(m_access & kAccessRead)) return 0;
-  const uint64_t remaining = m_size - GetPosition();
-  uint32_t take = count;
-  if (remaining < count) {
-    if (read == nullptr) return 0;
-    take = static_cast<uint32_t>(remaining);
-  }
-  if (take > 0) std::memcpy(buffer, m_current, take);
-  m_current += take;
-  if (read) *read = take;
-  return 1;
+  return ReadBlock(buffer, count, read);
 }
 
 int32_t CMemoryStream::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) {
@@ -109,15 +84,10 @@ int32_t CMemoryStream::ReadAt(uint64_t offset, void* buffer, uint32_t count, uin
 
 int32_t CMemoryStream::Seek(int64_t offset, uint32_t origin) {
   if (!m_open || m_access != kAccessRead) return 0;
-  int64_t target;
-  const auto size = static_cast<int64_t>(m_size);
-  switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<int64_t>(GetPosition()) + offset; break;
-    case 2: target = size - offset; break;
-    default: return 0;
-  }
-  if (target < 0 || target >= size) return 0;
+  // From the end, the offset counts backwards.
+  int64_t target = 0;
+  if (!SeekTarget(offset, origin, [](int64_t size, int64_t back) { return size - back; }, &target)) return 0;
+  if (target < 0 || target >= static_cast<int64_t>(m_size)) return 0;
   m_current = m_start + target;
   return 1;
 }

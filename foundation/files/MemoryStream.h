@@ -5,7 +5,7 @@
 // provider). It reports nothing into its error object.
 #include <cstdint>
 
-#include "foundation/files/XStream.h"
+#include "foundation/files/MemoryStreamCore.h"
 
 namespace qz {
 
@@ -20,7 +20,7 @@ class IMemoryContentProvider {
   [[nodiscard]] virtual bool Store(const char16_t* text1, const char16_t* text2, const void* data, uint64_t size) = 0;
 };
 
-class CMemoryStream : public IXStream {
+class CMemoryStream : public CMemoryStreamCore {
  public:
   // The provider stays the caller's and must outlive the stream; the texts are copied.
   CMemoryStream(IMemoryContentProvider* provider, const char16_t* text1, const char16_t* text2);
@@ -30,7 +30,6 @@ class CMemoryStream : public IXStream {
   [[nodiscard]] int32_t Open(const char16_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags,
                              int32_t* created) override;
   int32_t Close() override;
-  [[nodiscard]] int32_t Reopen(uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
   [[nodiscard]] int32_t Write(const void* data, uint32_t count, uint32_t* written) override;
   // Only at offset 0 with the position at 0.
   [[nodiscard]] int32_t WriteAt(uint64_t offset, const void* data, uint32_t count, uint32_t* written) override;
@@ -38,29 +37,16 @@ class CMemoryStream : public IXStream {
   [[nodiscard]] int32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) override;
   // Open for reading only; a resulting offset at or beyond the size answers 0.
   [[nodiscard]] int32_t Seek(int64_t offset, uint32_t origin) override;
-  uint64_t GetSize() override { return m_size; }
   uint64_t SeekToEnd() override;
-  [[nodiscard]] int32_t Flush() override { return 1; }
-  [[nodiscard]] int32_t SetEnd(int64_t, uint32_t) override { return 1; }
-  [[nodiscard]] int32_t ExtendBy(uint64_t) override { return 1; }
-  const char16_t* GetPath() const override { return m_path ? m_path : u""; }
-  uint64_t GetPosition() const override { return static_cast<uint64_t>(m_current - m_start); }
   bool IsOpen() const override { return m_open != 0; }
   uint32_t GetAccess() const override;
 
  private:
   uint8_t m_open = 0;
   uint8_t m_access = 0;  // bit 0 read, bit 1 write
-  uint8_t* m_start = nullptr;
-  uint8_t* m_current = nullptr;
-  uint64_t m_size = 0;
-  char16_t* m_path = nullptr;  // malloc'd
   IMemoryContentProvider* m_provider;
   char16_t* m_text1 = nullptr;  // malloc'd
   char16_t* m_text2 = nullptr;  // malloc'd
 };
-
-// A malloc'd copy of a text (null for null).
-char16_t* DuplicateStreamText(const char16_t* text);
 
 }  // namespace qz

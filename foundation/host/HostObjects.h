@@ -3,7 +3,7 @@
 // of named host services (the main object) and the sub-codes of the host's own
 // Execution export, with the host flag the module tests. The runtime, the string
 // service and the other host objects are declared by the layers that call them
-// (engine/HostInterfaces.h, foundation/text/HostStringService.h).
+// (engine/host/HostInterfaces.h, foundation/text/HostStringService.h).
 #include <cstdint>
 
 namespace qz {

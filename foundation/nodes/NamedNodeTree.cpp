@@ -276,17 +276,10 @@ bool CNamedNode::LoadOld(CSerialStream& stream, int32_t language) {
 
 // --- CNamedNodeTree ---------------------------------------------------------
 
-uint32_t CNamedNodeTree::NameIndex::Hash(const void* key) const {
-  return HashTextSumUpper(static_cast<const char16_t*>(key));
-}
-
-bool CNamedNodeTree::NameIndex::KeyEquals(const void* storedKey, const void* key) const {
-  const auto* a = static_cast<const char16_t*>(storedKey);
-  const auto* b = static_cast<const char16_t*>(key);
-  for (;; ++a, ++b) {
-    if (UpperCaseWide(*a) != UpperCaseWide(*b)) return false;
-    if (*a == 0) return true;
-  }
+std::u16string CNamedNodeTree::IndexKey(const char16_t* name) {
+  std::u16string key(name ? name : u"");
+  for (char16_t& c : key) c = UpperCaseWide(c);
+  return key;
 }
 
 CNamedNodeTree::CNamedNodeTree()
@@ -321,9 +314,10 @@ void CNamedNodeTree::AddLooseNode(CNamedNode* node) {
 }
 
 void CNamedNodeTree::IndexNode(CNamedNode* node) {
-  void* found = nullptr;
-  if (m_index.Find(node->Name(), &found)) {
-    auto* head = static_cast<ChainHead*>(found);
+  std::u16string key = IndexKey(node->Name());
+  const auto found = m_index.find(key);
+  if (found != m_index.end()) {
+    ChainHead* head = found->second;
     node->m_pNextSameName = head->first;
     head->first = node;
     return;
@@ -333,7 +327,7 @@ void CNamedNodeTree::IndexNode(CNamedNode* node) {
   ChainHead* head = owned.get();
   m_heads.Insert(&head, false);
   owned.release();
-  m_index.Insert(head->name.GetText(), head);
+  m_index.emplace(std::move(key), head);
   node->m_pNextSameName = nullptr;
 }
 
@@ -438,10 +432,10 @@ CNamedNode* CNamedNodeTree::LoadNode(CSerialStream& stream, CNamedNode* parent, 
 }
 
 CNamedNode* CNamedNodeTree::FindByName(const char16_t* name, int32_t language) {
-  if (m_index.Count() == 0) static_cast<void>(Load(language));  // a tree that cannot load finds nothing
-  void* found = nullptr;
-  if (name == nullptr || !m_index.Find(name, &found)) return nullptr;
-  return static_cast<ChainHead*>(found)->first;
+  if (m_index.empty()) static_cast<void>(Load(language));  // a tree that cannot load finds nothing
+  if (name == nullptr) return nullptr;
+  const auto found = m_index.find(IndexKey(name));
+  return found == m_index.end() ? nullptr : found->second->first;
 }
 
 bool CNamedNodeTree::ConditionsHold(const CNamedNode& node, INodeMatchContext& context) const {
@@ -500,7 +494,7 @@ void CNamedNodeTree::Clear() {
   m_roots.RemoveAll();
   ForEach<CNamedNode>(m_loose, [](CNamedNode* node) { delete node; });
   m_loose.RemoveAll();
-  m_index.Clear();
+  m_index.clear();
   ForEach<ChainHead>(m_heads, [](ChainHead* head) { delete head; });
   m_heads.RemoveAll();
 }

@@ -20,11 +20,12 @@
 // page 1252, the two texts in the code page of the language). Version 4251
 // holds name, first and second text one after the other, without blocks.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/containers/CursorList.h"
 #include "foundation/containers/DynArray.h"
-#include "foundation/containers/HashTable.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/core/QZUnknown.h"
 #include "foundation/serial/SerialStream.h"
@@ -179,12 +180,10 @@ class CNamedNodeTree : public CQZUnknown {
     COwnedString name;
     CNamedNode* first;
   };
-  class NameIndex final : public CHashTable {
-   public:
-    NameIndex() : CHashTable(43) {}
-    uint32_t Hash(const void* key) const override;
-    bool KeyEquals(const void* storedKey, const void* key) const override;
-  };
+  // Names compared ignoring case: the key is the name in upper case. The index grows
+  // with the names, so that a lookup costs the same in a site map of any size.
+  using NameIndex = std::unordered_map<std::u16string, ChainHead*>;
+  static std::u16string IndexKey(const char16_t* name);
   bool ConditionsHold(const CNamedNode& node, INodeMatchContext& context) const;
 
   CCursorList m_roots;  // of CNamedNode*

@@ -495,6 +495,12 @@ int64_t CLzwCodec::CodeInput() {
         code = depth == record->depth ? record->code : record->parent;
         i = start + depth;
         ++recordsFound;
+        // A match that went as recorded mostly ends there or one byte further: the
+        // records of the next match's likely starts are fetched while this one walks on.
+        if (n - i >= kMatchKeyBytes + 1) {
+          __builtin_prefetch(&records[MatchRecordIndex(in + i)]);
+          __builtin_prefetch(&records[MatchRecordIndex(in + i + 1)]);
+        }
       }
       if (++recordTrials == kMatchTrials) {
         if (!warm) {
@@ -633,29 +639,30 @@ struct DecodeRoom {
 }
 
 // A short string is copied as one block of kShortCopy (or twice that) bytes, which
-// may write up to that many bytes past its end (within the room): later codes
+// may write up to kLongCopy bytes past its end (within the room): later codes
 // overwrite them, and a failed decoding clears them.
 constexpr size_t kShortCopy = 16;
+constexpr size_t kLongCopy = 2 * kShortCopy;
 
 // Copies `take` bytes that end at or before `to` from `from` to `to` in blocks of
-// kShortCopy bytes, with room for take rounded up to whole blocks at `to`. A block
+// kLongCopy bytes, with room for take rounded up to whole blocks at `to`. A block
 // is loaded whole before it is stored; the taken bytes of a later block are never
 // among those an earlier one stored, as the source ends where the target starts
-// at the latest.
+// at the latest. Most strings fit in one block: their length decides no branch.
 [[gnu::always_inline]] inline void CopyBlocks(uint8_t* to, const uint8_t* from, size_t take) {
   size_t done = 0;
   do {
-    uint8_t block[kShortCopy];
-    std::memcpy(block, from + done, kShortCopy);
-    std::memcpy(to + done, block, kShortCopy);
-    done += kShortCopy;
+    uint8_t block[kLongCopy];
+    std::memcpy(block, from + done, kLongCopy);
+    std::memcpy(to + done, block, kLongCopy);
+    done += kLongCopy;
   } while (done < take);
 }
 
 // The bytes 0 to 255 in order, where single-byte codes copy from like entries do;
 // padded for a whole block read from the last byte.
 constexpr auto kSingleBytes = [] {
-  std::array<uint8_t, 256 + 2 * kShortCopy> bytes{};
+  std::array<uint8_t, 256 + kLongCopy> bytes{};
   for (size_t i = 0; i < 256; ++i) bytes[i] = uint8_t(i);
   return bytes;
 }();
@@ -769,13 +776,13 @@ constexpr uint32_t kNoCode = UINT32_MAX;
     if (code < next && code != kResetCode && code != kEndCode) [[likely]] {
       const DecodeEntry entry = entries[code];
       length = entry.length;
-      if (length + kShortCopy > room) [[unlikely]] {
+      if (length + kLongCopy > room) [[unlikely]] {
         stopped = code;
         break;
       }
       const uint8_t* const from = code <= 256 ? kSingleBytes.data() + (code - 1) : area + entry.offset;
       CopyBlocks(area + pos, from, length);
-    } else if (code == next && previousLength + 1 + kShortCopy <= room) {
+    } else if (code == next && previousLength + 1 + kLongCopy <= room) {
       // The code being defined: the previous string, which ends at pos, then its
       // first byte.
       length = previousLength + 1;
@@ -809,7 +816,7 @@ constexpr uint32_t kNoCode = UINT32_MAX;
 // A damaged stream leaves no half-decoded bytes behind in a fixed output (a
 // growable area is the caller's to drop), nor the surplus of a short copy.
 [[gnu::noinline]] int64_t FailDecode(ILzwOutputArea* growable, DecodeRoom room, size_t written) {
-  written = std::min(room.capacity, written + 2 * kShortCopy);
+  written = std::min(room.capacity, written + kLongCopy);
   if (growable == nullptr && written > 0) std::memset(room.out, 0, written);
   return -1;
 }

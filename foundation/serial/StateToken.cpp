@@ -14,8 +14,7 @@ bool IsBase64Letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-IDigestObject* CurrentDigestObject() {
-  IRequestHolder* holder = GetRequestHolder();
+IDigestObject* CurrentDigestObject(IRequestHolder* holder) {
   ITokenRequest* request = holder ? holder->GetCurrentRequest() : nullptr;
   return request ? request->GetStorageObject() : nullptr;
 }
@@ -32,7 +31,7 @@ bool IsStrictBase64(const char* text, size_t n) {
   return true;
 }
 
-CStateToken::CStateToken(const char16_t* key) : m_digest(CurrentDigestObject()) {
+CStateToken::CStateToken(const char16_t* key, IRequestHolder* requests) : m_digest(CurrentDigestObject(requests)) {
   try {
     m_stream = std::make_unique<CSerialStream>(kScrambleMode, kCompressionMode, kInitialSize, kMinGrowth, key);
   } catch (...) {

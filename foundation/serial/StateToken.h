@@ -27,10 +27,10 @@ class CStateToken {
   static constexpr uint32_t kInitialSize = 1024;
   static constexpr uint32_t kMinGrowth = 1024;
 
-  // Takes the digest object of the current request (none outside a request), then
-  // sets up the stream with the key text (null: the module's default key setting).
-  // When that throws, the digest object is released first.
-  explicit CStateToken(const char16_t* key);
+  // Takes the digest object of the holder's current request (none without a holder or
+  // outside a request), then sets up the stream with the key text (null: the module's
+  // default key setting). When that throws, the digest object is released first.
+  CStateToken(const char16_t* key, IRequestHolder* requests);
   CStateToken(const CStateToken&) = delete;
   CStateToken& operator=(const CStateToken&) = delete;
   virtual ~CStateToken();

@@ -1,8 +1,7 @@
 #pragma once
 // What the state tokens need of the web server: the current request's digest
-// object (the object its GetStorageObject answers), reached through the page-engine
-// manager's request holder, which the manager puts in the module's services
-// (ModuleServices.h) while it exists.
+// object (the object its GetStorageObject answers), reached through the request
+// holder of the page-engine manager whose page makes the token (the maker hands it).
 #include <cstdint>
 
 namespace qz {
@@ -39,8 +38,5 @@ class IRequestHolder {
  protected:
   ~IRequestHolder() = default;
 };
-
-// The module's holder (null: none).
-IRequestHolder* GetRequestHolder();
 
 }  // namespace qz

@@ -384,13 +384,12 @@ int ColourIndexOfText(std::u16string_view text, int mode) {
   return static_cast<int>((743u * h + 89u) % 33u);
 }
 
-uint32_t GetAutoColour(int64_t n, int mode, const void* element, void* context) {
+uint32_t GetAutoColour(int64_t n, int mode, IPaletteColours* palettes) {
   if (mode == 3) {
     const int64_t index = ((3 * n - 1) % 11 + 11) % 11;
     const uint32_t entry = kAutoColoursA[index];
-    const PaletteColourResolverFn resolver = ModuleServices().foundation.paletteColourResolver.load();
-    if (!resolver) return entry;
-    return resolver((n % 11 + 11) % 11 + 123, element, context, entry);
+    if (!palettes) return entry;
+    return palettes->PaletteColour((n % 11 + 11) % 11 + 123, entry);
   }
   return GetTableColour(n, mode, mode == 1 || mode == 2 ? kAutoColoursB : kAutoColoursA);
 }

@@ -93,13 +93,22 @@ extern const uint32_t kAutoColoursB[11];
 // Item n's colour from an 11-entry table: the entries themselves for the first 11
 // items (except in mode 2), then lighter and darker cycles of them.
 uint32_t GetTableColour(int64_t n, int mode, const uint32_t (&table)[11]);
-// Mode 3 of the automatic colours asks the page-engine manager's palettes through the
-// resolver the manager puts in the module's services while it exists
-// (PaletteColourResolverFn, ModuleServices.h).
+// The palettes that mode 3 of the automatic colours asks: those of the page-engine
+// manager that the asking control's page belongs to (or, for a language function, the
+// manager the call runs under).
+class IPaletteColours {
+ public:
+  // The colour (0x00BBGGRR) of palette entry `colourNumber`, `defaultColour` when no
+  // palette has it.
+  virtual uint32_t PaletteColour(int64_t colourNumber, uint32_t defaultColour) = 0;
+
+ protected:
+  ~IPaletteColours() = default;
+};
 // The automatic colour of item n of a series: mode 3 takes entry (3n - 1) mod 11 of
-// table A and the palette colour (n mod 11) + 123 through the resolver (the entry
-// itself without one); modes 1 and 2 use table B, the others table A (GetTableColour).
-uint32_t GetAutoColour(int64_t n, int mode, const void* element, void* context);
+// table A and the palette colour (n mod 11) + 123 through the palettes (the entry
+// itself without any); modes 1 and 2 use table B, the others table A (GetTableColour).
+uint32_t GetAutoColour(int64_t n, int mode, IPaletteColours* palettes);
 // The series index of a text: 0 when empty, n - 1 for a leading number n > 0,
 // otherwise a hash of the upper-cased text (mod 11 in mode 3, else mod 33).
 int ColourIndexOfText(std::u16string_view text, int mode);

@@ -43,7 +43,7 @@ class CRowPositionToken : public CStateToken {
   static constexpr uint32_t kMaxKeyBytes = 4096;
   static constexpr uint32_t kKeyFrameBytes = 16;
 
-  explicit CRowPositionToken(const char16_t* key) : CStateToken(key) {}
+  CRowPositionToken(const char16_t* key, IRequestHolder* requests) : CStateToken(key, requests) {}
   // Empties the key values, releases the linked item, then the token's own parts.
   ~CRowPositionToken() override;
 

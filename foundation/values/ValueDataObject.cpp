@@ -13,44 +13,18 @@ namespace {
 // address and copies of the pointer itself; slot 1 makes the target the same kind
 // (with the source's own code) holding a new reference.
 template <typename F>
-struct ObjectFamily : ValueFamilyBase<F> {
-  static int32_t Destroy(CValueData* self, int32_t) {
+struct ObjectFamily : PointerPayloadFamily<F> {
+  static void DropPayload(CValueData* self) {
     void* object = LoadPointer(self);
     StorePointer(self, nullptr);
     if (object) F::Drop(object);
-    self->m_pHandler = EmptyValueHandler();
-    return kValueDone;
   }
   static int32_t CopyTo(CValueData* self, CValue* target) {
-    if (&target->m_oData != self) {
-      void* object = LoadPointer(self);
-      target->SetType(self->TypeCode());
-      if (const int32_t answer = target->m_oData.SetPayload(object); answer != kValueDone) return answer;
-    }
-    CopyFlagBits(self, target);
-    return kValueDone;
+    return CopyThroughSlot9(self, target, self->TypeCode(), LoadPointer(self));
   }
-  static int32_t GetPayloadSize(CValueData*, uint32_t* size) {
-    if (size) *size = sizeof(void*);
-    return kValueDone;
-  }
-  static int32_t GetPayloadAddress(CValueData* self, void** address) {
-    if (address) *address = self->m_abyPayload;
-    return kValueDone;
-  }
-  static int32_t CopyPayload(CValueData* self, void* area) {
-    if (area) std::memcpy(area, self->m_abyPayload, sizeof(void*));
-    return kValueDone;
-  }
-  static int32_t GetDataSize(CValueData*, uint32_t* size) {
-    if (size) *size = sizeof(void*);
-    return kValueDone;
-  }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = self->m_abyPayload;
-    return kValueDone;
-  }
-  static int32_t CopyData(CValueData* self, void* area) { return CopyPayload(self, area); }
+  static int32_t GetDataSize(CValueData*, uint32_t* size) { return Answer(size, sizeof(void*)); }
+  static int32_t GetDataAddress(CValueData* self, const void** address) { return Answer(address, self->m_abyPayload); }
+  static int32_t CopyData(CValueData* self, void* area) { return PointerPayloadFamily<F>::CopyPayload(self, area); }
   // Slot 9 takes the object pointer itself. The new reference is taken before the
   // old one is dropped, so storing the same object again is safe.
   static int32_t SetPayload(CValueData* self, const void* pointer) {
@@ -110,30 +84,19 @@ struct RuntimeObjectFamily : ObjectFamily<RuntimeObjectFamily> {
   static IRuntimeValueObject* Object(const CValueData* self) {
     return static_cast<IRuntimeValueObject*>(LoadPointer(self));
   }
-  static int32_t Destroy(CValueData* self, int32_t) {
+  static void DropPayload(CValueData* self) {
     IRuntimeValueObject* object = Object(self);
     StorePointer(self, nullptr);
     if (object) {
       if (IValueFactory* factory = BoundValueFactory()) factory->ReleaseObject(object);
     }
-    self->m_pHandler = EmptyValueHandler();
-    return kValueDone;
   }
   static int32_t CopyTo(CValueData* self, CValue* target) {
-    if (&target->m_oData != self) {
-      target->SetType(kTypeRuntimeObject);
-      if (const int32_t answer = target->m_oData.SetPayload(Object(self)); answer != kValueDone) return answer;
-    }
-    CopyFlagBits(self, target);
-    return kValueDone;
+    return CopyThroughSlot9(self, target, kTypeRuntimeObject, Object(self));
   }
-  static int32_t GetDataSize(CValueData*, uint32_t* size) {
-    if (size) *size = kRuntimeObjectDataSize;
-    return kValueDone;
-  }
+  static int32_t GetDataSize(CValueData*, uint32_t* size) { return Answer(size, kRuntimeObjectDataSize); }
   static int32_t GetDataAddress(CValueData*, const void** address) {
-    if (address) *address = nullptr;
-    return kValueUnsupported;
+    return Answer(address, nullptr, kValueUnsupported);
   }
   static int32_t CopyData(CValueData* self, void* area) {
     IRuntimeValueObject* object = Object(self);
@@ -169,10 +132,11 @@ struct RuntimeObjectFamily : ObjectFamily<RuntimeObjectFamily> {
 };
 
 // The borrowed block (29): pointer and 32-bit length, never owned or freed.
-struct BorrowedBlockFamily : ValueFamilyBase<BorrowedBlockFamily> {
+struct BorrowedBlockFamily : PointerPayloadFamily<BorrowedBlockFamily> {
   static constexpr size_t kLengthOffset = sizeof(void*);
   static constexpr uint32_t kPayload = sizeof(void*) + 4;
   static uint32_t Length(const CValueData* self) { return LoadPayload<uint32_t>(self, kLengthOffset); }
+  static void DropPayload(CValueData*) {}
   static int32_t CopyTo(CValueData* self, CValue* target) {
     if (&target->m_oData != self) {
       target->SetType(kTypeBorrowedBlock);
@@ -182,26 +146,13 @@ struct BorrowedBlockFamily : ValueFamilyBase<BorrowedBlockFamily> {
     CopyFlagBits(self, target);
     return kValueDone;
   }
-  static int32_t GetPayloadSize(CValueData*, uint32_t* size) {
-    if (size) *size = kPayload;
-    return kValueDone;
-  }
-  static int32_t GetPayloadAddress(CValueData* self, void** address) {
-    if (address) *address = self->m_abyPayload;
-    return kValueDone;
-  }
+  static int32_t GetPayloadSize(CValueData*, uint32_t* size) { return Answer(size, kPayload); }
   static int32_t CopyPayload(CValueData* self, void* area) {
     if (area) std::memcpy(area, self->m_abyPayload, kPayload);
     return kValueDone;
   }
-  static int32_t GetDataSize(CValueData* self, uint32_t* size) {
-    if (size) *size = Length(self);
-    return kValueDone;
-  }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = LoadPointer(self);
-    return kValueDone;
-  }
+  static int32_t GetDataSize(CValueData* self, uint32_t* size) { return Answer(size, Length(self)); }
+  static int32_t GetDataAddress(CValueData* self, const void** address) { return Answer(address, LoadPointer(self)); }
   static int32_t CopyData(CValueData* self, void* area) {
     void* block = LoadPointer(self);
     if (area && block && Length(self)) std::memcpy(area, block, Length(self));

@@ -57,20 +57,8 @@ uint32_t BlockLength(const CValueData* self) {
 }
 
 template <typename F>
-struct SharedBlockFamily : ValueFamilyBase<F> {
-  static int32_t Destroy(CValueData* self, int32_t) {
-    ReplaceBlock(self, nullptr);
-    self->m_pHandler = EmptyValueHandler();
-    return kValueDone;
-  }
-  static int32_t GetPayloadSize(CValueData*, uint32_t* size) {
-    if (size) *size = sizeof(void*);
-    return kValueDone;
-  }
-  static int32_t GetPayloadAddress(CValueData* self, void** address) {
-    if (address) *address = self->m_abyPayload;
-    return kValueDone;
-  }
+struct SharedBlockFamily : PointerPayloadFamily<F> {
+  static void DropPayload(CValueData* self) { ReplaceBlock(self, nullptr); }
   static int32_t SetPayload(CValueData* self, const void* holder) {
     ShareBlockAt(self, holder);
     return kValueDone;
@@ -111,21 +99,14 @@ struct SharedTextFamily : SharedBlockFamily<F> {
     return kValueDone;
   }
   static int32_t GetDataSize(CValueData* self, uint32_t* size) {
-    if (size) *size = BlockLength(self) + sizeof(Char);
-    return kValueDone;
+    return Answer(size, BlockLength(self) + sizeof(Char));
   }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = Text(self);
-    return kValueDone;
-  }
+  static int32_t GetDataAddress(CValueData* self, const void** address) { return Answer(address, Text(self)); }
   static int32_t CopyData(CValueData* self, void* area) {
     if (area) std::memcpy(area, Text(self), BlockLength(self) + sizeof(Char));
     return kValueDone;
   }
-  static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) {
-    if (size) *size = BlockLength(self);
-    return kValueDone;
-  }
+  static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) { return Answer(size, BlockLength(self)); }
   static int32_t CopyDataNoTerminator(CValueData* self, void* area) {
     if (area) std::memcpy(area, Text(self), BlockLength(self));
     return kValueDone;
@@ -141,14 +122,8 @@ struct SharedTextFamily : SharedBlockFamily<F> {
 
 // Wide text, shared (16, and 148, 149 which keep their code).
 struct WideTextFamily : SharedTextFamily<WideTextFamily, CRefString, char16_t> {
-  static int32_t GetWideText(CValueData* self, const char16_t** text) {
-    if (text) *text = Text(self);
-    return kValueDone;
-  }
-  static int32_t GetLength(CValueData* self, uint32_t* length) {
-    if (length) *length = BlockLength(self) / 2;
-    return kValueDone;
-  }
+  static int32_t GetWideText(CValueData* self, const char16_t** text) { return Answer(text, Text(self)); }
+  static int32_t GetLength(CValueData* self, uint32_t* length) { return Answer(length, BlockLength(self) / 2); }
   static int32_t FromBytes(CValueData* self, uint32_t codePage, const char* bytes, uint32_t count) {
     CRefString text;
     int32_t answer = kRefOk;
@@ -256,14 +231,8 @@ struct HeldWideTextFamily : WideTextFamily {
 
 // Narrow text or bytes, shared (19).
 struct NarrowTextFamily : SharedTextFamily<NarrowTextFamily, CRefBuffer, char> {
-  static int32_t GetNarrowText(CValueData* self, const char** text) {
-    if (text) *text = Text(self);
-    return kValueDone;
-  }
-  static int32_t GetLength(CValueData* self, uint32_t* length) {
-    if (length) *length = BlockLength(self);
-    return kValueDone;
-  }
+  static int32_t GetNarrowText(CValueData* self, const char** text) { return Answer(text, Text(self)); }
+  static int32_t GetLength(CValueData* self, uint32_t* length) { return Answer(length, BlockLength(self)); }
 };
 
 // Binary content (28): a shared buffer of raw bytes.
@@ -278,14 +247,8 @@ struct BinaryFamily : SharedBlockFamily<BinaryFamily> {
     return kValueDone;
   }
   static int32_t CopyPayload(CValueData* self, void* area) { return NarrowTextFamily::CopyPayload(self, area); }
-  static int32_t GetDataSize(CValueData* self, uint32_t* size) {
-    if (size) *size = BlockLength(self);
-    return kValueDone;
-  }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = LoadPointer(self);
-    return kValueDone;
-  }
+  static int32_t GetDataSize(CValueData* self, uint32_t* size) { return Answer(size, BlockLength(self)); }
+  static int32_t GetDataAddress(CValueData* self, const void** address) { return Answer(address, LoadPointer(self)); }
   static int32_t CopyData(CValueData* self, void* area) {
     if (area && BlockLength(self)) std::memcpy(area, LoadPointer(self), BlockLength(self));
     return kValueDone;
@@ -304,22 +267,11 @@ struct BinaryFamily : SharedBlockFamily<BinaryFamily> {
 struct Bytes32Family : SharedBlockFamily<Bytes32Family> {
   static constexpr uint32_t kSize = 32;
   static int32_t CopyTo(CValueData* self, CValue* target) {
-    if (&target->m_oData != self) {
-      target->SetType(kTypeBytes32);
-      if (const int32_t answer = target->m_oData.SetPayload(self->m_abyPayload); answer != kValueDone) return answer;
-    }
-    CopyFlagBits(self, target);
-    return kValueDone;
+    return CopyThroughSlot9(self, target, kTypeBytes32, self->m_abyPayload);
   }
   static int32_t CopyPayload(CValueData* self, void* area) { return NarrowTextFamily::CopyPayload(self, area); }
-  static int32_t GetDataSize(CValueData*, uint32_t* size) {
-    if (size) *size = kSize;
-    return kValueDone;
-  }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = LoadPointer(self);
-    return kValueDone;
-  }
+  static int32_t GetDataSize(CValueData*, uint32_t* size) { return Answer(size, kSize); }
+  static int32_t GetDataAddress(CValueData* self, const void** address) { return Answer(address, LoadPointer(self)); }
   static int32_t CopyData(CValueData* self, void* area) {
     if (!area) return kValueDone;
     std::memset(area, 0, kSize);
@@ -351,7 +303,7 @@ Char* DuplicateN(const Char* text, size_t n) {
 }
 
 template <typename F, typename Char, uint8_t Code>
-struct OwnedTextFamily : ValueFamilyBase<F> {
+struct OwnedTextFamily : PointerPayloadFamily<F> {
   static constexpr bool kSlot9TakesText = true;
   static constexpr bool kHasTextSlots = true;
   static constexpr uint32_t kUnit = sizeof(Char);
@@ -374,26 +326,9 @@ struct OwnedTextFamily : ValueFamilyBase<F> {
     StorePointer(self, nullptr);
   }
 
-  static int32_t Destroy(CValueData* self, int32_t) {
-    FreeOwned(self);
-    self->m_pHandler = EmptyValueHandler();
-    return kValueDone;
-  }
+  static void DropPayload(CValueData* self) { FreeOwned(self); }
   static int32_t CopyTo(CValueData* self, CValue* target) {
-    if (&target->m_oData != self) {
-      target->SetType(Code);
-      if (const int32_t answer = target->m_oData.SetPayload(Pointer(self)); answer != kValueDone) return answer;
-    }
-    CopyFlagBits(self, target);
-    return kValueDone;
-  }
-  static int32_t GetPayloadSize(CValueData*, uint32_t* size) {
-    if (size) *size = sizeof(void*);
-    return kValueDone;
-  }
-  static int32_t GetPayloadAddress(CValueData* self, void** address) {
-    if (address) *address = self->m_abyPayload;
-    return kValueDone;
+    return CopyThroughSlot9(self, target, Code, Pointer(self));
   }
   // The text pointer itself is handed out, not a copy.
   static int32_t CopyPayload(CValueData* self, void* area) {
@@ -404,24 +339,18 @@ struct OwnedTextFamily : ValueFamilyBase<F> {
     return kValueDone;
   }
   static int32_t GetDataSize(CValueData* self, uint32_t* size) {
-    if (size) *size = static_cast<uint32_t>((Length(Pointer(self)) + 1) * kUnit);
-    return kValueDone;
+    return Answer(size, static_cast<uint32_t>((Length(Pointer(self)) + 1) * kUnit));
   }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = Text(self);
-    return kValueDone;
-  }
+  static int32_t GetDataAddress(CValueData* self, const void** address) { return Answer(address, Text(self)); }
   static int32_t CopyData(CValueData* self, void* area) {
     if (area) std::memcpy(area, Text(self), (Length(Pointer(self)) + 1) * kUnit);
     return kValueDone;
   }
   static int32_t GetLength(CValueData* self, uint32_t* length) {
-    if (length) *length = static_cast<uint32_t>(Length(Pointer(self)));
-    return kValueDone;
+    return Answer(length, static_cast<uint32_t>(Length(Pointer(self))));
   }
   static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) {
-    if (size) *size = static_cast<uint32_t>(Length(Pointer(self)) * kUnit);
-    return kValueDone;
+    return Answer(size, static_cast<uint32_t>(Length(Pointer(self)) * kUnit));
   }
   static int32_t CopyDataNoTerminator(CValueData* self, void* area) {
     if (area) std::memcpy(area, Text(self), Length(Pointer(self)) * kUnit);
@@ -487,18 +416,12 @@ struct OwnedTextFamily : ValueFamilyBase<F> {
 
 // Owned 8-bit text (18).
 struct NarrowOwnedFamily : OwnedTextFamily<NarrowOwnedFamily, char, kTypeNarrowOwned> {
-  static int32_t GetNarrowText(CValueData* self, const char** text) {
-    if (text) *text = Text(self);
-    return kValueDone;
-  }
+  static int32_t GetNarrowText(CValueData* self, const char** text) { return Answer(text, Text(self)); }
 };
 
 // Owned UTF-16 text (110).
 struct WideOwnedFamily : OwnedTextFamily<WideOwnedFamily, char16_t, kTypeWideOwned> {
-  static int32_t GetWideText(CValueData* self, const char16_t** text) {
-    if (text) *text = Text(self);
-    return kValueDone;
-  }
+  static int32_t GetWideText(CValueData* self, const char16_t** text) { return Answer(text, Text(self)); }
   static int32_t SetFromNarrowCp(CValueData* self, uint32_t codePage, const char* bytes, uint32_t count) {
     FreeOwned(self);
     if (bytes && count) StorePointer(self, WideFromCodePage(bytes, static_cast<int32_t>(count), codePage));
@@ -526,13 +449,9 @@ struct NarrowCharFamily : FixedFamily<NarrowCharFamily, kTypeNarrowChar, 1> {
     return kValueDone;
   }
   static int32_t GetNarrowText(CValueData* self, const char** text) {
-    if (text) *text = reinterpret_cast<const char*>(self->m_abyPayload);
-    return kValueDone;
+    return Answer(text, reinterpret_cast<const char*>(self->m_abyPayload));
   }
-  static int32_t GetLength(CValueData*, uint32_t* length) {
-    if (length) *length = 1;
-    return kValueDone;
-  }
+  static int32_t GetLength(CValueData*, uint32_t* length) { return Answer(length, 1); }
   static int32_t SetFromWideTextCp(CValueData* self, uint32_t codePage, const char16_t* text) {
     uint8_t byte = 0;
     if (text && *text) {
@@ -564,10 +483,7 @@ struct WideCharFamily : FixedFamily<WideCharFamily, kTypeWideChar, 2> {
     if (text) *text = reinterpret_cast<const char16_t*>(self->m_abyPayload);
     return kValueDone;
   }
-  static int32_t GetLength(CValueData*, uint32_t* length) {
-    if (length) *length = 1;
-    return kValueDone;
-  }
+  static int32_t GetLength(CValueData*, uint32_t* length) { return Answer(length, 1); }
   static int32_t SetFromNarrowCp(CValueData* self, uint32_t codePage, const char* text, uint32_t count) {
     char16_t c = 0;
     if (text && count && *text) {
@@ -611,17 +527,13 @@ struct FixedWideFamily : FixedFamily<FixedWideFamily<Code, N>, Code, N * 2> {
     Put(self, chars, WideLength(chars, count / 2 < N ? count / 2 : N));
     return kValueDone;
   }
-  static int32_t GetDataSize(CValueData*, uint32_t* size) {
-    if (size) *size = (N + 1) * 2;
-    return kValueDone;
-  }
+  static int32_t GetDataSize(CValueData*, uint32_t* size) { return Answer(size, (N + 1) * 2); }
   static int32_t CopyData(CValueData* self, void* area) {
     if (area) std::memcpy(area, self->m_abyPayload, (N + 1) * 2);
     return kValueDone;
   }
   static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) {
-    if (size) *size = Code == kTypeFixedWide8 ? 16 : static_cast<uint32_t>(Chars(self) * 2);
-    return kValueDone;
+    return Answer(size, Code == kTypeFixedWide8 ? 16 : static_cast<uint32_t>(Chars(self) * 2));
   }
   // At most N characters and a terminator after them.
   static int32_t CopyDataNoTerminator(CValueData* self, void* area) {
@@ -633,13 +545,9 @@ struct FixedWideFamily : FixedFamily<FixedWideFamily<Code, N>, Code, N * 2> {
     return kValueDone;
   }
   static int32_t GetWideText(CValueData* self, const char16_t** text) {
-    if (text) *text = reinterpret_cast<const char16_t*>(self->m_abyPayload);
-    return kValueDone;
+    return Answer(text, reinterpret_cast<const char16_t*>(self->m_abyPayload));
   }
-  static int32_t GetLength(CValueData*, uint32_t* length) {
-    if (length) *length = 0;
-    return kValueUnsupported;
-  }
+  static int32_t GetLength(CValueData*, uint32_t* length) { return Answer(length, 0, kValueUnsupported); }
   static int32_t SetFromNarrowCp(CValueData* self, uint32_t codePage, const char* text, uint32_t count) {
     std::u16string wide;
     size_t n = NarrowLength(text, count);
@@ -679,17 +587,13 @@ struct FixedNarrowFamily : FixedFamily<FixedNarrowFamily<Code, N>, Code, N> {
     Put(self, chars, NarrowLength(chars, count < N ? count : N));
     return kValueDone;
   }
-  static int32_t GetDataSize(CValueData*, uint32_t* size) {
-    if (size) *size = N + 1;
-    return kValueDone;
-  }
+  static int32_t GetDataSize(CValueData*, uint32_t* size) { return Answer(size, N + 1); }
   static int32_t CopyData(CValueData* self, void* area) {
     if (area) std::memcpy(area, self->m_abyPayload, N + 1);
     return kValueDone;
   }
   static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) {
-    if (size) *size = Code == kTypeFixedNarrow8 ? 8 : static_cast<uint32_t>(Chars(self));
-    return kValueDone;
+    return Answer(size, Code == kTypeFixedNarrow8 ? 8 : static_cast<uint32_t>(Chars(self)));
   }
   static int32_t CopyDataNoTerminator(CValueData* self, void* area) {
     if (area) {
@@ -700,8 +604,7 @@ struct FixedNarrowFamily : FixedFamily<FixedNarrowFamily<Code, N>, Code, N> {
     return kValueDone;
   }
   static int32_t GetNarrowText(CValueData* self, const char** text) {
-    if (text) *text = reinterpret_cast<const char*>(self->m_abyPayload);
-    return kValueDone;
+    return Answer(text, reinterpret_cast<const char*>(self->m_abyPayload));
   }
   static int32_t SetFromWideTextCp(CValueData* self, uint32_t codePage, const char16_t* text) {
     std::string narrow;

@@ -8,6 +8,7 @@
 // slot n through the record's installed table, so a family's own slot is reached.
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueData.h"
@@ -43,6 +44,14 @@ inline void CopyFlagBits(const CValueData* self, CValue* target) {
 size_t NarrowLength(const char* text, size_t limit = SIZE_MAX);
 size_t WideLength(const char16_t* text, size_t limit = SIZE_MAX);
 
+// What an answering slot does: the answer goes to the out argument when there is one,
+// and the slot's result is returned.
+template <typename T>
+inline int32_t Answer(T* out, std::type_identity_t<T> value, int32_t result = kValueDone) {
+  if (out) *out = value;
+  return result;
+}
+
 template <typename F>
 struct ValueFamilyBase {
   // A family whose slot 9 takes a zero-terminated text (rather than a holder, an
@@ -59,38 +68,17 @@ struct ValueFamilyBase {
     CopyFlagBits(self, target);
     return kValueDone;
   }
-  static int32_t GetPayloadSize(CValueData*, uint32_t* size) {
-    if (size) *size = 0;
-    return kValueNoValue;
-  }
-  static int32_t GetPayloadAddress(CValueData*, void** address) {
-    if (address) *address = nullptr;
-    return kValueNoValue;
-  }
+  static int32_t GetPayloadSize(CValueData*, uint32_t* size) { return Answer(size, 0, kValueNoValue); }
+  static int32_t GetPayloadAddress(CValueData*, void** address) { return Answer(address, nullptr, kValueNoValue); }
   static int32_t CopyPayload(CValueData*, void*) { return kValueNoValue; }
-  static int32_t GetDataSize(CValueData*, uint32_t* size) {
-    if (size) *size = 0;
-    return kValueNoValue;
-  }
-  static int32_t GetDataAddress(CValueData*, const void** address) {
-    if (address) *address = nullptr;
-    return kValueNoValue;
-  }
+  static int32_t GetDataSize(CValueData*, uint32_t* size) { return Answer(size, 0, kValueNoValue); }
+  static int32_t GetDataAddress(CValueData*, const void** address) { return Answer(address, nullptr, kValueNoValue); }
   static int32_t CopyData(CValueData*, void*) { return kValueNoValue; }
   static int32_t SetData(CValueData* self, const void* data, uint32_t) { return self->SetPayload(data); }
   static int32_t SetPayload(CValueData*, const void*) { return kValueDone; }
-  static int32_t GetNarrowText(CValueData*, const char** text) {
-    if (text) *text = nullptr;
-    return kValueUnsupported;
-  }
-  static int32_t GetWideText(CValueData*, const char16_t** text) {
-    if (text) *text = nullptr;
-    return kValueUnsupported;
-  }
-  static int32_t GetLength(CValueData*, uint32_t* length) {
-    if (length) *length = 0;
-    return kValueUnsupported;
-  }
+  static int32_t GetNarrowText(CValueData*, const char** text) { return Answer(text, nullptr, kValueUnsupported); }
+  static int32_t GetWideText(CValueData*, const char16_t** text) { return Answer(text, nullptr, kValueUnsupported); }
+  static int32_t GetLength(CValueData*, uint32_t* length) { return Answer(length, 0, kValueUnsupported); }
   static int32_t IsNotNegative(CValueData*) { return 1; }
   static int32_t GetDataSizeNoTerminator(CValueData* self, uint32_t* size) { return self->GetDataSize(size); }
   static int32_t CopyDataNoTerminator(CValueData* self, void* area) { return self->CopyData(area); }
@@ -166,6 +154,35 @@ constexpr ValueHandlerTable MakeValueHandlerTable() {
   };
 }
 
+// Slot 1 of the families that copy by the target's slot 9: the target becomes `code`
+// and takes `payload` through its own slot 9; the NULL and marker bits follow.
+inline int32_t CopyThroughSlot9(CValueData* self, CValue* target, uint16_t code, const void* payload) {
+  if (&target->m_oData == self) return kValueDone;
+  target->SetType(code);
+  if (const int32_t answer = target->m_oData.SetPayload(payload); answer != kValueDone) return answer;
+  CopyFlagBits(self, target);
+  return kValueDone;
+}
+
+// Families whose payload is one pointer (objects, shared blocks, owned texts): slot 2
+// answers the pointer's size, slot 3 its address in the payload, slot 4 copies the
+// pointer, and slot 0 lets the family drop what the pointer holds (F::DropPayload,
+// which leaves the pointer null) before the value becomes empty.
+template <typename F>
+struct PointerPayloadFamily : ValueFamilyBase<F> {
+  static int32_t Destroy(CValueData* self, int32_t) {
+    F::DropPayload(self);
+    self->m_pHandler = EmptyValueHandler();
+    return kValueDone;
+  }
+  static int32_t GetPayloadSize(CValueData*, uint32_t* size) { return Answer(size, sizeof(void*)); }
+  static int32_t GetPayloadAddress(CValueData* self, void** address) { return Answer(address, self->m_abyPayload); }
+  static int32_t CopyPayload(CValueData* self, void* area) {
+    if (area) std::memcpy(area, self->m_abyPayload, sizeof(void*));
+    return kValueDone;
+  }
+};
+
 // Families whose payload is a fixed run of bytes (scalars, currency, dates, the
 // 8- and 16-byte kinds, the fixed texts): slots 3 and 6 give the payload's
 // address, 4 and 7 copy the payload, 9 copies it in, and 1 makes the target the
@@ -174,32 +191,16 @@ template <typename F, uint8_t Code, uint32_t Size>
 struct FixedFamily : ValueFamilyBase<F> {
   static_assert(Size <= kValuePayloadSize);
   static int32_t CopyTo(CValueData* self, CValue* target) {
-    if (&target->m_oData == self) return kValueDone;
-    target->SetType(Code);
-    if (const int32_t answer = target->m_oData.SetPayload(self->m_abyPayload); answer != kValueDone) return answer;
-    CopyFlagBits(self, target);
-    return kValueDone;
+    return CopyThroughSlot9(self, target, Code, self->m_abyPayload);
   }
-  static int32_t GetPayloadSize(CValueData*, uint32_t* size) {
-    if (size) *size = Size;
-    return kValueDone;
-  }
-  static int32_t GetPayloadAddress(CValueData* self, void** address) {
-    if (address) *address = self->m_abyPayload;
-    return kValueDone;
-  }
+  static int32_t GetPayloadSize(CValueData*, uint32_t* size) { return Answer(size, Size); }
+  static int32_t GetPayloadAddress(CValueData* self, void** address) { return Answer(address, self->m_abyPayload); }
   static int32_t CopyPayload(CValueData* self, void* area) {
     if (area) std::memcpy(area, self->m_abyPayload, Size);
     return kValueDone;
   }
-  static int32_t GetDataSize(CValueData*, uint32_t* size) {
-    if (size) *size = Size;
-    return kValueDone;
-  }
-  static int32_t GetDataAddress(CValueData* self, const void** address) {
-    if (address) *address = self->m_abyPayload;
-    return kValueDone;
-  }
+  static int32_t GetDataSize(CValueData*, uint32_t* size) { return Answer(size, Size); }
+  static int32_t GetDataAddress(CValueData* self, const void** address) { return Answer(address, self->m_abyPayload); }
   static int32_t CopyData(CValueData* self, void* area) {
     if (area) std::memcpy(area, self->m_abyPayload, Size);
     return kValueDone;

@@ -10,15 +10,19 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/styleparts/StylePartWrappers.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
 #include "functions/CloneFunctions.h"
 #include "functions/tests/FunctionCallSupport.h"
+#include "platform/Module.h"
 
 namespace qz::test {
 namespace clone_functions_test {
@@ -136,6 +140,45 @@ TEST_F(CloneFunctionsTest, AClonePlacedInItsSourcesContainerAppearsAndGoes) {
   EXPECT_EQ(source->GetOwner(), m_code);
 }
 
+// A copy of a source that has no attached object gets one from the host of the page's
+// code, made for the copy's facade; a source with one hands none on.
+TEST_F(CloneFunctionsTest, ACopyGetsAnAttachedObjectFromTheHostOfItsSourcesCode) {
+  platform::ModuleHandle host = testing::StandInHost().Handle();
+  const auto live = platform::GetModuleFunction<int32_t (*)()>(host, "HostStub_GetLiveAttachedObjects");
+  ASSERT_NE(live, nullptr);
+  const int32_t before = live();
+  CControl* source = Source("SAISIE");
+  const auto made = [] { return testing::StandInHost().CallsNamed("Exec.CreateAttachedObject").size(); };
+
+  CElement* copy = Clone(source, u"SAISIE_2");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetAttachedObject(), nullptr);
+  EXPECT_EQ(made(), 1u);
+  EXPECT_EQ(live(), before + 1);
+
+  m_exec.SetAnswer("CreateAttachedObject", 0);
+  CElement* bare = Clone(source, u"SAISIE_3");
+  m_exec.SetAnswer("CreateAttachedObject", 1);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->GetAttachedObject(), nullptr);
+  EXPECT_EQ(made(), 2u);
+
+  // A source that holds an attached object: the host is not asked for the copy.
+  {
+    CIfacePtr<CElementFacade> facade(source->GetFacade());
+    ASSERT_EQ(source->SetAttachedObject(Host()->CreateAttachedObject(facade.Get())), 1);
+  }
+  const size_t asked = made();
+  CElement* third = Clone(source, u"SAISIE_4");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetAttachedObject(), nullptr);
+  EXPECT_EQ(made(), asked);
+
+  Delete(copy);
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(live(), before + 1);  // the source's own is left
+}
+
 // A column of a table cloned into its table: a new column after the table's own, with
 // the source's state under the new name, gone again when the clone is deleted.
 TEST_F(CloneFunctionsTest, AColumnIsClonedIntoItsTableAndDeletedFromIt) {
@@ -184,6 +227,40 @@ TEST_F(CloneFunctionsTest, AColumnIsClonedIntoItsTableAndDeletedFromIt) {
   EXPECT_EQ(table->GetColumnCount(), 2);
 }
 
+// The table's style set has two layout words, set through its style-set wrapper and
+// saved with its style record; a table holding both takes no clone of a column.
+TEST_F(CloneFunctionsTest, ATableHoldingBothLayoutWordsTakesNoColumnClone) {
+  auto* table = AddKind<CTableControl>(m_code, kTypeTable, "TABLE");
+  ASSERT_EQ(table->AddColumn(u"PRIX", kTypeEdit, -1, false), 0);
+  CTableColumn* source = table->GetTableColumn(0);
+  source->SetAlias("PRIX");
+  m_code->withCode.insert("PRIX");
+  auto setWords = [&](int32_t first, uint32_t colour) {
+    CStylePartVisitor visitor(table);
+    visitor.MakeStyleSetPart(0, table);
+    ASSERT_NE(visitor.GetWrapper(), nullptr);
+    visitor.GetWrapper()->SetStyleSetWords(first, colour);
+    int32_t second = -1;
+    EXPECT_EQ(visitor.GetWrapper()->GetStyleSetWords(second), first);
+    EXPECT_EQ(static_cast<uint32_t>(second), colour);
+  };
+  setWords(3, 0);
+  ASSERT_NE(Clone(source, u"PRIX_2"), nullptr);
+  EXPECT_EQ(ErrorId(), 0);
+  setWords(3, 0x00FF00);
+  EXPECT_EQ(Clone(source, u"PRIX_3"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrTableRefusesColumnClone);
+  EXPECT_EQ(table->GetColumnCount(), 2);
+  // The words travel with the table's saved state.
+  CByteBuffer saved;
+  table->SaveToBuffer(saved);
+  auto* copy = AddKind<CTableControl>(m_code, kTypeTable, "TABLE_COPIE");
+  copy->LoadFromBuffer(saved, nullptr);
+  EXPECT_EQ(copy->GetLayoutWord(0), 3);
+  EXPECT_EQ(copy->GetLayoutWord(1), 0x00FF00);
+  EXPECT_TRUE(copy->HoldsBothLayoutWords());
+}
+
 TEST_F(CloneFunctionsTest, ClonesThatCannotBePlacedAreRefused) {
   CControl* loose = Source("LIBRE", false);
   CControl* silent = Source("MUET", true, false);
@@ -214,6 +291,38 @@ TEST_F(CloneFunctionsTest, ClonesThatCannotBePlacedAreRefused) {
   CElement* flowing = Clone(loose, u"CELLULE.LIBRE_3");
   ASSERT_NE(flowing, nullptr);
   EXPECT_EQ(flowing->GetOwner(), cell);
+
+  // Destinations the runtime's lookup names: a flowing container inside a looper (the
+  // source is in none), and one of another page.
+  auto* looper = AddKind<CContainerElement>(m_code, kTypeLooper, "BOUCLE");
+  ASSERT_NE(looper, nullptr);
+  auto* inLooper = AddKind<CContainerElement>(looper, kTypeCell, "CELLULE_BOUCLE");
+  inLooper->SetOptions(inLooper->GetOptions() | 0x2);
+  auto* elsewhere = AddKind<CContainerElement>(m_page, kTypeCell, "AILLEURS");
+  elsewhere->SetOptions(elsewhere->GetOptions() | 0x2);
+  const struct {
+    CElement* destination;
+    int32_t error;
+  } lookups[] = {
+      {inLooper, errors::kErrClonePlacement},
+      {elsewhere, errors::kErrDifferentPages},
+  };
+  for (const auto& c : lookups) {
+    const CIfacePtr<CElementFacade> facade(c.destination->GetFacade());
+    m_exec.SetAnswer("FindElementByPath", reinterpret_cast<intptr_t>(facade.Get()));
+    EXPECT_EQ(Clone(loose, u"HOTE.LIBRE_4"), nullptr);
+    EXPECT_EQ(ErrorId(), c.error);
+    m_exec.SetAnswer("FindElementByPath", 0);
+  }
+  EXPECT_EQ(looper->GetChildCount(), 1);
+  EXPECT_EQ(elsewhere->GetChildCount(), 0);
+
+  // Nothing is cloned while the page's state word is 1.
+  m_code->ApplyState(1);
+  EXPECT_EQ(Clone(loose, u"CELLULE.LIBRE_5"), nullptr);
+  EXPECT_EQ(ErrorId(), errors::kErrCloneInPageState);
+  m_code->ApplyState(0);
+  EXPECT_NE(Clone(loose, u"CELLULE.LIBRE_5"), nullptr);
 }
 
 }  // namespace clone_functions_test

@@ -71,16 +71,16 @@ TEST_F(ControlFunctionsTest, HolidaysAreAddedListedAndLookedUp) {
 }
 
 TEST_F(ControlFunctionsTest, TheAutomaticColourCountsWhenNoIndexIsGiven) {
-  EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(0, 0, nullptr, nullptr)));
-  EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(1, 0, nullptr, nullptr)));
+  EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(0, 0, nullptr)));
+  EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(1, 0, nullptr)));
   int32_t one = 1, minus = -1, five = 5, mode = 3, zero = 0, below = -7;
   // An index n uses n - 1 and leaves the counter; -1 is the counter's next.
-  EXPECT_EQ(Call(217, 2, {&one}).nInteger, int32_t(GetAutoColour(0, 0, nullptr, nullptr)));
-  EXPECT_EQ(Call(217, 2, {&minus}).nInteger, int32_t(GetAutoColour(2, 0, nullptr, nullptr)));
-  EXPECT_EQ(Call(217, 3, {&five, &mode}).nInteger, int32_t(GetAutoColour(4, 3, nullptr, nullptr)));
-  EXPECT_EQ(Call(217, 2, {&zero}).nInteger, int32_t(GetAutoColour(0, 0, nullptr, nullptr)));
-  EXPECT_EQ(Call(217, 2, {&below}).nInteger, int32_t(GetAutoColour(0, 0, nullptr, nullptr)));
-  EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(3, 0, nullptr, nullptr)));
+  EXPECT_EQ(Call(217, 2, {&one}).nInteger, int32_t(GetAutoColour(0, 0, nullptr)));
+  EXPECT_EQ(Call(217, 2, {&minus}).nInteger, int32_t(GetAutoColour(2, 0, nullptr)));
+  EXPECT_EQ(Call(217, 3, {&five, &mode}).nInteger, int32_t(GetAutoColour(4, 3, &Manager().GetPaletteColours())));
+  EXPECT_EQ(Call(217, 2, {&zero}).nInteger, int32_t(GetAutoColour(0, 0, nullptr)));
+  EXPECT_EQ(Call(217, 2, {&below}).nInteger, int32_t(GetAutoColour(0, 0, nullptr)));
+  EXPECT_EQ(Call(217, 1, {}).nInteger, int32_t(GetAutoColour(3, 0, nullptr)));
 }
 
 TEST_F(ControlFunctionsTest, TheCalendarsDateTextForModeOne) {

@@ -23,24 +23,6 @@
 namespace qz::test {
 namespace dashboard_functions_test {
 
-class CDashArgs {
- public:
-  CDashArgs& Element(CElement* element) { return Add(&m_pointers.emplace_back(element)); }
-  CDashArgs& Int(int32_t n) { return Add(&m_ints.emplace_back(n)); }
-  CDashArgs& Text(const char16_t* text) { return Add(&m_texts.emplace_back(text)); }
-  std::vector<void*> Storages() const { return m_storages; }
-
- private:
-  CDashArgs& Add(void* storage) {
-    m_storages.push_back(storage);
-    return *this;
-  }
-  std::deque<void*> m_pointers;
-  std::deque<int32_t> m_ints;
-  std::deque<const char16_t*> m_texts;
-  std::vector<void*> m_storages;
-};
-
 class DashboardFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   void SetUp() override {
@@ -55,7 +37,7 @@ class DashboardFunctionsTest : public FunctionCallFixture<AjaxFixture> {
     m_vm.SetCodeOwner(nullptr);
     FunctionCallFixture<AjaxFixture>::TearDown();
   }
-  HostStubVmAnswer Run(uint32_t number, uint32_t form, const CDashArgs& args) {
+  HostStubVmAnswer Run(uint32_t number, uint32_t form, const CArgs& args) {
     return Call(number, form, args.Storages());
   }
   std::string Text() const { return platform::Utf16ToUtf8(m_board->Widgets().BuildArrangementText().c_str()); }
@@ -79,7 +61,7 @@ TEST_F(DashboardFunctionsTest, EveryFormChecksItsDashboard) {
       const COverloadDef& overload = gstFunctionTable[number - 1].pOverloads[form - 1];
       const uint32_t count = overload.nArgumentCount & 0x7F;
       if (count == 0 || (overload.pSignature[1] & 0xFF) != 0x2D) continue;
-      CDashArgs args;
+      CArgs args;
       args.Element(button);
       for (uint32_t i = 1; i < count; ++i) args.Int(1);
       Run(number, form, args);
@@ -112,7 +94,7 @@ TEST_F(DashboardFunctionsTest, PlacingAWidgetBeforeThePagesExist) {
     board->SetSize(500, 600);
     board->AddWidget(u"A", u"");
     board->AddWidget(u"B", u"");
-    CDashArgs args;
+    CArgs args;
     args.Element(board);
     if (c.name) args.Text(c.name);
     for (int32_t n : c.integers) args.Int(n);
@@ -121,11 +103,11 @@ TEST_F(DashboardFunctionsTest, PlacingAWidgetBeforeThePagesExist) {
     EXPECT_EQ(platform::Utf16ToUtf8(board->Widgets().BuildArrangementText().c_str()), c.text);
   }
   // Widget 0 names the number, the dashboard and its count.
-  Run(298, 1, CDashArgs().Element(m_board).Int(0));
+  Run(298, 1, CArgs().Element(m_board).Int(0));
   EXPECT_NE(ErrorText().find("TDB"), std::string::npos) << ErrorText();
   // Once the pages exist, nothing changes.
   m_board->m_bPagesCreated = 1;
-  Run(298, 2, CDashArgs().Element(m_board).Int(1).Int(3).Int(3).Int(1).Int(1));
+  Run(298, 2, CArgs().Element(m_board).Int(1).Int(3).Int(3).Int(1).Int(1));
   EXPECT_EQ(ErrorId(), errors::kErrWidgetsAlreadyPlaced);
   EXPECT_EQ(Text(), "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
 }
@@ -133,40 +115,40 @@ TEST_F(DashboardFunctionsTest, PlacingAWidgetBeforeThePagesExist) {
 TEST_F(DashboardFunctionsTest, EditModeCountsTextAndRemovals) {
   // 299: 2 sets the allowed actions alone; other values enter edit mode with their low
   // three bits; 0 leaves it.
-  Run(299, 1, CDashArgs().Element(m_board).Int(2));
+  Run(299, 1, CArgs().Element(m_board).Int(2));
   EXPECT_FALSE(m_board->IsEditMode());
-  EXPECT_EQ(Run(299, 2, CDashArgs().Element(m_board)).nInteger, 0);
-  Run(299, 1, CDashArgs().Element(m_board).Int(13));
+  EXPECT_EQ(Run(299, 2, CArgs().Element(m_board)).nInteger, 0);
+  Run(299, 1, CArgs().Element(m_board).Int(13));
   EXPECT_TRUE(m_board->IsEditMode());
-  EXPECT_EQ(Run(299, 2, CDashArgs().Element(m_board)).nInteger, 5);
-  Run(299, 1, CDashArgs().Element(m_board).Int(0));
+  EXPECT_EQ(Run(299, 2, CArgs().Element(m_board)).nInteger, 5);
+  Run(299, 1, CArgs().Element(m_board).Int(0));
   EXPECT_FALSE(m_board->IsEditMode());
   EXPECT_EQ(m_board->GetAllowedActions(), 0u);
 
   // 300: every widget, the visible ones, or 310042.
   m_board->Widgets()[1].m_bVisible = 0;
-  EXPECT_EQ(Run(300, 1, CDashArgs().Element(m_board).Int(1)).nInteger, 2);
-  EXPECT_EQ(Run(300, 1, CDashArgs().Element(m_board).Int(4)).nInteger, 1);
-  EXPECT_EQ(Run(300, 1, CDashArgs().Element(m_board).Int(2)).nInteger, 0);
+  EXPECT_EQ(Run(300, 1, CArgs().Element(m_board).Int(1)).nInteger, 2);
+  EXPECT_EQ(Run(300, 1, CArgs().Element(m_board).Int(4)).nInteger, 1);
+  EXPECT_EQ(Run(300, 1, CArgs().Element(m_board).Int(2)).nInteger, 0);
   EXPECT_EQ(ErrorId(), errors::kErrBadParameterValue);
   m_board->Widgets()[1].m_bVisible = 1;
 
   // 301 and 297: the arrangement as text, and back.
-  EXPECT_STREQ(Run(301, 1, CDashArgs().Element(m_board)).szText, "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
-  EXPECT_EQ(Run(297, 1, CDashArgs().Element(m_board).Text(u"A,0,1,1,1,0,1.B,0,0,1,1,0,1")).nInteger, 1);
+  EXPECT_STREQ(Run(301, 1, CArgs().Element(m_board)).szText, "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
+  EXPECT_EQ(Run(297, 1, CArgs().Element(m_board).Text(u"A,0,1,1,1,0,1.B,0,0,1,1,0,1")).nInteger, 1);
   EXPECT_EQ(Text(), "A,0,1,1,1,0,1.B,0,0,1,1,0,1");
-  EXPECT_EQ(Run(297, 1, CDashArgs().Element(m_board).Text(u"B,0,1,1,1,0,1.A,0,0,1,1,0,1")).nInteger, 0);
+  EXPECT_EQ(Run(297, 1, CArgs().Element(m_board).Text(u"B,0,1,1,1,0,1.A,0,0,1,1,0,1")).nInteger, 0);
   EXPECT_EQ(ErrorId(), errors::kErrBadDashboardLayout);
-  EXPECT_EQ(Run(297, 1, CDashArgs().Element(m_board).Text(u"A,0,0,0,1,0,1")).nInteger, 0);
+  EXPECT_EQ(Run(297, 1, CArgs().Element(m_board).Text(u"A,0,0,0,1,0,1")).nInteger, 0);
   EXPECT_EQ(ErrorId(), errors::kErrBadLayoutField);
   EXPECT_EQ(Text(), "A,0,1,1,1,0,1.B,0,0,1,1,0,1");
 
   // 295 with a bad number; 302 removes one widget, 303 every one.
-  Run(295, 3, CDashArgs().Element(m_board).Int(3));
+  Run(295, 3, CArgs().Element(m_board).Int(3));
   EXPECT_EQ(ErrorId(), errors::kErrIndexOutOfRange);
-  Run(302, 1, CDashArgs().Element(m_board).Int(1));
+  Run(302, 1, CArgs().Element(m_board).Int(1));
   EXPECT_EQ(Text(), "B,0,0,1,1,0,1");
-  Run(303, 1, CDashArgs().Element(m_board));
+  Run(303, 1, CArgs().Element(m_board));
   EXPECT_EQ(m_board->Widgets().GetCount(), 0);
 }
 
@@ -182,8 +164,8 @@ TEST_F(DashboardFunctionsTest, SizesAndCellsAndThePlaceOfAWidget) {
       // B two cells wide at column 1 of 3: A stays, nothing met.
       {304, 2, 1, 0, 0, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
       // 500 x 100 pixels: 1 + ceil((500 - 150) / 160) = 4 columns, one row, clipped to
-      // the two columns left.
-      {304, 500, 100, 1, 0, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
+      // the two columns left, reported as a corrected size.
+      {304, 500, 100, 1, errors::kErrWidgetSizeCorrected, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
       // A span of 0 is raised to 1 and reported.
       {304, 0, 2, 0, errors::kErrWidgetSizeCorrected, "A,0,0,1,1,0,1.B,1,0,1,2,0,1"},
       // B onto A's cell: A moves aside to the first free place (B still counts where
@@ -202,18 +184,18 @@ TEST_F(DashboardFunctionsTest, SizesAndCellsAndThePlaceOfAWidget) {
     board->SetSize(500, 600);
     board->AddWidget(u"A", u"");
     board->AddWidget(u"B", u"");
-    Run(c.number, 4, CDashArgs().Element(board).Int(2).Int(c.a).Int(c.b).Int(c.mode));
+    Run(c.number, 4, CArgs().Element(board).Int(2).Int(c.a).Int(c.b).Int(c.mode));
     EXPECT_EQ(ErrorId(), c.error) << ErrorText();
     EXPECT_EQ(platform::Utf16ToUtf8(board->Widgets().BuildArrangementText().c_str()), c.text);
   }
   // 335: column and row from 1, or the outer rectangle's corner in pixels.
-  Run(305, 3, CDashArgs().Element(m_board).Int(2).Int(3).Int(1));
-  EXPECT_STREQ(Run(335, 3, CDashArgs().Element(m_board).Int(2)).szText, "3|1");
+  Run(305, 3, CArgs().Element(m_board).Int(2).Int(3).Int(1));
+  EXPECT_STREQ(Run(335, 3, CArgs().Element(m_board).Int(2)).szText, "3|1");
   const RECT& outer = m_board->Widgets()[1].m_oPlacement.outer;
-  const HostStubVmAnswer pixels = Run(335, 4, CDashArgs().Element(m_board).Int(2).Int(1));
+  const HostStubVmAnswer pixels = Run(335, 4, CArgs().Element(m_board).Int(2).Int(1));
   EXPECT_EQ(pixels.nResultType, kResultStructure);
   EXPECT_EQ(std::string(pixels.szText), std::to_string(outer.left) + "|" + std::to_string(outer.top));
-  EXPECT_STREQ(Run(335, 3, CDashArgs().Element(m_board).Int(3)).szText, "-1|-1");
+  EXPECT_STREQ(Run(335, 3, CArgs().Element(m_board).Int(3)).szText, "-1|-1");
 }
 
 // Without a dashboard argument the functions act on the widget whose page's code runs.
@@ -221,21 +203,21 @@ TEST_F(DashboardFunctionsTest, TheRunningWidgetPagesDashboardAndWidget) {
   // From the page itself: no dashboard shows it.
   CIfacePtr<CElementFacade> pageFacade(m_page->GetFacade());
   m_vm.SetCodeOwner(pageFacade.Get());
-  Run(304, 1, CDashArgs().Int(2).Int(1));
+  Run(304, 1, CArgs().Int(2).Int(1));
   EXPECT_EQ(ErrorId(), errors::kErrNoDashboard);
   EXPECT_NE(ErrorText().find("F304"), std::string::npos) << ErrorText();
-  EXPECT_STREQ(Run(335, 1, CDashArgs()).szText, "-1|-1");
+  EXPECT_STREQ(Run(335, 1, CArgs()).szText, "-1|-1");
   EXPECT_EQ(Text(), "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
 
   // From widget B's page: B changes.
   CIfacePtr<CElementFacade> widgetFacade(GivePage(1)->GetFacade());
   m_vm.SetCodeOwner(widgetFacade.Get());
-  Run(304, 1, CDashArgs().Int(2).Int(1));
+  Run(304, 1, CArgs().Int(2).Int(1));
   EXPECT_EQ(ErrorId(), 0);
-  Run(305, 2, CDashArgs().Int(1).Int(2).Int(0));
+  Run(305, 2, CArgs().Int(1).Int(2).Int(0));
   EXPECT_EQ(Text(), "A,0,0,1,1,0,1.B,0,1,2,1,0,1");
-  EXPECT_STREQ(Run(335, 1, CDashArgs()).szText, "1|2");
-  EXPECT_STREQ(Run(335, 2, CDashArgs().Int(1)).szText,
+  EXPECT_STREQ(Run(335, 1, CArgs()).szText, "1|2");
+  EXPECT_STREQ(Run(335, 2, CArgs().Int(1)).szText,
                (std::to_string(m_board->Widgets()[1].m_oPlacement.outer.left) + "|" +
                 std::to_string(m_board->Widgets()[1].m_oPlacement.outer.top))
                    .c_str());

@@ -17,6 +17,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/page/Page.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/values/Value.h"
@@ -30,7 +31,7 @@ class EngineSettingFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   void SetUp() override {
     FunctionCallFixture<AjaxFixture>::SetUp();
-    m_overrides.emplace(ModuleServices().masks.numericOverrides, nullptr);
+    m_overrides.emplace(ControlServices().masks.numericOverrides, nullptr);
   }
   void TearDown() override {
     m_overrides.reset();

@@ -14,12 +14,13 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SavedChildren.h"
 #include "drawing/fonts/FontValue.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/errors/XError.h"
 #include "functions/FunctionTable.h"
 #include "standins/host/HostVmCallStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -54,7 +55,7 @@ class HostRoadTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    ModuleServices().framework.savedChildFactory.store(&MakeRoadControl);
+    ControlServices().framework.savedChildFactory.store(&MakeRoadControl);
   }
   void TearDown() override {
     for (CElementFacade* facade : m_facades) facade->Release();
@@ -62,8 +63,8 @@ class HostRoadTest : public EngineFixture {
     if (m_page) m_page->Release();
     m_page = nullptr;
     ResetModule();
-    ModuleServices().framework.hostFlag4.store(false);
-    ModuleServices().framework.savedChildFactory.store(nullptr);
+    ControlServices().framework.hostFlag4.store(false);
+    ControlServices().framework.savedChildFactory.store(nullptr);
     EngineFixture::TearDown();
   }
 
@@ -130,9 +131,9 @@ TEST_F(HostRoadTest, PropertyPermissionFollowsHostFlag4) {
   m_exec.SetAnswer("IsPropertyAllowed", 0);
   CElement* edit = &Control(page, "EDT1");
   EXPECT_THROW(CheckPropertyAllowed(edit, 18, 310184), CXError);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   EXPECT_NO_THROW(CheckPropertyAllowed(edit, 18, 310184));
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   m_exec.SetAnswer("IsPropertyAllowed", 1);
   EXPECT_NO_THROW(CheckPropertyAllowed(edit, 18, 310184));
   page.GetContextHolder()->Detach(false, false);

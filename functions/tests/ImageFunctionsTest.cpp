@@ -16,7 +16,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/TempDirectory.h"

@@ -18,7 +18,7 @@
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/errors/ErrorList.h"
@@ -35,70 +35,6 @@ namespace qz::test {
 namespace list_functions_test {
 
 using standin::data::Field;
-
-// The language value each argument storage stands for, as the call interface reads it.
-std::map<const void*, CValue>& Mirrors() {
-  static std::map<const void*, CValue> mirrors;
-  return mirrors;
-}
-
-int32_t ReadMirroredArgument(void* storage, int32_t kind, void* out) {
-  if (kind != kHostStubReadValue) return 0;
-  const auto found = Mirrors().find(storage);
-  if (found == Mirrors().end()) return 0;
-  *static_cast<CValue*>(out) = found->second;
-  return 1;
-}
-
-CValue IntValue(int32_t n) { return CValue::CValueFromInt(n); }
-CValue TextValue(const char16_t* text) {
-  CValue value;
-  RequireRefOk(value.SetText(text));
-  return value;
-}
-
-// The arguments of one call: a storage each, and the value the call interface reads.
-class CArgs {
- public:
-  CArgs() = default;
-  CArgs(const CArgs&) = delete;
-  CArgs& operator=(const CArgs&) = delete;
-  ~CArgs() {
-    for (void* storage : m_storages) Mirrors().erase(storage);
-    for (CElementFacade* facade : m_facades) facade->Release();
-  }
-  CArgs& Element(CElement* element) { return Add(&m_pointers.emplace_back(element), nullptr); }
-  CArgs& Facade(CElement* element) {
-    CElementFacade* facade = element->GetFacade();
-    m_facades.push_back(facade);
-    return Add(&m_pointers.emplace_back(facade), nullptr);
-  }
-  CArgs& Int(int32_t n) {
-    const CValue value = IntValue(n);
-    return Add(&m_ints.emplace_back(n), &value);
-  }
-  CArgs& Text(const char16_t* text) {
-    const CValue value = TextValue(text);
-    return Add(&m_texts.emplace_back(text), &value);
-  }
-  CArgs& Value(const CValue& value) { return Add(&m_values.emplace_back(value), &value); }
-  // A host object the call hands over as it is (a procedure).
-  CArgs& Object(void* object) { return Add(&m_pointers.emplace_back(object), nullptr); }
-  std::vector<void*>& Storages() { return m_storages; }
-
- private:
-  CArgs& Add(void* storage, const CValue* mirror) {
-    m_storages.push_back(storage);
-    if (mirror) Mirrors()[storage] = *mirror;
-    return *this;
-  }
-  std::deque<void*> m_pointers;
-  std::deque<int32_t> m_ints;
-  std::deque<const char16_t*> m_texts;
-  std::deque<CValue> m_values;
-  std::vector<void*> m_storages;
-  std::vector<CElementFacade*> m_facades;
-};
 
 // A list box whose data context is a stand-in database.
 class CBoundList final : public CListControl {

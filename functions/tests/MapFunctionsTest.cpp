@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/rich/map/MapControl.h"
+#include "controls/rich/map/MapMarker.h"
 #include "controls/rich/map/MapServiceParameters.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -24,33 +25,6 @@
 
 namespace qz::test {
 namespace map_functions_test {
-
-class CArgs {
- public:
-  CArgs& Element(CElement* element) { return Add(&m_pointers.emplace_back(element)); }
-  CArgs& Int(int32_t n) { return Add(&m_ints.emplace_back(n)); }
-  CArgs& Real(double x) { return Add(&m_reals.emplace_back(x)); }
-  CArgs& Text(const char16_t* text) { return Add(&m_texts.emplace_back(text)); }
-  CArgs& Object(void* object) { return Add(&m_pointers.emplace_back(object)); }
-  CArgs& Value(const char16_t* text) {
-    CValue& value = m_values.emplace_back();
-    RequireRefOk(value.SetText(text));
-    return Add(&value);
-  }
-  std::vector<void*> Storages() const { return m_storages; }
-
- private:
-  CArgs& Add(void* storage) {
-    m_storages.push_back(storage);
-    return *this;
-  }
-  std::deque<void*> m_pointers;
-  std::deque<int32_t> m_ints;
-  std::deque<double> m_reals;
-  std::deque<const char16_t*> m_texts;
-  std::deque<CValue> m_values;
-  std::vector<void*> m_storages;
-};
 
 class MapFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
@@ -176,6 +150,32 @@ TEST_F(MapFunctionsTest, TheCredentialIsJoinedKeptAndAnsweredEncoded) {
   Run(319, 1, texts);
   EXPECT_EQ(Manager().MapService().GetCredential(), "a&b");
   EXPECT_EQ(BuildMapServiceParameters(Manager().MapService().GetCredential(), ""), "key=a%26b&");
+  Manager().MapService().SetCredential("");
+}
+
+// 314 on a map that has no client state to centre: the address is not found (310203).
+// 319 with a value that is no text: 310009 with its position, and the credential is
+// kept.
+TEST_F(MapFunctionsTest, AnAddressNotFoundAndACredentialThatIsNoTextAreRefused) {
+  auto* bare = new CMapControl(m_page);
+  bare->SetName(u"CARTE_NUE");
+  m_page->AddChild(bare, true);
+  bare->Release();
+  CArgs centre;
+  centre.Element(bare).Value(u"Nulle part");
+  Run(314, 1, centre);
+  EXPECT_EQ(ErrorId(), errors::kErrAddressNotFound);
+
+  Manager().MapService().SetCredential("garde");
+  auto* marker = new CMapItemObject();
+  CValue object;
+  RequireRefOk(object.SetElementRef(marker));  // the value holds its own reference
+  marker->Release();
+  CArgs texts;
+  texts.Value(u"a").Value(object);
+  Run(319, 1, texts);
+  EXPECT_EQ(ErrorId(), errors::kErrArgumentNotText);
+  EXPECT_EQ(Manager().MapService().GetCredential(), "garde");
   Manager().MapService().SetCredential("");
 }
 

@@ -133,6 +133,23 @@ TEST_F(MenuFunctionsTest, OptionsAreAddedBelowMenuOptionsAndOptionsThatAllowASub
   }
 }
 
+// An option added by page code that does not allow a sub-menu takes no option below it
+// (310141; a designed one without sub-menu gives the missing sub-menu's error).
+TEST_F(MenuFunctionsTest, NoOptionIsAddedBelowAnAddedOptionWithoutSubMenu) {
+  CCountingProcedure procedure;
+  const int32_t position = Add(209, 1, {Facade(m_file), Text(u"Imprimer"), Text(u"Imprimer"),
+                                        Pointer(static_cast<IHostProcedure*>(&procedure))});
+  ASSERT_EQ(ErrorId(), 0);
+  COptionElement* added = m_file->GetSubOption(position - 1);
+  ASSERT_NE(added, nullptr);
+  ASSERT_EQ(added->GetCloneState(), 1);
+  added->SetOptionBit(COptionElement::kBitPre707, false);
+  EXPECT_EQ(Add(208, 1, {Facade(added), Text(u"Sous"), Text(u"Sous")}), -1);
+  EXPECT_EQ(ErrorId(), errors::kErrCannotAddBelowAddedOption);
+  EXPECT_EQ(m_file->GetSubOption(position - 1), added);
+  added->AttachProcedure(nullptr, nullptr);
+}
+
 TEST_F(MenuFunctionsTest, SeparatorsAndLinkOptionsAreAddedAndOnlyAddedOptionsDeleted) {
   // Two separators: no name to check.
   EXPECT_EQ(Add(210, 1, {Facade(m_file)}), 2);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "engine/ModuleFrame.h"
-#include "engine/PageComponent.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageComponent.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/PageExports.h"
 #include "functions/ComponentDescriptor.h"
 #include "platform/Module.h"

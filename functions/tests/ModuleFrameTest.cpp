@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ModuleFrame.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "foundation/core/HostAllocator.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "controls/framework/control/TableFamily.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/FeatureSwitches.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageNavigation.h"
 #include "engine/page/PageStateLoader.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
@@ -381,6 +381,36 @@ TEST_F(PageNavigationTest, ClosingWithAValueGoesBackToThePreviousPage) {
   Call(348, 2, {&unknown});
   EXPECT_EQ(ErrorId(), errors::kErrPageNotFoundByName);
   EXPECT_EQ(std::u16string(CurrentPageName()), u"PAGE_B");
+}
+
+// 348 with several further values closes the page with the one value the host gathers
+// them into; when the host cannot gather them, the page stays open.
+TEST_F(PageNavigationTest, ClosingWithSeveralValuesTakesWhatTheHostGathers) {
+  CPage& first = OpenCallingPage();
+  const CElementRef keepFirst((first.AddRef(), &first));
+  CallWithName(87, u"PAGE_B");
+  CPage& page = dynamic_cast<CPage&>(*Manager().GetCurrentPage()->GetPageElement());
+  const CElementRef keep((page.AddRef(), &page));
+  const char16_t* name = u"PAGE_B";
+  CValue nine = CValue::CValueFromInt(9);
+  CValue text = CValue::CValueFromString(CRefString(u"Lyon"));
+  const auto gathered = [] { return testing::StandInHost().CallsNamed("VM.GatherArguments"); };
+
+  m_exec.SetAnswer("GatherArguments", 0);
+  Call(348, 3, {&name, &nine, &text});
+  m_exec.SetAnswer("GatherArguments", 1);
+  EXPECT_TRUE(page.IsActive());
+  ASSERT_EQ(gathered().size(), 1u);
+  EXPECT_EQ(gathered().back().anArgs[1], -1);
+
+  Call(348, 3, {&name, &nine, &text});
+  EXPECT_TRUE(m_component->GetError()->IsCleared()) << ErrorId();
+  EXPECT_FALSE(page.IsActive());
+  ASSERT_EQ(gathered().size(), 2u);
+  EXPECT_EQ(gathered().back().anArgs[0], 2);
+  EXPECT_EQ(gathered().back().anArgs[1], 2);
+  EXPECT_STREQ(gathered().back().szText, "9|Lyon");
+  EXPECT_EQ(page.GetReturnValue().GetTypeCode(), kTypeObjectRef);
 }
 
 // A page that a display reopens takes the retained link word of the instance it

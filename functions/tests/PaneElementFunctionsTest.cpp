@@ -251,6 +251,31 @@ TEST_F(PaneElementFunctionsTest, TheCurrentRowOfTheTableWhoseCodeRuns) {
   facade->Release();
 }
 
+// Function 342 without a control writes the value of the control whose code runs into
+// its bound variable; without one running, nothing is written.
+TEST_F(PaneElementFunctionsTest, WritingTheValueWithoutAControlTakesTheControlWhoseCodeRuns) {
+  auto define = platform::GetModuleFunction<void (*)(const char16_t*)>(testing::StandInHost().Handle(),
+                                                                        "HostStub_DefineVariable");
+  ASSERT_NE(define, nullptr);
+  define(u"gsName");
+  CValue binding;
+  RequireRefOk(binding.SetText(u":gsName"));
+  m_first->SetPropertyByNumber(kPropBinding, binding, 0);
+  const auto stores = [] { return testing::StandInHost().CallsNamed("Binding.StoreVariable").size(); };
+  const size_t before = stores();
+  Call(342, 1, {});
+  EXPECT_EQ(stores(), before);
+  for (CElement* owner : {static_cast<CElement*>(m_page), static_cast<CElement*>(m_first)}) {
+    CElementFacade* facade = owner->GetFacade();
+    m_vm.SetCodeOwner(facade);
+    Call(342, 1, {});
+    m_vm.SetCodeOwner(nullptr);
+    facade->Release();
+  }
+  EXPECT_EQ(ErrorId(), 0);
+  EXPECT_EQ(stores(), before + 1);
+}
+
 // Functions 34, 312 and 313 without a control take the control whose code runs.
 TEST_F(PaneElementFunctionsTest, TheFormsWithoutAControlTakeTheControlWhoseCodeRuns) {
   CElement* map = AddKind<CControl>(m_page, kTypeMap, "CARTE_Agences");

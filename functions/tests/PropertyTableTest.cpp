@@ -2,9 +2,12 @@
 // with the declared types, flags and identifiers for every property number.
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "controls/framework/registry/PropertyTable.h"
 #include "functions/ComponentDescriptor.h"
@@ -68,95 +71,18 @@ TEST(PropertyTableTest, CapabilityMatrixHoldsTheKnownCellsOnly) {
   for (uint32_t p = 0; p < 137; ++p) EXPECT_EQ(cell(p, 0), 0) << p;  // groups
 }
 
-// The whole matrix as the host has always read it: every cell that is not 0, as
-// property, cell and the type codes that have it. A cell that the kinds' tables or the
-// catalogue make otherwise shows here with its property and type.
+// The whole matrix as the host has always read it, byte for byte: the record published
+// once (functions/tests/data/capability_matrix.bin, a byte per property and type code,
+// property after property). A cell that the kinds' tables or the catalogue make
+// otherwise shows here with its property and type; the record is not rewritten when a
+// kind is built.
 TEST(PropertyTableTest, CapabilityMatrixIsTheOnePublishedBefore) {
-  struct CCells {
-    uint32_t nProperty;
-    uint8_t byCell;
-    std::vector<uint32_t> types;
-  };
-  const CCells cells[] = {
-      {0, 7, {1}},
-      {1, 15, {1, 2, 5, 6, 7, 8, 10, 12, 14, 15, 16, 19, 20, 22, 26, 27, 34, 46, 48, 56, 72, 73, 79, 83, 85, 91, 100, 109, 132}},
-      {2, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 31, 32, 33, 34, 35, 39, 40, 42, 43, 44, 45, 46, 47, 48, 49, 55, 56, 57, 58, 64, 65, 68, 72, 73, 76, 77, 78, 79, 80, 82, 83, 84, 85, 90, 91, 92, 100, 101, 103, 105, 109, 111, 117, 121, 122, 126, 132}},
-      {3, 15, {1, 3, 5, 6, 8, 9, 12, 13, 17, 20, 22, 26, 56, 132}},
-      {6, 15, {56}},
-      {7, 15, {2, 9}},
-      {8, 15, {2}},
-      {9, 15, {2}},
-      {10, 15, {9, 56}},
-      {11, 15, {9, 56}},
-      {13, 15, {9}},
-      {14, 15, {5, 6, 7, 9, 14, 73, 132}},
-      {15, 15, {7, 14, 73}},
-      {19, 15, {2}},
-      {20, 15, {56}},
-      {21, 15, {2, 3, 7, 8, 10, 14, 15, 20, 22, 26, 27, 83, 85}},
-      {22, 15, {7, 14, 39, 84, 109}},
-      {23, 15, {7, 9, 14, 39, 84, 109}},
-      {24, 15, {7, 9, 14}},
-      {25, 15, {7, 14}},
-      {26, 15, {7, 14}},
-      {28, 15, {7, 14}},
-      {29, 15, {7, 14}},
-      {30, 15, {7, 9, 14}},
-      {31, 15, {7, 8, 14, 20, 22, 26}},
-      {32, 15, {2}},
-      {34, 15, {8, 20, 22, 26, 79, 85}},
-      {36, 15, {7, 14}},
-      {37, 15, {9}},
-      {38, 15, {4, 16, 27}},
-      {40, 15, {56}},
-      {53, 15, {56, 91}},
-      {54, 15, {56, 91}},
-      {56, 15, {7, 8, 14, 20, 22, 26, 56}},
-      {57, 15, {56}},
-      {58, 15, {2}},
-      {61, 15, {133}},
-      {63, 15, {7, 14, 73}},
-      {64, 15, {72, 83, 85, 100}},
-      {65, 15, {72, 83, 85, 100}},
-      {66, 5, {2}},
-      {67, 15, {7, 14}},
-      {68, 15, {26}},
-      {69, 15, {7, 73}},
-      {70, 15, {73}},
-      {72, 15, {35, 65, 66}},
-      {73, 15, {8, 20, 22, 26}},
-      {74, 15, {72, 83, 100}},
-      {82, 15, {85}},
-      {87, 15, {35, 66}},
-      {88, 15, {35, 66}},
-      {89, 15, {72}},
-      {90, 15, {72}},
-      {96, 15, {3, 12, 17, 109}},
-      {97, 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 31, 32, 33, 34, 35, 39, 40, 42, 43, 44, 45, 46, 47, 48, 55, 56, 57, 58, 65, 68, 72, 73, 76, 77, 78, 79, 80, 82, 83, 84, 85, 90, 91, 92, 100, 101, 103, 105, 109, 111, 117, 121, 122, 126, 132}},
-      {98, 15, {9, 11, 56, 77}},
-      {100, 15, {5, 6, 9, 11, 77}},
-      {109, 15, {11, 77}},
-      {114, 15, {8, 20, 22, 26}},
-      {115, 15, {8, 20, 22, 26}},
-      {123, 15, {83}},
-      {127, 15, {34}},
-      {130, 5, {2}},
-      {131, 15, {56}},
-      {132, 15, {2}},
-      {133, 15, {2}},
-      {134, 15, {2}},
-      {135, 5, {2}},
-      {136, 15, {2}},
-  };
-  std::vector<uint8_t> expected(137 * 134, 0);
-  for (const CCells& row : cells) {
-    for (uint32_t type : row.types) expected[row.nProperty * 134 + type] = row.byCell;
-  }
+  std::ifstream file(std::string(QZ_SOURCE_DIR) + "/functions/tests/data/capability_matrix.bin", std::ios::binary);
+  const std::vector<uint8_t> published{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(published.size(), sizeof(gstCapabilityMatrix.aby));
   const auto* matrix = reinterpret_cast<const uint8_t*>(QueryComponentDescriptor(5, 0));
-  for (uint32_t p = 0; p < 137; ++p) {
-    for (uint32_t t = 0; t < 134; ++t) {
-      EXPECT_EQ(matrix[p * 134 + t], expected[p * 134 + t]) << "property " << p << ", type " << t;
-    }
+  for (size_t at = 0; at < published.size(); ++at) {
+    EXPECT_EQ(matrix[at], published[at]) << "property " << at / 134 << ", type " << at % 134;
   }
 }
 

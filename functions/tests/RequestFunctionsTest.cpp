@@ -12,7 +12,7 @@
 
 #include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/rich/sitemap/SiteMapDocument.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/Page.h"
 #include "engine/tests/EngineTestSupport.h"

@@ -22,59 +22,11 @@
 namespace qz::test {
 namespace scheduler_functions_test {
 
-std::map<const void*, CValue>& Mirrors() {
-  static std::map<const void*, CValue> mirrors;
-  return mirrors;
-}
-
-int32_t ReadMirrored(void* storage, int32_t kind, void* out) {
-  if (kind != kHostStubReadValue) return 0;
-  const auto found = Mirrors().find(storage);
-  if (found == Mirrors().end()) return 0;
-  *static_cast<CValue*>(out) = found->second;
-  return 1;
-}
-
-// The arguments of one call: a storage each, and the value the call interface reads.
-class CArgs {
- public:
-  CArgs() = default;
-  CArgs(const CArgs&) = delete;
-  CArgs& operator=(const CArgs&) = delete;
-  ~CArgs() {
-    for (void* storage : m_storages) Mirrors().erase(storage);
-  }
-  CArgs& Element(CElement* element) { return Add(&m_pointers.emplace_back(element), nullptr); }
-  CArgs& Int(int32_t n) {
-    const CValue value = CValue::CValueFromInt(n);
-    return Add(&m_ints.emplace_back(n), &value);
-  }
-  CArgs& Text(const char16_t* text) {
-    CValue value;
-    RequireRefOk(value.SetText(text));
-    return Add(&m_texts.emplace_back(text), &value);
-  }
-  CArgs& Value(const CValue& value) { return Add(&m_values.emplace_back(value), &value); }
-  std::vector<void*>& Storages() { return m_storages; }
-
- private:
-  CArgs& Add(void* storage, const CValue* mirror) {
-    m_storages.push_back(storage);
-    if (mirror) Mirrors()[storage] = *mirror;
-    return *this;
-  }
-  std::deque<void*> m_pointers;
-  std::deque<int32_t> m_ints;
-  std::deque<const char16_t*> m_texts;
-  std::deque<CValue> m_values;
-  std::vector<void*> m_storages;
-};
-
 class SchedulerFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   void SetUp() override {
     FunctionCallFixture::SetUp();
-    m_vm.SetArgumentReader(&ReadMirrored);
+    m_vm.SetArgumentReader(&ReadMirroredArgument);
   }
   HostStubVmAnswer Call(uint32_t number, uint32_t form, const std::function<void(CArgs&)>& fill) {
     CArgs args;

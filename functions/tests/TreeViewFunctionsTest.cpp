@@ -23,31 +23,6 @@
 namespace qz::test {
 namespace tree_view_functions_test {
 
-// Argument storages of one call.
-class CArgs {
- public:
-  CArgs& Element(CElement* element) { return Add(&m_pointers.emplace_back(element)); }
-  CArgs& Int(int32_t n) { return Add(&m_ints.emplace_back(n)); }
-  CArgs& Text(const char16_t* text) { return Add(&m_texts.emplace_back(text)); }
-  CArgs& Image(const char16_t* text, const char16_t* other = nullptr) {
-    const CHostImageValue* image = &m_images.emplace_back(CHostImageValue{text, other, 0});
-    return Add(&m_pointers.emplace_back(const_cast<CHostImageValue*>(image)));
-  }
-  CArgs& Object(void* object) { return Add(&m_pointers.emplace_back(object)); }
-  std::vector<void*> Storages() const { return m_storages; }
-
- private:
-  CArgs& Add(void* storage) {
-    m_storages.push_back(storage);
-    return *this;
-  }
-  std::deque<void*> m_pointers;
-  std::deque<int32_t> m_ints;
-  std::deque<const char16_t*> m_texts;
-  std::deque<CHostImageValue> m_images;
-  std::vector<void*> m_storages;
-};
-
 class TreeViewFunctionsTest : public FunctionCallFixture<AjaxFixture> {
  protected:
   CTreeControl* Tree() {

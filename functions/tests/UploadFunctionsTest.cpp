@@ -19,7 +19,7 @@
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/PageEngine.h"
 #include "engine/page/Page.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -163,7 +163,7 @@ TEST_F(UploadFunctionsTest, TheRuntimeReadsTheUploadedFilesTexts) {
 // The copy writes under the folder with the browser's last name component, or the
 // name given (with the browser's extension when it has none); names that would leave
 // the folder, hidden names and names no file can have are refused with 310042, a link
-// planted in the folder is not followed, and nothing is written outside the folder.
+// planted in the folder is refused with 310173, and nothing is written outside the folder.
 TEST_F(UploadFunctionsTest, CopyUploadedFileKeepsToItsFolder) {
   CSiteTree tree;
   const std::string target = tree.Root() + "/copies";
@@ -198,7 +198,7 @@ TEST_F(UploadFunctionsTest, CopyUploadedFileKeepsToItsFolder) {
       {u"", 2, "evil", 0},
       {u"", 3, nullptr, errors::kErrBadParameterValue},
       {u"", 4, nullptr, errors::kErrBadParameterValue},
-      {u"planted.png", 1, nullptr, -1},
+      {u"planted.png", 1, nullptr, errors::kErrPathOutsideFolder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.name) + " #" + std::to_string(c.entry));
@@ -209,11 +209,7 @@ TEST_F(UploadFunctionsTest, CopyUploadedFileKeepsToItsFolder) {
       EXPECT_EQ(ReadFile(target + "/" + c.result), bytes[c.entry - 1]);
     } else {
       EXPECT_TRUE(answer.bNullText);
-      if (c.error > 0) {
-        EXPECT_EQ(ErrorId(), c.error);
-      } else {
-        EXPECT_NE(m_component->GetError()->GetSystemError(), 0u);
-      }
+      EXPECT_EQ(ErrorId(), c.error);
     }
   }
   EXPECT_EQ(ReadFile(tree.Root() + "/outside.png"), "OUTSIDE");

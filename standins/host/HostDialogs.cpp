@@ -22,7 +22,7 @@
 #include "controls/framework/element/HostServices.h"
 #include "engine/dialogs/DialogHost.h"
 #include "engine/dialogs/NestedPageCall.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/LanguageContext.h"
 #include "platform/Export.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/NamedAnswers.h"

@@ -39,6 +39,22 @@ class StubDescription final : public IHostCountedObject {
   void Release() override { RecordHostCall("Exec.Description.Release", {AsInt(this)}); }
 };
 
+// An object the host attaches to an element (made for a clone's copy): counted, and
+// counted live so that a test sees it released.
+std::atomic<int32_t> g_liveAttached{0};
+class StubAttachedObject final : public IHostCountedObject {
+ public:
+  StubAttachedObject() { ++g_liveAttached; }
+  void AddRef() override { ++m_refs; }
+  void Release() override {
+    if (--m_refs == 0) delete this;
+  }
+
+ private:
+  ~StubAttachedObject() { --g_liveAttached; }
+  std::atomic<int32_t> m_refs{1};
+};
+
 struct EventHook {
   void (*function)(void*, int32_t) = nullptr;
   void* argument = nullptr;
@@ -123,6 +139,12 @@ class StubExecution final : public IHostExecution {
   }
   void SetCurrentWidget(CElementFacade* page) override {
     RecordHostCall("Exec.SetCurrentWidget", {AsInt(page), static_cast<intptr_t>(m_id)});
+  }
+  // Recorded with the facade's element name; "CreateAttachedObject" set to 0 makes none.
+  IHostCountedObject* CreateAttachedObject(CElementFacade* facade) override {
+    RecordHostCall("Exec.CreateAttachedObject", {AsInt(facade)}, facade ? Utf8(facade->GetName()).c_str() : "");
+    if (!facade || ExecSettings().Get("CreateAttachedObject", 1) == 0) return nullptr;
+    return new StubAttachedObject();
   }
   // The week of the year by the rule "<ISO8601>" (weeks from Monday, week 1 holding
   // the year's first Thursday); any other rule, an invalid date, or "ComputeWeekNumber"
@@ -373,6 +395,7 @@ QZ_EXPORT void HostStub_SetExecutionAnswer(const char* operation, intptr_t answe
 QZ_EXPORT int32_t HostStub_GetExecutionRefCount() { return Execution().RefCount(); }
 
 QZ_EXPORT size_t HostStub_GetLiveContexts() { return g_liveChildContexts.load(); }
+QZ_EXPORT int32_t HostStub_GetLiveAttachedObjects() { return g_liveAttached.load(); }
 
 QZ_EXPORT void HostStub_SetEventHook(void (*hook)(void*, int32_t), void* argument) {
   TheEventHook() = EventHook{hook, argument};

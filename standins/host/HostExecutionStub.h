@@ -12,6 +12,8 @@
 // ResolveText answers its text between "[" and "]" (answer "ResolveText" 0: it fails).
 // ComputeWeekNumber answers the ISO 8601 week for the rule "<ISO8601>" (answer
 // "ComputeWeekNumber" 0: it fails; -1: the host offers no such computation).
+// CreateAttachedObject makes a counted object (answer "CreateAttachedObject" 0: none);
+//   int32_t HostStub_GetLiveAttachedObjects(void) counts those not yet released.
 // Calls are recorded as "Exec.<operation>"; reports carry the error's id and severity
 // and, as text, its context lines (the trace text).
 #include <stdint.h>

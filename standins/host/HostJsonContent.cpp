@@ -17,7 +17,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/HostJsonContent.h"
+#include "engine/host/HostJsonContent.h"
 #include "platform/Export.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostRecord.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/HostServices.h"
-#include "engine/proxy/LanguageContext.h"
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/HostServices.h"
+#include "engine/host/LanguageContext.h"
+#include "engine/host/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
 #include "platform/Export.h"
 #include "standins/host/StandinText.h"

@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/LanguageContext.h"
 #include "platform/Module.h"
 #include "standins/host/StubBinder.h"
 

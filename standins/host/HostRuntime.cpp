@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "standins/host/StandinText.h"
-#include "engine/HostInterfaces.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostInterfaces.h"
+#include "engine/host/HostServices.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/text/StandaloneStringService.h"
 #include "platform/Export.h"

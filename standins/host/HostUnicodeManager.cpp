@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "standins/host/HostRecord.h"
 
 namespace qz::standin {

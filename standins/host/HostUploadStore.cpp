@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "platform/Export.h"
 #include "platform/TextCodec.h"
 #include "standins/host/StandinText.h"

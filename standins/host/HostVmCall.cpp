@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "functions/CallContext.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/values/Value.h"
@@ -264,6 +264,26 @@ class StubVmCallHost final : public IVMCallHost {
     }
     HostStubArgumentReader reader = g_argumentReader.load();
     return reader && reader(state->arguments[position - 1], kHostStubReadArray, &out) == 1 && out ? 1 : 0;
+  }
+  // The arguments from `first` on, handed to the argument reader to be gathered (the
+  // values' layout is the caller's). Recorded with the first position and the number
+  // gathered, the reader's description as the text; refused while the execution
+  // answer "GatherArguments" is 0 (recorded with the number -1).
+  int32_t GatherArguments(void* callHandle, int32_t first, CValue& out, CXError* /*error*/) override {
+    auto* state = static_cast<VmCallState*>(callHandle);
+    HostStubArgumentReader reader = g_argumentReader.load();
+    if (!state || first < 1 || !reader || !ExecutionAnswer("GatherArguments", 1)) {
+      RecordHostCall("VM.GatherArguments", {first, -1});
+      return 0;
+    }
+    HostStubGathered gathered{};
+    const auto from = static_cast<uint32_t>(first - 1);
+    gathered.storages = from < state->count && state->arguments ? state->arguments + from : nullptr;
+    gathered.count = gathered.storages ? state->count - from : 0;
+    const int32_t answer = reader(&gathered, kHostStubGatherValues, &out);
+    RecordHostCall("VM.GatherArguments", {first, answer == 1 ? static_cast<intptr_t>(gathered.count) : -1},
+                   gathered.szDescription);
+    return answer == 1 ? 1 : 0;
   }
   IDeclaredTypeHost* GetTypeHost() override { return StandinTypeHost(); }
   // Refused while the execution answer "CreateStructure" is 0.

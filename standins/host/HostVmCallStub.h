@@ -22,9 +22,12 @@
 //           HostStub_Reset removes both.
 // Structures (CreateStructure) describe themselves in a result of code 0x8C (or 0x8B):
 // their members joined by '|', a text or an integer as it is, a facade as its name in
-// brackets, an unset member as '-'; the execution answer "CreateStructure" 0 refuses them.
+// brackets, an unset member as '-'; the execution answer "CreateStructure" 0 refuses them,
+// and "GatherArguments" 0 refuses gathering (recorded with the number -1), as does a
+// reader that cannot gather.
 // Calls are recorded as "VM.SetResult" (result type), "VM.GetArgumentText" and
-// "VM.GetArgumentValue" (position), "VM.CreateStructure" (member count), "VM.BeginWait"
+// "VM.GetArgumentValue" (position), "VM.GatherArguments" (the first position, the number
+// gathered; the reader's description), "VM.CreateStructure" (member count), "VM.BeginWait"
 // and "VM.EndWait", "VM.GetImageValueText", "VM.GetTextConverter" and "VM.Convert" (the
 // text).
 #include <stdint.h>
@@ -46,7 +49,15 @@ struct HostStubVmAnswer {
 
 // Kind 3 asks whether the argument is an array of values: the reader fills a
 // `const CValueArray*` and answers 1 for an array, 0 otherwise.
-enum { kHostStubReadText = 1, kHostStubReadValue = 2, kHostStubReadArray = 3 };
+// Kind 4 gathers several arguments into one value (GatherArguments): the storage is a
+// HostStubGathered, `out` the value to fill; the reader answers 1 when it made the
+// value, and describes what it gathered in szDescription.
+enum { kHostStubReadText = 1, kHostStubReadValue = 2, kHostStubReadArray = 3, kHostStubGatherValues = 4 };
+struct HostStubGathered {
+  void* const* storages;  // the arguments' storage, in order
+  uint32_t count;
+  char szDescription[256];
+};
 typedef int32_t (*HostStubArgumentReader)(void* storage, int32_t kind, void* out);
 typedef int32_t (*HostStubCallEntryStubFn)(void*, void*, uint32_t, void* const*, uint32_t, struct HostStubVmAnswer*);
 typedef void (*HostStubSetArgumentReaderFn)(HostStubArgumentReader);

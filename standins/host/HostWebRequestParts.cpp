@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "foundation/strings/UrlParts.h"
 #include "platform/Export.h"
 #include "standins/host/StandinText.h"

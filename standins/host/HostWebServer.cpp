@@ -18,7 +18,7 @@
 
 #include "controls/framework/element/Element.h"
 #include "controls/framework/facades/ElementFacade.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "foundation/serial/TokenRequest.h"
 #include "functions/DeclaredTypes.h"
 #include "platform/Export.h"

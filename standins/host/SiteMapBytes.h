@@ -20,9 +20,16 @@ struct SiteMapPage {
   std::vector<SiteMapPage> children;
 };
 
+// One page of a site map written depth first: the page (its children not read) and
+// the number of its children, whose records follow it.
+struct SiteMapRecord {
+  const SiteMapPage* page;
+  int32_t childCount;
+};
+
 namespace site_map_detail {
 
-inline void WriteRecord(CSerialStream& stream, const SiteMapPage& page) {
+inline void WriteRecord(CSerialStream& stream, const SiteMapPage& page, int32_t childCount) {
   const uint32_t record = stream.BeginBlock();
   CNamedNode node;
   node.SetName(page.name.c_str());
@@ -32,24 +39,38 @@ inline void WriteRecord(CSerialStream& stream, const SiteMapPage& page) {
     node.AddCondition(new CNodeCondition(0, 0, parameter.c_str(), value.c_str()));
   }
   (void)node.Save(stream, 0);
-  stream.WriteDword(int32_t(page.children.size()));
+  stream.WriteDword(childCount);
   stream.EndBlock(record);
-  for (const SiteMapPage& child : page.children) WriteRecord(stream, child);
 }
 
 }  // namespace site_map_detail
 
-inline std::vector<uint8_t> SiteMapBytes(const std::vector<SiteMapPage>& roots) {
+// The bytes of a site map of `roots` top-level pages whose records, depth first, are
+// given (a site map deeper than a description of nested pages could be).
+inline std::vector<uint8_t> SiteMapBytesOfRecords(int32_t roots, const std::vector<SiteMapRecord>& records) {
   CSerialStream stream(0, 4096);
   stream.WriteDword(CNamedNodeTree::kFirstNewFormVersion);
   const uint32_t rootBlock = stream.BeginBlock();
-  stream.WriteDword(int32_t(roots.size()));
-  for (const SiteMapPage& root : roots) site_map_detail::WriteRecord(stream, root);
+  stream.WriteDword(roots);
+  for (const SiteMapRecord& record : records) site_map_detail::WriteRecord(stream, *record.page, record.childCount);
   stream.EndBlock(rootBlock);
   const uint32_t looseBlock = stream.BeginBlock();
   stream.WriteDword(0);
   stream.EndBlock(looseBlock);
   return {stream.GetData(), stream.GetData() + stream.GetLength()};
+}
+
+inline std::vector<uint8_t> SiteMapBytes(const std::vector<SiteMapPage>& roots) {
+  std::vector<SiteMapRecord> records;
+  std::vector<const SiteMapPage*> pending;
+  for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.push_back(&*root);
+  while (!pending.empty()) {
+    const SiteMapPage* page = pending.back();
+    pending.pop_back();
+    records.push_back({page, int32_t(page->children.size())});
+    for (auto child = page->children.rbegin(); child != page->children.rend(); ++child) pending.push_back(&*child);
+  }
+  return SiteMapBytesOfRecords(int32_t(roots.size()), records);
 }
 
 }  // namespace qz::standin

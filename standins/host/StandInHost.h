@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in host, loaded once by file name for the whole test process (the module
 // under test may keep pointers to its objects, so it is never unloaded).
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
 #include "foundation/core/HostAllocator.h"
 #include "standins/host/HostStub.h"
 

@@ -267,16 +267,20 @@ std::string Element(const CControlView& control, const std::string& charset) {
     }
     case ELook::kTabs: {
       const size_t active = static_cast<size_t>(std::max(std::atoi(control.sShown.c_str()), 1));
+      // A pane without a caption is shown by its number.
+      const auto caption = [&](size_t i) {
+        return control.tabItems[i].empty() ? std::to_string(i + 1) : control.tabItems[i];
+      };
       html = "<div class=\"qz-tabs\" role=\"tablist\">";
       for (size_t i = 0; i < control.tabItems.size(); ++i) {
         html += "<button type=\"button\" role=\"tab\"" + Attribute("data-pane", std::to_string(i + 1)) +
-                Attribute("aria-selected", i + 1 == active ? "true" : "false") + ">" + HtmlEscape(control.tabItems[i]) +
+                Attribute("aria-selected", i + 1 == active ? "true" : "false") + ">" + HtmlEscape(caption(i)) +
                 "</button>";
       }
       html += "</div>";
       for (size_t i = 0; i < control.tabItems.size(); ++i) {
         html += "<div class=\"qz-pane\" role=\"tabpanel\"" + Attribute("data-pane", std::to_string(i + 1)) +
-                (i + 1 == active ? ">" : " hidden>") + HtmlEscape(control.tabItems[i]) + "</div>";
+                (i + 1 == active ? ">" : " hidden>") + HtmlEscape(caption(i)) + "</div>";
       }
       return html;
     }

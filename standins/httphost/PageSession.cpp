@@ -44,6 +44,7 @@
 #include "engine/kinds/CalendarKind.h"
 #include "engine/kinds/OptionListKind.h"
 #include "engine/page/Page.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -72,6 +73,8 @@ namespace {
 // The character set of a page whose texts are Unicode: its answers are UTF-8.
 constexpr int32_t kUnicodeCharset = 65001;
 constexpr int32_t kAjaxRequest = 1;
+// The save option of a state whose controls' region is coded.
+constexpr int32_t kSaveCompressed = 1;
 // The static where the page's code shows what the posted control holds after a post.
 constexpr const char* kReadBackAlias = "LIB_Lu";
 // The pager and the table it pages (two rows a page).
@@ -254,24 +257,26 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
-void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems) {
-  page.SetName(u"PAGE_Demonstration");
+// The page's controls, each alias followed by `suffix`.
+void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problems, const std::string& suffix) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* made = nullptr;
+    const std::string alias = row.szAlias + suffix;
     try {
       // A control in another's rows is made inside it (its owner's row comes first).
-      CElement* owner = row.szOwner ? page.FindElementByName(row.szOwner, false) : nullptr;
+      const std::string ownerAlias = row.szOwner ? row.szOwner + suffix : std::string();
+      CElement* owner = row.szOwner ? page.FindElementByName(ownerAlias.c_str(), false) : nullptr;
       CContainerElement* within = owner ? owner->AsContainer() : nullptr;
       if (row.szOwner && !within) {
-        problems += std::string(" ") + row.szAlias + " (no " + row.szOwner + " to stand in)";
+        problems += " " + alias + " (no " + ownerAlias + " to stand in)";
         continue;
       }
       if (CreateControl(row.nType, within ? static_cast<CElement*>(within) : &page, false, made) != 1 || !made) {
-        problems += std::string(" ") + row.szAlias + " (not made)";
+        problems += " " + alias + " (not made)";
         continue;
       }
-      made->SetName(platform::Utf8ToUtf16(row.szAlias).c_str());
-      if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(row.szAlias);
+      made->SetName(platform::Utf8ToUtf16(alias).c_str());
+      if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(alias.c_str());
       if (within) {
         within->AddChild(made, true);
       } else {
@@ -358,11 +363,18 @@ void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems) {
       if (row.szCaption) made->SetPropertyByNumber(kPropCaption, Text(row.szCaption), 0);
       if (row.szShown) made->SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
     } catch (const CXError& failure) {
-      problems += std::string(" ") + row.szAlias + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
+      problems += " " + alias + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
     } catch (const CXPropNomImplemente&) {
-      problems += std::string(" ") + row.szAlias + " (a property its row sets)";
+      problems += " " + alias + " (a property its row sets)";
     }
   }
+}
+
+// The page's controls, placed `copies` times over: the aliases of the copies after the
+// first end in "_<copy>".
+void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems, int copies = 1) {
+  page.SetName(u"PAGE_Demonstration");
+  for (int copy = 0; copy < copies; ++copy) DesignControls(page, texts, problems, copy == 0 ? "" : "_" + std::to_string(copy));
 }
 
 // The looper's row `row` (from 0) made its current one, as the browser's click makes it.
@@ -752,6 +764,29 @@ CPageModule::CPageModule(const std::string& libraryDirectory, EPageTexts texts) 
 }
 
 CPageModule::~CPageModule() { m_pShared->Detach(); }
+
+std::vector<uint8_t> CPageModule::DesignedPlainState(int copies) {
+  if (!m_bReady) return {};
+  auto* designed = new CPage(nullptr, 0);
+  std::vector<uint8_t> plain;
+  try {
+    designed->AfterCreate();
+    std::string problems;
+    DesignPage(*designed, TextsOf(m_pShared->texts), problems, copies);
+    if (problems.empty()) {
+      CSerialStream stream(0, 65536);
+      designed->WriteHeader(stream, CSerialOptions::CSerialOptionsWithBit(kSaveCompressed));
+      const uint8_t* start = stream.GetData() + stream.GetCodedRegionStart();
+      plain.assign(start, stream.GetData() + stream.GetLength());
+    }
+  } catch (const CXError&) {
+    plain.clear();
+  } catch (const CXPropNomImplemente&) {
+    plain.clear();
+  }
+  designed->Release();
+  return plain;
+}
 
 // What the session holds: its open page.
 struct CPageSession::CState {

@@ -237,6 +237,11 @@ class CPageModule {
 
   bool IsReady() const { return m_bReady; }
   const std::string& Error() const { return m_sError; }
+  // The bytes that the page's saved state codes (its coded region before coding), for
+  // the page as its designer made it with its controls placed `copies` times over:
+  // real states of several sizes for the codec's benchmarks. Empty when the module is
+  // not ready or a control could not be designed.
+  std::vector<uint8_t> DesignedPlainState(int copies);
 
  private:
   friend class CPageSession;

@@ -10,29 +10,33 @@ namespace qz {
 
 // --- CActionPartAccess ---
 
-void CActionPartAccess::SetActionKind(int32_t kind) { m_action.m_nKind = kind; }
-int32_t CActionPartAccess::GetActionKind() { return m_action.m_nKind; }
-void CActionPartAccess::SetActionFlag(int32_t flag) { m_action.m_nValue = flag; }
-int32_t CActionPartAccess::GetActionFlag() { return m_action.m_nValue; }
+void CActionPartAccess::SetActionKind(int32_t kind) noexcept { m_action.m_nKind = kind; }
+int32_t CActionPartAccess::GetActionKind() noexcept { return m_action.m_nKind; }
+void CActionPartAccess::SetActionFlag(int32_t flag) noexcept { m_action.m_nValue = flag; }
+int32_t CActionPartAccess::GetActionFlag() noexcept { return m_action.m_nValue; }
 
-void CActionPartAccess::SetActionText(const CRefString* text) {
-  if (text) {
-    m_action.m_sImageName = *text;
-  } else {
-    m_action.m_sImageName = CRefString();
-  }
+void CActionPartAccess::SetActionText(const CRefString* text) noexcept {
+  GuardedEntry([&] {
+    if (text) {
+      m_action.m_sImageName = *text;
+    } else {
+      m_action.m_sImageName = CRefString();
+    }
+  });
 }
-CRefString* CActionPartAccess::GetActionText() { return &m_action.m_sImageName; }
+CRefString* CActionPartAccess::GetActionText() noexcept { return &m_action.m_sImageName; }
 
-void CActionPartAccess::SetActionSecondText(const char16_t* text) {
+void CActionPartAccess::SetActionSecondText(const char16_t* text) noexcept {
   GuardedEntry([&] { m_action.m_sSecondText.Set(text && *text ? text : nullptr); });
 }
-const char16_t* CActionPartAccess::GetActionSecondText() { return m_action.m_sSecondText.GetText(); }
+const char16_t* CActionPartAccess::GetActionSecondText() noexcept {
+  return GuardedEntry([&] { return m_action.m_sSecondText.GetText(); });
+}
 
-void CActionPartAccess::SetActionSecondWord(int32_t word) { m_action.m_nNumber = word; }
-int32_t CActionPartAccess::GetActionSecondWord() { return m_action.m_nNumber; }
+void CActionPartAccess::SetActionSecondWord(int32_t word) noexcept { m_action.m_nNumber = word; }
+int32_t CActionPartAccess::GetActionSecondWord() noexcept { return m_action.m_nNumber; }
 
-void CActionPartAccess::SetActionBytes(const CByteBuffer* bytes) {
+void CActionPartAccess::SetActionBytes(const CByteBuffer* bytes) noexcept {
   GuardedEntry([&] {
     if (bytes) {
       m_action.m_oImageBytes.Assign(bytes->GetData(), bytes->GetSize());
@@ -41,23 +45,25 @@ void CActionPartAccess::SetActionBytes(const CByteBuffer* bytes) {
     }
   });
 }
-CByteBuffer* CActionPartAccess::GetActionBytes() { return &m_action.m_oImageBytes; }
+CByteBuffer* CActionPartAccess::GetActionBytes() noexcept { return &m_action.m_oImageBytes; }
 
-const char16_t* CActionPartAccess::QueryActionText(int32_t* flag, int32_t* word) {
+const char16_t* CActionPartAccess::QueryActionText(int32_t* flag, int32_t* word) noexcept {
   if (flag) *flag = 0;
   if (word) *word = 0;
-  switch (m_action.m_nKind) {
-    case 2:
-      if (flag) *flag = 1;
-      if (word) *word = m_action.m_nCount;
-      return m_action.m_sSecondText.GetText();
-    case 3: return m_action.m_sSecondText.GetText();
-    default: return nullptr;
-  }
+  return GuardedEntry([&]() -> const char16_t* {
+    switch (m_action.m_nKind) {
+      case 2:
+        if (flag) *flag = 1;
+        if (word) *word = m_action.m_nCount;
+        return m_action.m_sSecondText.GetText();
+      case 3: return m_action.m_sSecondText.GetText();
+      default: return nullptr;
+    }
+  });
 }
 
-void CActionPartAccess::SetActionFirstWord(int32_t word) { m_action.m_nCount = word; }
-int32_t CActionPartAccess::GetActionFirstWord() { return m_action.m_nCount; }
+void CActionPartAccess::SetActionFirstWord(int32_t word) noexcept { m_action.m_nCount = word; }
+int32_t CActionPartAccess::GetActionFirstWord() noexcept { return m_action.m_nCount; }
 
 // --- The facades ---
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "controls/framework/facades/ControlFacade.h"
+#include "foundation/errors/EntryGuard.h"
 
 namespace qz {
 
@@ -20,40 +21,48 @@ class CRefString;
 
 // The second interface: the action part's fields (kind, flag, first word, first
 // text, second text, second word, byte buffer).
-class CActionPartAccess {
+class QZ_HOST_CALLED CActionPartAccess {
  public:
-  CActionPartAccess(CElementFacade& facade, CImageRecord& action) : m_facade(facade), m_action(action) {}
+  CActionPartAccess(CElementFacade& facade, CImageRecord& action)
+      : m_facade(facade), m_element(facade.GetElement()), m_action(action) {}
   CActionPartAccess(const CActionPartAccess&) = delete;
   CActionPartAccess& operator=(const CActionPartAccess&) = delete;
   virtual ~CActionPartAccess() = default;
 
-  virtual void Delete() { m_facade.Delete(); }                            // 0
-  virtual void AddRef() { m_facade.AddRef(); }                            // 1
-  virtual int32_t Release() { return m_facade.Release(); }                // 2
-  virtual CElement& GetElement() const { return m_facade.GetElement(); }  // 3
-  virtual void SetActionKind(int32_t kind);                               // 4
-  virtual int32_t GetActionKind();                                        // 5
-  virtual void SetActionFlag(int32_t flag);                               // 6
-  virtual int32_t GetActionFlag();                                        // 7
+  virtual void Delete() noexcept {
+    GuardedEntry([&] { m_facade.Delete(); });
+  }  // 0
+  virtual void AddRef() noexcept {
+    GuardedEntry([&] { m_facade.AddRef(); });
+  }  // 1
+  virtual int32_t Release() noexcept {
+    return GuardedEntry([&] { return m_facade.Release(); });
+  }                                                                    // 2
+  virtual CElement& GetElement() const noexcept { return m_element; }  // 3
+  virtual void SetActionKind(int32_t kind) noexcept;                   // 4
+  virtual int32_t GetActionKind() noexcept;                            // 5
+  virtual void SetActionFlag(int32_t flag) noexcept;                   // 6
+  virtual int32_t GetActionFlag() noexcept;                            // 7
   // The first text (the button's property 38) shares the text's block; null empties it.
-  virtual void SetActionText(const CRefString* text);  // 8
-  virtual CRefString* GetActionText();                 // 9
+  virtual void SetActionText(const CRefString* text) noexcept;  // 8
+  virtual CRefString* GetActionText() noexcept;                 // 9
   // An empty or null text frees the second text; read back empty when none is set.
-  virtual void SetActionSecondText(const char16_t* text);  // 10
-  virtual const char16_t* GetActionSecondText();           // 11
-  virtual void SetActionSecondWord(int32_t word);          // 12
-  virtual int32_t GetActionSecondWord();                   // 13
+  virtual void SetActionSecondText(const char16_t* text) noexcept;  // 10
+  virtual const char16_t* GetActionSecondText() noexcept;           // 11
+  virtual void SetActionSecondWord(int32_t word) noexcept;          // 12
+  virtual int32_t GetActionSecondWord() noexcept;                   // 13
   // The buffer's bytes are copied in (null empties); read back as the buffer itself.
-  virtual void SetActionBytes(const CByteBuffer* bytes);  // 14
-  virtual CByteBuffer* GetActionBytes();                  // 15
+  virtual void SetActionBytes(const CByteBuffer* bytes) noexcept;  // 14
+  virtual CByteBuffer* GetActionBytes() noexcept;                  // 15
   // Both outs start at 0. Kind 2: the flag becomes 1, the word the first word, and
   // the second text is answered; kind 3: the second text; any other kind: null.
-  virtual const char16_t* QueryActionText(int32_t* flag, int32_t* word);  // 16
-  virtual void SetActionFirstWord(int32_t word);                          // 17
-  virtual int32_t GetActionFirstWord();                                   // 18
+  virtual const char16_t* QueryActionText(int32_t* flag, int32_t* word) noexcept;  // 16
+  virtual void SetActionFirstWord(int32_t word) noexcept;                          // 17
+  virtual int32_t GetActionFirstWord() noexcept;                                   // 18
 
  private:
   CElementFacade& m_facade;
+  CElement& m_element;
   CImageRecord& m_action;
 };
 

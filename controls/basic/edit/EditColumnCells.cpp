@@ -6,7 +6,7 @@
 
 #include "controls/basic/edit/EditControl.h"
 #include "controls/basic/masks/InputMask.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/values/Value.h"
 
@@ -39,7 +39,7 @@ size_t UnitsBeforeZero(const char16_t* text, size_t length) {
 class CEditColumnCells final : public CKindColumnCells {
  public:
   // A column's edit does not show an empty value blank.
-  void ApplyColumnDefaults(CTableColumn& /*column*/, CElement* control) const override {
+  void ApplyColumnDefaults(CColumnDefaults& /*column*/, CElement* control) const override {
     if (CEditControl* edit = EditOf(control)) edit->SetOptions(edit->GetOptions() & ~kEditEmptyShownBlank);
   }
 

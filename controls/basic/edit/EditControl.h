@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/ControlServices.h"
 #include "controls/framework/element/ExtraSwitches.h"
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/basic/edit/EditCurrency.h"
@@ -126,7 +127,7 @@ inline constexpr int32_t kEditMaxDecimals = 50;
 
 // Raises the warning of a number that does not fit its mask (310637, with the value,
 // the mask and the text shown) on the owning control, which hands it to the host: the
-// masks' warning reporter (ModuleServices().masks.maskWarningReporter), which the
+// masks' warning reporter (ControlServices().masks.maskWarningReporter), which the
 // module's attach installs.
 void ReportMaskWarning(CElement* owner, int32_t error, std::u16string_view value, std::u16string_view mask,
                        std::u16string_view shown);

@@ -147,7 +147,7 @@ using CEditCurrencyRef = std::unique_ptr<CEditCurrency, CEditCurrencyRelease>;
 // comments). Owned by its link; AddRef and Release count references on the link. Every
 // operation is a host-callable entry: nothing thrown inside crosses it. Setters that
 // change what the control shows (indexes, link name) refresh its currency symbol.
-class CEditCurrencyFacade {
+class QZ_HOST_CALLED CEditCurrencyFacade {
  public:
   explicit CEditCurrencyFacade(CEditCurrency& link) : m_link(link) {}
   CEditCurrencyFacade(const CEditCurrencyFacade&) = delete;

@@ -1,7 +1,6 @@
 // The image as the cells of a table column (KindColumnCells.h).
 #include "controls/basic/image/ImageControl.h"
-#include "controls/tables/column/KindColumnCells.h"
-#include "controls/tables/column/TableColumn.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 namespace qz {
 
@@ -11,9 +10,12 @@ class CImageColumnCells final : public CKindColumnCells {
  public:
   // An image column is neither sorted nor searched, and its image takes the column's
   // display kind.
-  void ApplyColumnDefaults(CTableColumn& column, CElement* control) const override {
-    column.SetColumnFlag(kColumnSortable | kColumnSearchable, false);
-    column.SetImageIntegers(1, 1);
+  void ApplyColumnDefaults(CColumnDefaults& column, CElement* control) const override {
+    column.bSortable = false;
+    column.bSearchable = false;
+    column.bImageIntegers = true;
+    column.nImageA = 1;
+    column.nImageB = 1;
     if (CImageControl* image = control ? control->AsImage() : nullptr) image->SetDisplayKind(kColumnDisplayKind);
   }
   bool KeepsReferencedContent() const override { return true; }

@@ -1,3 +1,4 @@
+#include "controls/ControlServices.h"
 #include "controls/basic/masks/InputMask.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ void OverrideNumericSeparator(NumericOverridesField& overrides, int32_t kind, st
 }
 
 CNumericOverrides GetNumericOverrides() {
-  const std::shared_ptr<const CNumericOverrides> overrides = ModuleServices().masks.numericOverrides.load();
+  const std::shared_ptr<const CNumericOverrides> overrides = ControlServices().masks.numericOverrides.load();
   return overrides ? *overrides : CNumericOverrides{};
 }
 

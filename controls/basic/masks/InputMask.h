@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "controls/framework/element/HostLocale.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz {
@@ -106,7 +107,7 @@ struct CNumericOverrides {
   bool bCurrencySet = false;
 };
 using NumericOverridesField = std::atomic<std::shared_ptr<const CNumericOverrides>>;
-// Overrides one setting in `overrides` (the module's: ModuleServices().masks
+// Overrides one setting in `overrides` (the module's: ControlServices().masks
 // .numericOverrides), keeping the others: kind 0 sets the decimal separator to the
 // text's first character, kind 1 the thousand separator, kind 2 the currency symbol
 // (at most 31 characters); the kind's flag becomes true for good. Other kinds are

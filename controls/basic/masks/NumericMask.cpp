@@ -1,4 +1,5 @@
 #include "controls/basic/masks/MaskText.h"
+#include "controls/ControlServices.h"
 #include "controls/basic/masks/NumericMask.h"
 
 #include <algorithm>
@@ -471,7 +472,7 @@ char16_t CNumericMask::ThousandOut() const {
 void CNumericMask::FormatValue(std::u16string_view stored, std::u16string& out, CElement* owner) {
   if (!stored.empty() && stored[0] == u'+') stored.remove_prefix(1);
   if (!FormatNumber(stored, out) && owner) {
-    if (MaskWarningReporter reporter = ModuleServices().masks.maskWarningReporter.load()) reporter(owner, errors::kWarnMaskMismatch, stored, m_sMaskText, out);
+    if (MaskWarningReporter reporter = ControlServices().masks.maskWarningReporter.load()) reporter(owner, errors::kWarnMaskMismatch, stored, m_sMaskText, out);
   }
 }
 

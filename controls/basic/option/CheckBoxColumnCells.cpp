@@ -1,7 +1,6 @@
 // The check box as the cells of a table column (KindColumnCells.h): on or off, like
 // the switch's, and a column of check boxes is not searched.
-#include "controls/tables/column/KindColumnCells.h"
-#include "controls/tables/column/TableColumn.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 namespace qz {
 
@@ -9,8 +8,8 @@ namespace {
 
 class CCheckBoxColumnCells final : public COnOffColumnCells {
  public:
-  void ApplyColumnDefaults(CTableColumn& column, CElement* /*control*/) const override {
-    column.SetColumnFlag(kColumnSearchable, false);
+  void ApplyColumnDefaults(CColumnDefaults& column, CElement* /*control*/) const override {
+    column.bSearchable = false;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/basic/option/OptionFacades.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -94,18 +95,6 @@ const uint16_t* AnswerRows(const uint16_t (&rows)[N][3], int32_t& count, int32_t
   return rows[0];
 }
 
-// The flags an option is searched with: itself when the children are searched, its
-// own children and their subtrees when the descendants are.
-int32_t OptionSearchFlags(int32_t flags) {
-  int32_t optionFlags = 0;
-  if (flags & kFindChildren) optionFlags |= kFindSelf;
-  if (flags & kFindDescendants) optionFlags |= kFindChildren | kFindDescendants;
-  return optionFlags;
-}
-
-// The visit kind under which a walk reaches the options.
-constexpr int32_t kVisitKindOptions = 5;
-
 // Posted values reach property 1 through the standard handler.
 class COptionEventHelper final : public CControlEventHelper {
  public:
@@ -137,9 +126,9 @@ CCaptionSplit SplitOptionCaption(std::u16string_view text) {
 
 // --- COptionListControl ---
 
-COptionListControl::COptionListControl(CElement* owner) : CControl(owner, 0) {}
+COptionListControl::COptionListControl(CElement* owner) : COptionItems(owner, 0) {}
 
-COptionListControl::~COptionListControl() { ReleaseOptions(m_tabOptions); }
+COptionListControl::~COptionListControl() { ReleaseOptions(m_tabItems); }
 
 void COptionListControl::ReleaseOptions(std::vector<CElement*>& options) {
   std::vector<CElement*> gone;
@@ -148,39 +137,39 @@ void COptionListControl::ReleaseOptions(std::vector<CElement*>& options) {
 }
 
 CElement* COptionListControl::GetOption(int32_t index) const {
-  return index >= 0 && index < GetOptionCount() ? m_tabOptions[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < GetOptionCount() ? m_tabItems[static_cast<size_t>(index)] : nullptr;
 }
 
 void COptionListControl::SetOptionCount(int32_t n) {
   if (n < 0) n = 0;
-  m_tabOptions.reserve(static_cast<size_t>(n));
+  m_tabItems.reserve(static_cast<size_t>(n));
   while (GetOptionCount() > n) {
-    CElement* last = m_tabOptions.back();
-    m_tabOptions.pop_back();
+    CElement* last = m_tabItems.back();
+    m_tabItems.pop_back();
     DropOption(last);
   }
-  while (GetOptionCount() < n) m_tabOptions.push_back(NewOption());
+  while (GetOptionCount() < n) m_tabItems.push_back(NewOption());
 }
 
 bool COptionListControl::RemoveOption(int32_t index) {
   CElement* option = GetOption(index);
   if (!option) return false;
-  m_tabOptions.erase(m_tabOptions.begin() + index);
+  m_tabItems.erase(m_tabItems.begin() + index);
   DropOption(option);
   return true;
 }
 
 CElement* COptionListControl::InsertNewOption(int32_t index) {
   index = std::clamp(index, 0, GetOptionCount());
-  m_tabOptions.reserve(m_tabOptions.size() + 1);
+  m_tabItems.reserve(m_tabItems.size() + 1);
   CElement* option = NewOption();
-  m_tabOptions.insert(m_tabOptions.begin() + index, option);
+  m_tabItems.insert(m_tabItems.begin() + index, option);
   return option;
 }
 
 int32_t COptionListControl::GetOptionPosition(const CElement* option) const {
-  for (size_t i = 0; i < m_tabOptions.size(); ++i) {
-    if (m_tabOptions[i] == option) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < m_tabItems.size(); ++i) {
+    if (m_tabItems[i] == option) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -188,16 +177,16 @@ int32_t COptionListControl::GetOptionPosition(const CElement* option) const {
 bool COptionListControl::InsertOption(CElement* option, int32_t index) {
   if (!option || option->GetTypeCode() != GetOptionTypeCode() || option->GetOwner() != nullptr) return false;
   index = std::clamp(index, 0, GetOptionCount());
-  m_tabOptions.reserve(m_tabOptions.size() + 1);
+  m_tabItems.reserve(m_tabItems.size() + 1);
   option->AddRef();
-  m_tabOptions.insert(m_tabOptions.begin() + index, option);
+  m_tabItems.insert(m_tabItems.begin() + index, option);
   option->SetOwner(this);
   return true;
 }
 
 bool COptionListControl::MoveOption(int32_t from, int32_t to) {
   if (from == to || !GetOption(from) || !GetOption(to)) return false;
-  std::swap(m_tabOptions[static_cast<size_t>(from)], m_tabOptions[static_cast<size_t>(to)]);
+  std::swap(m_tabItems[static_cast<size_t>(from)], m_tabItems[static_cast<size_t>(to)]);
   return true;
 }
 
@@ -234,16 +223,12 @@ int32_t COptionListControl::AfterCreate() {
   return made;
 }
 
-void COptionListControl::SetOwner(CElement* owner) {
-  CControl::SetOwner(owner);
-  for (CElement* option : m_tabOptions) option->SetOwner(this);
-}
 
 void COptionListControl::RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) {
   CControl::RegisterNames(mode, keyAlias, wantedAlias, page);
   if (mode == 1 || !page) return;
   // An option never enters the page's name table: only its children do.
-  for (CElement* option : m_tabOptions) {
+  for (CElement* option : m_tabItems) {
     CContainerElement* item = option->AsContainer();
     if (!item) continue;
     item->SetAlias("");
@@ -255,97 +240,18 @@ void COptionListControl::RegisterNames(int32_t mode, const char* keyAlias, const
   }
 }
 
-void COptionListControl::Refresh(int32_t first, int32_t second) {
-  CControl::Refresh(first, second);
-  for (CElement* option : m_tabOptions) {
-    if (CContainerElement* item = option->AsContainer()) item->Refresh(first, second);
-  }
-}
 
-void COptionListControl::CreateHelpers(int32_t argument) {
-  CControl::CreateHelpers(argument);
-  for (CElement* option : m_tabOptions) {
-    if (CContainerElement* item = option->AsContainer()) item->CreateHelpers(argument);
-  }
-}
 
-void COptionListControl::PrepareOutput(int32_t argument) {
-  CControl::PrepareOutput(argument);
-  for (CElement* option : m_tabOptions) {
-    if (CContainerElement* item = option->AsContainer()) item->PrepareOutput(argument);
-  }
-}
 
-void COptionListControl::Detach(void* record) {
-  CControl::Detach(record);
-  for (CElement* option : m_tabOptions) {
-    if (CContainerElement* item = option->AsContainer()) item->Detach(record);
-  }
-}
 
-void COptionListControl::CollectChildren(std::vector<CElement*>& out, int32_t argument) {
-  CControl::CollectChildren(out, argument);
-  for (CElement* option : m_tabOptions) {
-    if (CContainerElement* item = option->AsContainer()) item->CollectChildren(out, argument);
-  }
-}
 
-int32_t COptionListControl::CountDescendants() {
-  int32_t count = CControl::CountDescendants();
-  for (CElement* option : m_tabOptions) {
-    if (CContainerElement* item = option->AsContainer()) count += item->CountDescendants();
-  }
-  return count;
-}
 
-CElement* COptionListControl::GetDescendant(int32_t n) {
-  if (n < 0) return nullptr;
-  const int32_t own = CControl::CountDescendants();
-  if (n < own) return CControl::GetDescendant(n);
-  n -= own;
-  for (CElement* option : m_tabOptions) {
-    CContainerElement* item = option->AsContainer();
-    if (!item) continue;
-    const int32_t below = item->CountDescendants();
-    if (n < below) return item->GetDescendant(n);
-    n -= below;
-  }
-  return nullptr;
-}
 
-void COptionListControl::AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) {
-  CControl::AddIfMatching(groupName, out);
-  for (CElement* option : m_tabOptions) {
-    if (CContainerElement* item = option->AsContainer()) item->AddIfMatching(groupName, out);
-  }
-}
 
-CElement* COptionListControl::FindElement(const char16_t* name, const char* alias, int32_t flags) {
-  if (CElement* found = CControl::FindElement(name, alias, flags & ~kFindUpward)) return found;
-  if (const int32_t optionFlags = OptionSearchFlags(flags); optionFlags != 0) {
-    for (CElement* option : m_tabOptions) {
-      if (CElement* found = option->FindElement(name, alias, optionFlags)) return found;
-    }
-  }
-  if (flags & kFindUpward) return CControl::FindElement(name, alias, 15);
-  return nullptr;
-}
 
-int32_t COptionListControl::VisitChildren(CElementVisitHelper& helper, int32_t context) {
-  if (!helper.HasKind(kVisitKindOptions)) return 2;
-  // A visitor may change the list: the walk goes over the options as they stood.
-  std::vector<CElement*> options = m_tabOptions;
-  for (CElement* option : options) option->AddRef();
-  int32_t answer = 2;
-  for (CElement* option : options) {
-    if (answer != 0 && helper.Visit(option, context, false) == 0) answer = 0;
-    option->Release();
-  }
-  return answer;
-}
 
 uint32_t COptionListControl::GetMemoryFootprint(int32_t unused) {
-  return CControl::GetMemoryFootprint(unused) + static_cast<uint32_t>(m_tabOptions.size() * sizeof(void*));
+  return CControl::GetMemoryFootprint(unused) + static_cast<uint32_t>(m_tabItems.size() * sizeof(void*));
 }
 
 CElementFacade* COptionListControl::GetItemByIndex(int32_t index, CXError* error) {
@@ -354,7 +260,7 @@ CElementFacade* COptionListControl::GetItemByIndex(int32_t index, CXError* error
     if (error) error->SetError(errors::kErrRowColumnMissing, index, GetName(), count);
     return nullptr;
   }
-  return m_tabOptions[static_cast<size_t>(index - 1)]->GetFacade();
+  return m_tabItems[static_cast<size_t>(index - 1)]->GetFacade();
 }
 
 CControlEventHelperBase* COptionListControl::CreateEventHelper(int32_t mode) {
@@ -373,7 +279,7 @@ void COptionListControl::CheckSavedCount(CSerialStream& stream, int32_t count) {
 }
 
 void COptionListControl::SaveOptions(CSerialStream& stream, const CSerialOptions& optionOptions) {
-  for (CElement* option : m_tabOptions) option->SaveState(stream, optionOptions);
+  for (CElement* option : m_tabItems) option->SaveState(stream, optionOptions);
 }
 
 void COptionListControl::LoadOptions(CSerialStream& stream, int32_t count, const CSerialOptions& optionOptions) {
@@ -389,7 +295,7 @@ void COptionListControl::LoadOptions(CSerialStream& stream, int32_t count, const
     ReleaseOptions(loaded);
     throw;
   }
-  m_tabOptions.swap(loaded);
+  m_tabItems.swap(loaded);
   ReleaseOptions(loaded);
 }
 
@@ -547,6 +453,10 @@ int32_t CRadioButtonControl::AfterCreate() {
   if (auto* style = dynamic_cast<CCheckStyleRecord*>(GetStyleRecord())) style->SetSetting(2);
   SyncOptionStates();
   return made;
+}
+
+void CRadioButtonControl::OnChoiceChanged(CElement* /*option*/) {
+  (void)BrowserServicesOf(*this).MarkPropertyRefModified(*this, -1, -1, -1, -1);
 }
 
 void CRadioButtonControl::SyncOptionStates() {

@@ -14,6 +14,7 @@
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/Control.h"
 #include "controls/framework/items/ChoiceOptions.h"
+#include "controls/framework/items/ItemListPart.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "foundation/values/Value.h"
 
@@ -42,13 +43,17 @@ inline constexpr uint32_t kOptionMinimumSavedBytes = 8;
   X(3, Caption, Set, 15) /* "LIBELLE" with the options' captions */ \
   X(14, Occurrence, Get, 15) /* "OCCURRENCE" */
 
-class COptionListControl : public CControl, public IOptionListOwner {
+// The options are an item list whose items stand in the tree only by their subtrees,
+// reached by a walk of kind 5.
+using COptionItems = TItemListPart<CControl, CElement, ItemListShape{false, 5, false}>;
+
+class COptionListControl : public COptionItems, public IOptionListOwner {
  public:
   explicit COptionListControl(CElement* owner);
   ~COptionListControl() override;
 
   // --- The option list ---
-  int32_t GetOptionCount() const { return static_cast<int32_t>(m_tabOptions.size()); }
+  int32_t GetOptionCount() const { return static_cast<int32_t>(m_tabItems.size()); }
   // The option at a 0-based position, null outside the list.
   CElement* GetOption(int32_t index) const;
   // Releases the options beyond n (each loses its owner first) or appends new ones.
@@ -79,21 +84,7 @@ class COptionListControl : public CControl, public IOptionListOwner {
 
   // --- Tree-wide operations: the control, then every option ---
   int32_t AfterCreate() override;
-  void SetOwner(CElement* owner) override;
   void RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) override;
-  void Refresh(int32_t first, int32_t second) override;
-  void CreateHelpers(int32_t argument) override;
-  void PrepareOutput(int32_t argument) override;
-  void Detach(void* record) override;
-  void CollectChildren(std::vector<CElement*>& out, int32_t argument) override;
-  int32_t CountDescendants() override;
-  CElement* GetDescendant(int32_t n) override;
-  void AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) override;
-  // The control (without kFindUpward), then each option with the flags a child is
-  // searched with; nothing found and kFindUpward: the control again with flags 15.
-  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
-  // Each option in turn while the visitor goes on (a walk without kind 5 visits none).
-  int32_t VisitChildren(CElementVisitHelper& helper, int32_t context) override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // 1-based; an index outside 1..count reports 310038 and answers null.
   CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
@@ -112,8 +103,6 @@ class COptionListControl : public CControl, public IOptionListOwner {
   CElement* NewOption();
   // Releases every option (the owner taken away first).
   void ReleaseOptions(std::vector<CElement*>& options);
-
-  std::vector<CElement*> m_tabOptions;
 };
 
 // The properties CCheckBoxControl implements: number, name, accessors, capability cell
@@ -190,6 +179,9 @@ class CRadioButtonControl : public CCheckBoxControl {
   int32_t AfterCreate() override;
   int32_t KeepsNullFlag() override { return 1; }
   int32_t ApplyPendingValue(int32_t flags) override;
+  // An option changed state or visibility: the radio button refreshes itself, so that
+  // the page's answer carries it whole.
+  void OnChoiceChanged(CElement* option) override;
 
   int32_t GetSelected() const { return m_nSelected; }
   bool IsNullValue() const { return m_bNull != 0; }

@@ -1,5 +1,5 @@
 // The static texts as the cells of a table column (KindColumnCells.h).
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 namespace qz {
 

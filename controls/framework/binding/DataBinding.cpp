@@ -8,6 +8,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
@@ -30,7 +31,7 @@ void PrependBindingText(CXError* error, const char16_t* text) {
 
 }  // namespace
 
-IHostBindingRuntime* GetBindingRuntime() { return ModuleServices().framework.bindingRuntime.load(); }
+IHostBindingRuntime* GetBindingRuntime() { return ControlServices().framework.bindingRuntime.load(); }
 IHostSourceResolver* GetSourceResolver(CElement* element) {
   IPageSite* page = element ? element->GetPage() : nullptr;
   return page ? page->GetSourceResolver() : nullptr;
@@ -38,10 +39,16 @@ IHostSourceResolver* GetSourceResolver(CElement* element) {
 
 // --- Link ---
 
-void CItemLink::AddRef() { m_holder.AddRef(); }
-void CItemLink::Release() { m_holder.Release(); }
+void CItemLink::AddRef() noexcept {
+  GuardedEntry([&] { m_holder.AddRef(); });
+}
+void CItemLink::Release() noexcept {
+  GuardedEntry([&] { m_holder.Release(); });
+}
 
-IElementObject* CItemLink::GetOwner() { return m_pOwner ? m_pOwner->QueryElementObject() : nullptr; }
+IElementObject* CItemLink::GetOwner() noexcept {
+  return GuardedEntry([&] { return m_pOwner ? m_pOwner->QueryElementObject() : nullptr; });
+}
 
 IHostBindingAccessor* CItemLink::GetAccessor() {
   if (!m_pAccessor) {
@@ -121,7 +128,7 @@ bool CDataBinding::ResolveVariable(CElement* element, CXError* error) {
   const char16_t* text = GetBindingText();
   if (HasHostFlag4() || !IsVariableBinding(text)) return true;
   COwnedString name(text + 1);
-  if (m_oPath.m_nProperty != 1 && name.FindChar(u'\t') < 0) {
+  if (m_oPath.m_nProperty != kPropValue && name.FindChar(u'\t') < 0) {
     COwnedString property;
     LoadPropertyName(property, m_oPath.m_nProperty);
     name.AppendConcat(u"\t", property.GetText());

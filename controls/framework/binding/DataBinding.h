@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "controls/framework/binding/BindingPath.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/strings/OwnedString.h"
 
 namespace qz {
@@ -18,20 +19,20 @@ class IHostBindingAccessor;
 class IHostExecution;
 
 // The object handed to the host when it binds; the host calls back through it.
-class CItemLink {
+class QZ_HOST_CALLED CItemLink {
  public:
   explicit CItemLink(CVariableResolver& holder) : m_holder(holder) {}
   CItemLink(const CItemLink&) = delete;
   CItemLink& operator=(const CItemLink&) = delete;
   virtual ~CItemLink() = default;
 
-  virtual void AddRef();
-  virtual void Release();
+  virtual void AddRef() noexcept;
+  virtual void Release() noexcept;
   // The owner element's interface, with a reference added (null when none).
-  virtual IElementObject* GetOwner();
-  virtual int32_t Answer1() { return 1; }
-  virtual void Nothing4() {}
-  virtual void Nothing5() {}
+  virtual IElementObject* GetOwner() noexcept;
+  virtual int32_t Answer1() noexcept { return 1; }
+  virtual void Nothing4() noexcept {}
+  virtual void Nothing5() noexcept {}
 
   // Created by the host runtime on first use; null without runtime.
   IHostBindingAccessor* GetAccessor();

@@ -28,6 +28,7 @@ class CXError;
 class IElementSite;
 class CImageInfoCache;
 class IImageInfoDatabase;
+class IPaletteColours;
 class IPageSite;
 class IPostedJsonTarget;
 class IRequestHook;
@@ -124,6 +125,8 @@ class IBrowserServices {
   virtual uint32_t ResolvePaletteColour(CElement& /*control*/, const char16_t* /*name*/) { return 0; }
   // Whether the page-engine manager exists.
   virtual bool HasPageEngine() { return false; }
+  // The manager's palettes, which mode 3 of the automatic colours asks; null: none.
+  virtual IPaletteColours* GetPaletteColours() { return nullptr; }
   // The host's JSON service parses the text; null when the service is missing or the
   // text does not parse.
   virtual IPostedJsonValue* ParsePostedJson(const char* /*text*/, CXError* /*error*/) { return nullptr; }

@@ -56,7 +56,7 @@ inline constexpr int32_t kEventKindComposite = 252;
 inline constexpr int32_t kEventKindPlaneChange = 259;
 
 // The interface the host holds, operations in slot order.
-class IPostedValueHandler {
+class QZ_HOST_CALLED IPostedValueHandler {
  public:
   virtual int32_t GetMode() noexcept = 0;  // slot 1: 2
   virtual void Release() noexcept = 0;     // slot 2

@@ -9,12 +9,14 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/element/PageSite.h"
+#include "foundation/core/RefBlock.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 namespace {
@@ -255,6 +257,10 @@ void ConvertTextValueToAnsiCP(CElement& element, CValue& value) {
 
 void ConvertTextValueToAnsiIn(CElement& element, CValue& value, uint32_t codePage) {
   if (HostIsNarrow(element)) NarrowInCodePage(value, codePage);
+}
+
+void SetUtf8Text(CValue& value, std::string_view utf8) {
+  RequireRefOk(value.SetText(platform::Utf8ToUtf16(utf8).c_str()));
 }
 
 void GetValueText(CElement& element, const CValue& value, COwnedString& out) {

@@ -6,6 +6,7 @@
 // whose character set is neither 0 nor 127 gives its own code page (the Windows
 // character set's); a page may also force a specific code page.
 #include <cstdint>
+#include <string_view>
 
 namespace qz {
 
@@ -68,6 +69,12 @@ void ConvertTextValueToAnsiIn(CElement& element, CValue& value, uint32_t codePag
 // read in the code page; other kinds stay. A code page the system cannot convert
 // leaves the value to the value conversions (code page 1252).
 void WidenTextValueIn(CValue& value, uint32_t codePage);
+
+// Markup a control composed in UTF-8 handed out as a wide text, so that the answer's
+// writer encodes each character once in the answer's charset (bytes handed out as an
+// 8-bit text would be read in the code page and encoded a second time). Throws
+// std::bad_alloc when the text cannot be made.
+void SetUtf8Text(CValue& value, std::string_view utf8);
 
 // The value's text as a wide text: a wide text as it is, any other value converted
 // with the element's code page (flag 64 for an 8-bit host).

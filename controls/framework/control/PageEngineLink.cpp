@@ -9,4 +9,8 @@ IPageEngineLink* PageEngineLinkOf(IPageSite* page) { return page ? page->GetPage
 
 IPageEngineLink* PageEngineLinkOf(CElement& element) { return PageEngineLinkOf(element.GetPage()); }
 
+IRequestHolder* RequestHolderOf(IPageSite* page) { return page ? page->GetRequestHolder() : nullptr; }
+
+IRequestHolder* RequestHolderOf(CElement& element) { return RequestHolderOf(element.GetPage()); }
+
 }  // namespace qz

@@ -13,6 +13,7 @@ class CHttpContent;
 class CXError;
 class IBrowserServices;
 class IPageSite;
+class IRequestHolder;
 class IHostDataContext;
 class IHostExecution;
 
@@ -51,6 +52,8 @@ class IPageEngineLink {
   // of `control` that the hosted page's entries name (nothing while the groupware is
   // off).
   virtual void ApplyHostedPageRights(CElement* hostedPage, CElement* control) = 0;
+  // The manager's compatibility switch word (set by the host; 0 when off).
+  virtual int32_t GetCompatibilitySwitch() const = 0;
 
  protected:
   ~IPageEngineLink() = default;
@@ -60,26 +63,38 @@ class IPageEngineLink {
 IPageEngineLink* PageEngineLinkOf(IPageSite* page);
 // The link of the element's page (as PageEngineLinkOf(element.GetPage())).
 IPageEngineLink* PageEngineLinkOf(CElement& element);
+// The request holder of the manager the page belongs to (the state tokens take the
+// current request's digest object from it); null for no page or a page of none.
+IRequestHolder* RequestHolderOf(IPageSite* page);
+// The request holder of the element's page (as RequestHolderOf(element.GetPage())).
+IRequestHolder* RequestHolderOf(CElement& element);
 
-// What a manager's pages keep of it: its link and its browser services. The manager
+// What a manager's pages keep of it: its link, its browser services and its request
+// holder. The manager
 // makes one and empties it when it goes; the pages share it, so a page that outlives
 // its manager finds it empty rather than a pointer to a manager that is gone.
 class CPageEngineSide {
  public:
-  CPageEngineSide(IPageEngineLink* link, IBrowserServices* services) : m_pLink(link), m_pServices(services) {}
+  CPageEngineSide(IPageEngineLink* link, IBrowserServices* services, IRequestHolder* requests = nullptr)
+      : m_pLink(link), m_pServices(services), m_pRequests(requests) {}
   CPageEngineSide(const CPageEngineSide&) = delete;
   CPageEngineSide& operator=(const CPageEngineSide&) = delete;
 
   IPageEngineLink* GetLink() const { return m_pLink.load(std::memory_order_acquire); }
   IBrowserServices* GetServices() const { return m_pServices.load(std::memory_order_acquire); }
+  IRequestHolder* GetRequestHolder() const { return m_pRequests.load(std::memory_order_acquire); }
   // The manager goes: its pages reach its services, then its link, no more (it lets
   // the services go first and tells the link until its pages have gone).
-  void ClearServices() { m_pServices.store(nullptr, std::memory_order_release); }
+  void ClearServices() {
+    m_pServices.store(nullptr, std::memory_order_release);
+    m_pRequests.store(nullptr, std::memory_order_release);
+  }
   void ClearLink() { m_pLink.store(nullptr, std::memory_order_release); }
 
  private:
   std::atomic<IPageEngineLink*> m_pLink;
   std::atomic<IBrowserServices*> m_pServices;
+  std::atomic<IRequestHolder*> m_pRequests;
 };
 
 }  // namespace qz

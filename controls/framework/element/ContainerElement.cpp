@@ -16,6 +16,7 @@
 #include "controls/framework/element/TreeGeneration.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
 
@@ -207,6 +208,15 @@ int32_t CContainerElement::SetAttachedObject(IHostCountedObject* object) {
   if (m_pContainerRare || object) ContainerRare().pAttached = object;
   if (IPageSite* page = GetPage()) page->SetFlagsBits(kPageFlagAttached);
   return 1;
+}
+
+void CContainerElement::AttachHostObjectFrom(CElement& origin) {
+  IHostExecution* host = origin.GetHostObject();
+  if (!host) return;
+  const CIfacePtr<CElementFacade> facade(GetFacade());
+  if (IHostCountedObject* attached = host->CreateAttachedObject(facade.Get())) {
+    (void)SetAttachedObject(attached);  // the element takes the host's reference
+  }
 }
 
 int32_t CContainerElement::GetPositionNumber(int32_t row, int32_t column) {

@@ -244,6 +244,9 @@ class CContainerElement : public CElement {
   void AddLoadedChild(CElement* element);
   // After the container block of a clone-copy load: the origin's link.
   virtual void CopyFromOrigin(CElement& origin);
+  // The host execution object of the origin's code makes an attached object for this
+  // element's facade (nothing without a host, or when it makes none).
+  void AttachHostObjectFrom(CElement& origin);
   // The alias the registration computes from a name, with the page.
   std::string AliasFromName(const char16_t* name, IPageSite* page) { return ComputeAliasFromName(name, page, nullptr); }
 

@@ -14,6 +14,7 @@
 // Unnamed operations that answer a fixed 0 at this level are not declared; the kinds
 // that give them a meaning declare them.
 #include <cstdint>
+#include <utility>
 
 #include "controls/framework/element/ElementArena.h"
 #include "controls/framework/element/PropertyAccessors.h"
@@ -266,6 +267,14 @@ class CElement : public CPropertyAccessors {
   [[nodiscard]] int32_t CopyStateFrom(CElement& source);
   // The element block read without its tag and length (the older control layout).
   void LoadNameAndIdentifier(CSerialStream& stream);
+  // The same fields read into `name` and `id`, for a level that takes them only once
+  // its whole block has read.
+  static void ReadNameAndIdentifier(CSerialStream& stream, CElementName& name, uint64_t& id);
+  // Takes the fields ReadNameAndIdentifier read.
+  void TakeNameAndIdentifier(CElementName& name, uint64_t id) noexcept {
+    m_sName = std::move(name);
+    m_nUniqueId = id;
+  }
 
   static constexpr uint32_t kNoColour = 0xFBADC0DE;
 

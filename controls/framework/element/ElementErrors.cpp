@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "controls/ControlServices.h"
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
@@ -42,7 +43,7 @@ void SendToHost(CElement* element, IHostExecution* host, const CXError& error, b
 
 void LoadPropertyName(COwnedString& out, int32_t property) {
   out.Set(nullptr);
-  const PropertyNameLoaderFn loader = ModuleServices().framework.propertyNameLoader.load();
+  const PropertyNameLoaderFn loader = ControlServices().framework.propertyNameLoader.load();
   if (loader && property >= 0 && property < kPropertyNumberCount) loader(out, property);
 }
 

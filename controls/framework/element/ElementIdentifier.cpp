@@ -2,13 +2,14 @@
 
 #include <atomic>
 
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/time/Clock.h"
 
 namespace qz {
 namespace {
 
-std::atomic<uint16_t>& Counter() { return ModuleServices().framework.elementIdentifierCounter; }
+std::atomic<uint16_t>& Counter() { return ControlServices().framework.elementIdentifierCounter; }
 
 // The clock's time in seconds since 1970 (UTC), as the runtime library counts it.
 uint64_t ClockSeconds() { return static_cast<uint64_t>(GetClock().GetUtcSeconds()); }
@@ -68,7 +69,7 @@ uint64_t NewElementIdentifier() {
 }
 
 uint32_t GetElementIdentifierBase() {
-  return ModuleServices().framework.elementIdentifierBase.load(std::memory_order_relaxed);
+  return ControlServices().framework.elementIdentifierBase.load(std::memory_order_relaxed);
 }
 
 }  // namespace qz

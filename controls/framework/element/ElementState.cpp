@@ -125,18 +125,24 @@ void CElement::SaveState(CSerialStream& stream, const CSerialOptions& /*options*
   block.End();
 }
 
-void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
+void CElement::ReadNameAndIdentifier(CSerialStream& stream, CElementName& name, uint64_t& id) {
   // During a page load the name joins the memory of the load's elements.
-  CElementName name;
+  CElementName read;
   char16_t* text = nullptr;
   if (!savedfield::PassEmpty(stream, 0) &&
       !stream.ReadTextInRoom(&CElementName::TextRoom, CElementArena::Current(), text, 0, kCodePage1252)) {
     RaiseUnreadable(stream);
   }
-  name.Adopt(text);
-  const uint64_t id = static_cast<uint64_t>(stream.ReadQwordValue());
-  m_sName = std::move(name);
-  m_nUniqueId = id;
+  read.Adopt(text);
+  id = static_cast<uint64_t>(stream.ReadQwordValue());
+  name = std::move(read);
+}
+
+void CElement::LoadNameAndIdentifier(CSerialStream& stream) {
+  CElementName name;
+  uint64_t id = 0;
+  ReadNameAndIdentifier(stream, name, id);
+  TakeNameAndIdentifier(name, id);
 }
 
 void CElement::LoadState(CSerialStream& stream, const CSerialOptions& options) {
@@ -401,13 +407,15 @@ void CContainerElement::CopyFromOrigin(CElement& origin) {
   for (CElement* element = &origin; element && !record; element = element->GetOwner()) {
     if (CContainerElement* container = element->AsContainer()) record = container->GetCloneRecord();
   }
-  if (!record) return;
-  const int32_t state = record->GetCloneState(origin);
-  if (state != kCloneRoot && state != kCloneMember) return;
-  const char* mapped = record->GetAliasFor(origin);
-  const char* alias = origin.GetAlias();
-  if (mapped && *mapped && alias && *alias) SetAlias(mapped);
-  if (state == kCloneRoot) SetCloneRecord(new CCloneRecord(*this, record->GetText()));
+  const int32_t state = record ? record->GetCloneState(origin) : 0;
+  if (state == kCloneRoot || state == kCloneMember) {
+    const char* mapped = record->GetAliasFor(origin);
+    const char* alias = origin.GetAlias();
+    if (mapped && *mapped && alias && *alias) SetAlias(mapped);
+    if (state == kCloneRoot) SetCloneRecord(new CCloneRecord(*this, record->GetText()));
+  }
+  // An origin without an attached object: the host of its code makes one for the copy.
+  if (!origin.GetAttachedObject()) AttachHostObjectFrom(origin);
 }
 
 void CContainerElement::SaveChildren(CSerialStream& stream, const CSerialOptions& options) {

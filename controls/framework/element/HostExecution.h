@@ -200,6 +200,9 @@ class IHostExecution {
   virtual int32_t ComputeWeekNumber(const CDateTime& /*date*/, const char16_t* /*rule*/, int32_t* /*number*/) {
     return -1;
   }
+  // Slot 39: a new attached object for an element's facade (a copy made of a clone that
+  // had none), with one reference for the caller; null when the host makes none.
+  virtual IHostCountedObject* CreateAttachedObject(CElementFacade* /*facade*/) { return nullptr; }
 
  protected:
   ~IHostExecution() = default;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz {
@@ -46,7 +47,7 @@ CHostObjectHolder& DefaultHostObjectHolder();
 
 // Host flag 4 (the module works without a host execution object): the module
 // services' field, set at attach.
-inline bool HasHostFlag4() { return ModuleServices().framework.hostFlag4.load(std::memory_order_relaxed); }
+inline bool HasHostFlag4() { return ControlServices().framework.hostFlag4.load(std::memory_order_relaxed); }
 
 }  // namespace qz
 

@@ -21,7 +21,7 @@ enum HostServiceKind : int32_t {
   kHostServiceLoader = 4,
   kHostServiceJson = 5,
   // The variables of the execution object's code context (IHostVariableContext,
-  // engine/HostJsonContent.h).
+  // engine/host/HostJsonContent.h).
   kHostServiceVariables = 6,
   kHostServiceLocale = 7,
   // The language variables shown as rows (IHostContentContext,

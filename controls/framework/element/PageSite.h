@@ -16,6 +16,7 @@ class CValue;
 class CXError;
 class IBrowserServices;
 class IPageEngineLink;
+class IRequestHolder;
 class CRefBuffer;
 class IPageAnswerPart;
 class IHostJsonValue;
@@ -51,6 +52,8 @@ class IPageSite {
   // its manager has gone): the controls then take the neutral answers.
   virtual IBrowserServices* GetBrowserServices() { return nullptr; }
   virtual IPageEngineLink* GetPageEngineLink() { return nullptr; }
+  // The manager's request holder (the state tokens' digests); null as above.
+  virtual IRequestHolder* GetRequestHolder() { return nullptr; }
 
   // What the control base asks of its page; a page that keeps none of these answers
   // the defaults.

@@ -1,5 +1,6 @@
 #include "controls/framework/element/SavedChildren.h"
 
+#include "controls/ControlServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/ErrorTable.h"
@@ -11,7 +12,7 @@ namespace {
 }  // namespace
 
 CElement* CreateSavedChild(int32_t typeCode, CContainerElement* owner) {
-  if (const SavedChildFactory factory = ModuleServices().framework.savedChildFactory.load()) {
+  if (const SavedChildFactory factory = ControlServices().framework.savedChildFactory.load()) {
     CElement* child = factory(typeCode, owner);
     if (!child) ThrowModuleError(errors::kErrUnknownControlType, int64_t(typeCode));
     return child;

@@ -17,6 +17,7 @@
 
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
+#include "foundation/errors/EntryGuard.h"
 
 namespace qz {
 
@@ -30,7 +31,7 @@ class IHostContentElement;
 class IHostDataContext;
 class IHostExecution;
 
-class CElementFacade : public IImageObjectSource {
+class QZ_HOST_CALLED CElementFacade : public IImageObjectSource {
  public:
   explicit CElementFacade(CElement& element) : m_element(element) {}
   CElementFacade(const CElementFacade&) = delete;
@@ -178,7 +179,7 @@ class CElementFacade : public IImageObjectSource {
 
 // The facade of kinds that carry a second interface (image-bearing kinds and
 // options): the second interface reads and writes the kind's image fields.
-class IFacadeImageFields {
+class QZ_HOST_CALLED IFacadeImageFields {
  public:
   // The facade this interface belongs to.
   virtual CElementFacade* GetMainFacade() noexcept = 0;

@@ -42,7 +42,7 @@ IPageSite* CControlGroup::Page() { return GetPage(); }
 
 CControlGroup::Forward CControlGroup::ForwardingOf(int32_t property) {
   if (property == kGroupProperty27 || property == kPropOccurrence || property == kPropVisible) return Forward::Own;
-  if (property >= 124 && property <= 130) return Forward::GetOnly;
+  if (property >= kPropStateShown && property <= kPropValueAsText) return Forward::GetOnly;
   for (const ForwardRange& range : kForwarded) {
     if (property >= range.first && property <= range.last) return Forward::Both;
   }

@@ -455,6 +455,12 @@ void CTreeNodeElement::GetProperty38(CValue& result) {
   RequireRefOk(result.SetText(link ? link : u""));
 }
 
+// Row 59 of the kind catalogue: a node element of the tree that designates no node yet.
+int32_t CreateTreeElement(CElement** out, CElement* parent) {
+  *out = new CTreeNodeElement(parent, nullptr);
+  return 1;
+}
+
 // --- Site map path items ---
 
 namespace {
@@ -468,7 +474,8 @@ bool IsPathItemText(int32_t property) {
 }
 
 bool IsRefusedOnPathItem(int32_t property) {
-  return property == 18 || property == 21 || property == 36 || property == 55;
+  return property == kPropVisible || property == kPropDisplayedValue || property == kPropCurrentValue ||
+         property == kPropSelected;
 }
 
 }  // namespace
@@ -492,12 +499,12 @@ void CSiteMapPathItemElement::SetPropertyByNumber(int32_t property, const CValue
     }
     return;
   }
-  if (property == 1 || IsRefusedOnPathItem(property)) PropertyNotImplemented();
+  if (property == kPropValue || IsRefusedOnPathItem(property)) PropertyNotImplemented();
   CElement::SetPropertyByNumber(property, value, notify);
 }
 
 void CSiteMapPathItemElement::GetPropertyByNumber(int32_t property, CValue& result) {
-  if (property == 1) property = kPathItemCaption;
+  if (property == kPropValue) property = kPathItemCaption;
   if (IsPathItemText(property)) {
     ISiteMapPath* path = Path();
     const char16_t* text = path ? path->GetItemText(m_nItem, property) : nullptr;
@@ -506,6 +513,13 @@ void CSiteMapPathItemElement::GetPropertyByNumber(int32_t property, CValue& resu
   }
   if (IsRefusedOnPathItem(property)) PropertyNotImplemented();
   CElement::GetPropertyByNumber(property, result);
+}
+
+// Row 64 of the kind catalogue: an item element of the site map path that designates no
+// item yet.
+int32_t CreateSiteMapPathItem(CElement** out, CElement* parent) {
+  *out = new CSiteMapPathItemElement(parent, -1);
+  return 1;
 }
 
 QZ_KIND_PROPERTY_TABLE(TreeTableRow, QZ_TREE_TABLE_ROW_PROPERTIES)

@@ -53,12 +53,12 @@ void AppendRowNumber(COwnedString& out, int64_t row) {
 int32_t EffectivePropertyNumber(CElement* control, int32_t property) {
   if (!control) return property;
   const int32_t type = control->GetTypeCode();
-  if (property == 89) return 1;
+  if (property == kPropLowerValue) return 1;
   if (property == kPropCaption) {
     if (HasKindFlag(type, kKindCaptionIsValue)) return 1;
     if (IsImageFamilyType(type) && control->GetPageVersion() >= 21) return 115;
   }
-  if (property == 34 && HasKindFlag(type, kKindImageIsValue)) return 1;
+  if (property == kPropImage && HasKindFlag(type, kKindImageIsValue)) return 1;
   return property;
 }
 
@@ -148,7 +148,8 @@ void CRowSubElementRef::SetPropertyByNumber(int32_t property, const CValue& valu
     CElement::SetPropertyByNumber(property, value, notify);
     return;
   }
-  if (!IsSupported(property) || (property >= 124 && property <= 128)) PropertyNotImplemented();
+  if (!IsSupported(property) || (property >= kPropStateShown && property <= kPropPaneLayoutFlag))
+    PropertyNotImplemented();
   IRowAttributeStorage* storage = Storage();
   if (!storage || !SettleRow(*storage)) return;
   if (storage->RowChanged(m_nRow)) storage->GetCurrentRow();  // the storage reloads
@@ -293,10 +294,10 @@ void CRowCellRef::SetPropertyByNumber(int32_t property, const CValue& value, int
       table->SetCellValue(m_nRow, m_nColumn, value);
       return;
     case kPropCaption:
-    case 4:
+    case kPropSecondText:
     case kPropState:
     case kPropVisible:
-    case 96:
+    case kPropHtmlCaption:
       if (column) column->SetPropertyByNumber(property, value, notify);
       return;
     case kPropCellColumnWidth:
@@ -358,7 +359,7 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
       return;
     }
     case kPropCaption:
-    case 96:
+    case kPropHtmlCaption:
     case kPropCellColumnWidth:
       if (column) {
         column->GetPropertyByNumber(property, result);
@@ -368,7 +369,7 @@ void CRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
         result.ResetToText(unicode);
       }
       return;
-    case 4:
+    case kPropSecondText:
     case kPropState:
       if (column) {
         column->GetPropertyByNumber(property, result);
@@ -434,7 +435,7 @@ void CTreeRowCellRef::SetPropertyByNumber(int32_t property, const CValue& value,
     if (ICellTable* table = Table()) table->SetRowProperty(m_nRow, property, collapsed);
     return;
   }
-  if (property == 87 || property == 88) {
+  if (property == kPropCollapsedImage || property == kPropExpandedImage) {
     if (ICellTable* table = Table()) table->SetRowProperty(m_nRow, property, value);
     return;
   }
@@ -442,7 +443,7 @@ void CTreeRowCellRef::SetPropertyByNumber(int32_t property, const CValue& value,
 }
 
 void CTreeRowCellRef::GetPropertyByNumber(int32_t property, CValue& result) {
-  if (property == kPropTreeExpanded || property == 87 || property == 88) {
+  if (property == kPropTreeExpanded || property == kPropCollapsedImage || property == kPropExpandedImage) {
     if (ICellTable* table = Table()) {
       table->GetRowProperty(m_nRow, property, result);
       // A row that is gone, or not added yet, has no node to be expanded.

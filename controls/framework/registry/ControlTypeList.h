@@ -35,7 +35,7 @@
 //   property of its own).
 // - column cells (optional, last): what the kind's controls do as the cells of a table
 //   column (ColumnCells<name>(), in the kind's own files or a rule several kinds share,
-//   controls/tables/column/KindColumnCells.h); a row without it has plain text cells.
+//   controls/framework/registry/KindColumnCells.h); a row without it has plain text cells.
 //   A generator that names the columns up to the properties ends with `...` for it.
 // Codes not listed are empty rows.
 #include <cstdint>
@@ -140,8 +140,8 @@ enum class EKindOrderGroup : uint8_t { kNone, kWithColumns, kPlain };
   X(56,  TableColumn,         CreateTableColumn,       2719,  "COL",     -1,  56,    56,    kKindForwarded|kKindHostType,                                          None,          Text,    None,     Click,       0,   None,        Column,             Column,       TableColumn    ) /* CTableColumn */ \
   X(57,  Option,              CreateOptionElement,     5854,  "OPT",     -1,  40001, 40001, kKindAction|kKindHostType|kKindSelectable,                             None,          Text,    None,     Click,       26,  None,        CaptionItem,        Option,       None           ) /* COptionElement */ \
   X(58,  Group,               CreateControlGroup,      2720,  "GR",      -1,  58,    58,    kKindAction|kKindHostType,                                             None,          Text,    None,     Click,       0,   None,        Refuse,             Generic,      None           ) /* CControlGroup */ \
-  X(59,  TreeElement,         NotBuilt,                1863,  nullptr,   25,  59,    59,    0,                                                                     None,          Text,    None,     Click,       0,   None,        OwnerItem,          Generic,      None           ) /* tree element */ \
-  X(64,  SiteMapPathElement,  NotBuilt,                2724,  nullptr,   23,  64,    50015, kKindHostType,                                                         None,          Text,    None,     Click,       0,   None,        SiteMapPathElement, Generic,      None           ) /* site-map-path element */ \
+  X(59,  TreeElement,         CreateTreeElement,       1863,  nullptr,   25,  59,    59,    0,                                                                     None,          Text,    None,     Click,       0,   None,        OwnerItem,          Generic,      None           ) /* tree element */ \
+  X(64,  SiteMapPathElement,  CreateSiteMapPathItem,   2724,  nullptr,   23,  64,    50015, kKindHostType,                                                         None,          Text,    None,     Click,       0,   None,        SiteMapPathElement, Generic,      None           ) /* site-map-path element */ \
   X(65,  Break,               CreateBreak,             4868,  "BRK",     -1,  65,    65,    kKindHostType,                                                         None,          Text,    None,     Click,       0,   None,        Break,              Generic,      Break          ) /* CBreakControl */ \
   X(66,  TreeTableRow,        CreateTreeTableRow,      2723,  nullptr,   35,  66,    66,    0,                                                                     None,          Text,    None,     Click,       0,   None,        TableRow,           Generic,      TreeTableRow   ) /* CTableRowElement */ \
   X(67,  TreeTableCellRef,    CreateTreeTableCellRef,  2713,  nullptr,   35,  67,    67,    kKindForwarded|kKindOwnSearch,                                         None,          Text,    None,     Click,       0,   None,        CellRef,            Generic,      None           ) /* CTreeRowCellRef */ \

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "controls/ControlServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/ErrorTable.h"
@@ -138,7 +139,7 @@ int32_t NotBuilt(CElement** out, CElement* /*parent*/) {
 }
 
 int32_t CreatePageKind(CElement** out, CElement* parent) {
-  const ControlCreatorFn creator = ModuleServices().framework.pageKindCreator.load();
+  const ControlCreatorFn creator = ControlServices().framework.pageKindCreator.load();
   return creator ? creator(out, parent) : 0;
 }
 
@@ -154,7 +155,7 @@ int32_t CreateControlFromRow(int32_t typeCode, const CControlTypeDef& row, CElem
   // A kind that is not built is made by the unbuilt kinds' creator, when there is one.
   const KindCreatorFn createUnbuilt = create || !IsControlTypeInUse(typeCode)
                                           ? nullptr
-                                          : ModuleServices().framework.unbuiltKindCreator.load();
+                                          : ControlServices().framework.unbuiltKindCreator.load();
   if (!create && !createUnbuilt) {
     // A kind that is not built cannot be created; a row that names no kind answers 0.
     if (IsControlTypeInUse(typeCode)) ThrowModuleError(errors::kErrUnknownControlType, typeCode);
@@ -202,15 +203,27 @@ int32_t ExternalTypeToCode(int32_t typeNumber) {
 uint32_t IsTypeInMask(int32_t property, uint32_t mask) {
   int32_t bit = -1;
   switch (property) {
-    case 5: case 6: bit = 0; break;                        // size
-    case 41: case 42: bit = 1; break;                      // position
-    case 18: bit = 2; break;                               // visibility
-    case 43: case 52: case 113: bit = 3; break;            // cursor, opacity, HTML class
-    case 11: case 123: bit = 4; break;                     // background and gauge colours
-    case 10: case 46: case 47: case 48: case 49: case 50:  // text colour and font
-    case 51: case 53: case 54: bit = 5; break;
-    case 122: bit = 6; break;                              // background image
-    case 118: bit = 7; break;                              // plane
+    case kPropHeight:  // size
+    case kPropWidth: bit = 0; break;
+    case kPropPositionX:  // position
+    case kPropPositionY: bit = 1; break;
+    case kPropVisible: bit = 2; break;  // visibility
+    case kPropMouseCursor:              // cursor, opacity, HTML class
+    case kPropOpacity:
+    case kPropHtmlClass: bit = 3; break;
+    case kPropBackColour:  // background and gauge colours
+    case kPropGaugeColour: bit = 4; break;
+    case kPropColour:  // text colour and font
+    case kPropFont:
+    case kPropFontBold:
+    case kPropFontItalic:
+    case kPropFontName:
+    case kPropFontUnderlined:
+    case kPropFontSize:
+    case kPropHorizontalAlignment:
+    case kPropVerticalAlignment: bit = 5; break;
+    case kPropBackImage: bit = 6; break;  // background image
+    case kPropPlane: bit = 7; break;      // plane
     default: return 0;
   }
   return mask & (1u << bit);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "controls/framework/registry/ControlTypeList.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz {
@@ -19,7 +20,7 @@ class CElement;
 class CElementFacade;
 class COwnedString;
 
-// A row's creator (ControlCreatorFn, foundation/core/ModuleServices.h) builds an
+// A row's creator (ControlCreatorFn, controls/ControlServices.h) builds an
 // element of the row's kind with `parent` as owner.
 
 // The page kind is built above the control layer: row 1 calls its creator, the module

@@ -80,8 +80,8 @@ inline constexpr int32_t kPropertyBeyondDispatch = 137;
   X(38, Url, kDecl130, kPropFlagsDefault, u"URL") \
   X(39, Tooltip, kDecl130, kPropFlagsDefault, u"BULLE") \
   X(40, Sortable, kDeclBoolean, kPropFlagsDefault, nullptr) \
-  X(41, X, kDeclInteger, kPropFlagsDefault, u"X") \
-  X(42, Y, kDeclInteger, kPropFlagsDefault, u"Y") \
+  X(41, PositionX, kDeclInteger, kPropFlagsDefault, u"X") \
+  X(42, PositionY, kDeclInteger, kPropFlagsDefault, u"Y") \
   X(43, MouseCursor, kDecl31, kPropFlagsDefault, u"CURSEURSOURIS") \
   X(44, HtmlBefore, kDecl130, kPropFlagsDefault, u"HTMLAVANT") \
   X(45, HtmlAfter, kDecl130, kPropFlagsDefault, u"HTMLAPRES") \

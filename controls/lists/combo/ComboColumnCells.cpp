@@ -5,7 +5,6 @@
 #include "controls/lists/combo/ComboBoxControl.h"
 #include "controls/lists/list/ListColumnCells.h"
 #include "controls/lists/list/ListControl.h"
-#include "controls/tables/table/TableControl.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 
@@ -37,7 +36,7 @@ int64_t PostedRowNumber(const CValue& value) {
 class CComboColumnCells final : public CListColumnCells {
  public:
   // A column's combo reads its whole list at once.
-  void ApplyColumnDefaults(CTableColumn& /*column*/, CElement* control) const override {
+  void ApplyColumnDefaults(CColumnDefaults& /*column*/, CElement* control) const override {
     if (CListControl* list = ListOf(control)) list->SetOption(kListWindowed, false);
   }
 
@@ -55,9 +54,9 @@ class CComboColumnCells final : public CListColumnCells {
 
   // The browser posts the row of the combo's list: a row it does not hold gives an
   // empty value, never a read outside the list.
-  int32_t ConvertPostedInput(CTableControl* table, CElement* control, CValue& value, int64_t row) const override {
+  int32_t ConvertPostedInput(bool browserRows, CElement* control, CValue& value, int64_t row) const override {
     CListControl* list = ListOf(control);
-    if (row < 0 || !table || table->GetBrowserMode() == 0 || !list) return 0;
+    if (row < 0 || !browserRows || !list) return 0;
     const int64_t chosen = PostedRowNumber(value);
     if (chosen < 0 || chosen >= list->GetRowCount()) {
       value.Clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The list as the cells of a table column (KindColumnCells.h): its content is the value
 // a column keeps per row; the combo box, whose list it is, shares the rule.
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 namespace qz {
 

@@ -11,6 +11,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/element/SerialOptions.h"
@@ -1926,7 +1927,7 @@ std::string CListControl::GetRowPositionText(int64_t row, int32_t mode, CXError*
   if (!m_bSourceBound) return {};
   int32_t saved = -1;
   const bool kept = context->SavePosition(&saved, file, keyItem.c_str(), 0);
-  CRowPositionToken token(file);
+  CRowPositionToken token(file, RequestHolderOf(*this));
   bool made = false;
   int32_t copy = -1;
   if (m_oRowSource.PrepareToken(token, keyItem.c_str()) && context->CopyPosition(&copy, rowPosition) &&
@@ -1951,7 +1952,7 @@ int32_t CListControl::GotoRowPosition(int64_t row, int32_t mode, const char* tex
   if (!context || !text || !m_bSourceBound) return 0;
   const char16_t* file = m_sSourceName.c_str();
   // The token is read as a token of the file's kind, with the file's key items.
-  CRowPositionToken token(file);
+  CRowPositionToken token(file, RequestHolderOf(*this));
   if (!m_oRowSource.PrepareToken(token, TokenItemOf(*context, file, m_sBrowseItem).c_str())) return 0;
   if (!token.LoadFromText(text) || token.IsEmptyPosition()) return 0;
   // The loaded rows (and further records as needed) are tried in order: the row whose

@@ -16,17 +16,9 @@ namespace {
 
 class ListRowRecordsTest : public ListWindowFixture {
  protected:
-  void SetUp() override {
-    ListWindowFixture::SetUp();
-    m_holderScope.emplace(ModuleServices().foundation.requestHolder, &m_request);
-  }
-  void TearDown() override {
-    m_holderScope.reset();
-    ListWindowFixture::TearDown();
-  }
   // A token text for the row, made by a token prepared for the list's file.
   std::string TokenText(int64_t row, bool empty = false) {
-    CRowPositionToken token(u"CUSTOMER");
+    CRowPositionToken token(u"CUSTOMER", &m_request);
     EXPECT_TRUE(Source().PrepareToken(token, u"NAME"));
     EXPECT_EQ(Source().SaveToken(token, row, empty), 1);
     CRefBuffer text;
@@ -34,7 +26,6 @@ class ListRowRecordsTest : public ListWindowFixture {
     return text.GetText();
   }
   CTestTokenRequest m_request;
-  std::optional<CScopedService<IRequestHolder*>> m_holderScope;
 };
 
 // The last reference of a record frees its position once and tells the owner once;
@@ -149,7 +140,7 @@ TEST_F(ListRowRecordsTest, TokensOfEveryKindRoundTrip) {
     Source().Close();
     OpenList();
     const std::string text = TokenText(7);
-    CRowPositionToken token(u"CUSTOMER");
+    CRowPositionToken token(u"CUSTOMER", &m_request);
     ASSERT_TRUE(Source().PrepareToken(token, u"NAME"));
     ASSERT_EQ(token.LoadFromText(text.c_str()), 1);
     EXPECT_EQ(token.HasRecordKey(), kind != 60);
@@ -183,7 +174,7 @@ TEST_F(ListRowRecordsTest, TokenPayloadAndEmptyPosition) {
   AddCustomers(20);
   m_context.SetFileKind(u"CUSTOMER", 52);
   OpenList();
-  CRowPositionToken numbered(u"CUSTOMER");
+  CRowPositionToken numbered(u"CUSTOMER", &m_request);
   ASSERT_TRUE(Source().PrepareToken(numbered, u"NAME"));
   ASSERT_EQ(Source().SaveToken(numbered, 4, false), 1);
   CSerialStream& payload = numbered.Stream();
@@ -194,13 +185,13 @@ TEST_F(ListRowRecordsTest, TokenPayloadAndEmptyPosition) {
   EXPECT_EQ(payload.ReadQwordValue(), 5);
   CRefBuffer text;
   ASSERT_TRUE(numbered.ToText(text));
-  CRowPositionToken keyed(u"CUSTOMER");
+  CRowPositionToken keyed(u"CUSTOMER", &m_request);
   keyed.SetKeyKind(60);
   EXPECT_EQ(keyed.LoadFromText(text.GetText()), 0);  // 8 bytes where 20 are due
   EXPECT_TRUE(keyed.IsEmptyPosition());
 
   const std::string empty = TokenText(0, true);
-  CRowPositionToken token(u"CUSTOMER");
+  CRowPositionToken token(u"CUSTOMER", &m_request);
   ASSERT_TRUE(Source().PrepareToken(token, u"NAME"));
   ASSERT_EQ(token.LoadFromText(empty.c_str()), 1);
   EXPECT_TRUE(token.IsEmptyPosition());
@@ -219,7 +210,7 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
   std::string trailing;
   {
     // A valid payload with one byte more.
-    CRowPositionToken token(u"CUSTOMER");
+    CRowPositionToken token(u"CUSTOMER", &m_request);
     token.SetKeyKind(51);
     RequireRefOk(token.Key().SetText(u"N3"));
     token.RecordNumber() = 3;
@@ -231,7 +222,7 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
   }
   std::string truncated;
   {
-    CRowPositionToken token(u"CUSTOMER");
+    CRowPositionToken token(u"CUSTOMER", &m_request);
     token.SetKeyKind(60);  // 20 bytes written, read as 8 + 12 left over by kind 51
     RequireRefOk(token.Key().SetText(u"N3"));
     CRefBuffer text;
@@ -240,12 +231,12 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
   }
   const std::string cases[] = {"", "!!!!", "QUJD", good.substr(0, good.size() - 4), good + "AAAA", trailing, truncated};
   for (const std::string& text : cases) {
-    CRowPositionToken token(u"CUSTOMER");
+    CRowPositionToken token(u"CUSTOMER", &m_request);
     token.SetKeyKind(51);
     EXPECT_EQ(token.LoadFromText(text.c_str()), 0) << text;
     EXPECT_TRUE(token.IsEmptyPosition()) << text;
   }
-  CRowPositionToken otherKey(u"ORDERS");  // made for another file
+  CRowPositionToken otherKey(u"ORDERS", &m_request);  // made for another file
   otherKey.SetKeyKind(51);
   EXPECT_EQ(otherKey.LoadFromText(good.c_str()), 0);
 
@@ -254,7 +245,7 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
   for (const int32_t kind : {51, 60}) {
     SCOPED_TRACE(kind);
     const auto keyOf = [&](size_t characters, bool& made) {
-      CRowPositionToken token(u"CUSTOMER");
+      CRowPositionToken token(u"CUSTOMER", &m_request);
       token.SetKeyKind(kind);
       RequireRefOk(token.Key().SetText(std::u16string(characters, u'k').c_str()));
       token.RecordNumber() = 3;
@@ -271,7 +262,7 @@ TEST_F(ListRowRecordsTest, BadTokenTextsAreRefused) {
     EXPECT_FALSE(made);
     const std::string huge = keyOf(4'000'000, made);
     EXPECT_LT(huge.size(), 20'000u);
-    CRowPositionToken token(u"CUSTOMER");
+    CRowPositionToken token(u"CUSTOMER", &m_request);
     token.SetKeyKind(kind);
     EXPECT_EQ(token.LoadFromText(longest.c_str()), 1);
     EXPECT_EQ(std::u16string(token.Key().GetTextPtr()).size(), CRowPositionToken::kMaxKeyBytes / 2);
@@ -292,7 +283,7 @@ TEST_F(ListRowRecordsTest, VanishedRecordOfAToken) {
   ASSERT_EQ(Source().RestoreRow(9), 1);
   ASSERT_TRUE(m_context.Delete(u"CUSTOMER"));
 
-  CRowPositionToken token(u"CUSTOMER");
+  CRowPositionToken token(u"CUSTOMER", &m_request);
   ASSERT_TRUE(Source().PrepareToken(token, u"NAME"));
   ASSERT_EQ(token.LoadFromText(text.c_str()), 1);
   int32_t found = 1;

@@ -3,7 +3,7 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/calendar/CalendarControl.h"
 #include "controls/framework/registry/PropertyList.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 namespace qz {
 

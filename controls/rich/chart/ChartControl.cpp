@@ -9,6 +9,7 @@
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementText.h"
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/rich/RichBlock.h"
@@ -155,6 +156,22 @@ void CChartControl::Detach(void* record) {
 
 CFontTableRecord* CChartControl::FontTable() { return dynamic_cast<CFontTableRecord*>(GetStyleRecord()); }
 
+// The palette mode is the style record's extra word (the word the facade's style-word
+// operations read and write).
+int32_t CChartControl::GetPaletteMode() {
+  const CFontTableRecord* table = FontTable();
+  return table ? table->GetExtraWord() : 0;
+}
+
+IChartColourProvider* CChartControl::ColourSource() {
+  return GetPaletteMode() == kChartPaletteOwnColours ? this : nullptr;
+}
+
+bool CChartControl::CompatibilitySwitchOn() {
+  IPageEngineLink* link = PageEngineLinkOf(*this);
+  return link && link->GetCompatibilitySwitch() != 0;
+}
+
 void* CChartControl::ContextWord() {
   CHostObjectHolder* holder = GetContextHolder();
   return holder ? holder->GetObject() : nullptr;
@@ -234,7 +251,7 @@ void CChartControl::EnsureEngine() {
   }
   if (m_pEngine) {
     m_pEngine->SetHostCallback(this);
-    m_pEngine->SetColourProvider(nullptr);
+    m_pEngine->SetColourProvider(ColourSource());
   }
   m_nKeep = 0;
 }
@@ -554,7 +571,7 @@ void CChartControl::DrawChart(IPaintSurface* target, const RECT& /*rectangle*/) 
     m_pEngine->SetHostCallback(this);
     m_nKeep = 0;
   }
-  m_pEngine->SetColourProvider(nullptr);
+  m_pEngine->SetColourProvider(ColourSource());
   IPaintSurface* previous = m_pDrawSurface;
   m_pDrawSurface = target;
   try {
@@ -578,8 +595,7 @@ void CChartControl::OnEngineChange(intptr_t what) {
 }
 
 uint32_t CChartControl::GetAutoColour(int32_t item) {
-  constexpr int kPaletteMode = 3;
-  return qz::GetAutoColour(item, kPaletteMode, this, nullptr);
+  return qz::GetAutoColour(item, kChartPaletteOwnColours, BrowserServicesOf(*this).GetPaletteColours());
 }
 
 // --- Texts ---

@@ -53,6 +53,9 @@ inline constexpr uint32_t kChartWordZoomX = 0x2;
 inline constexpr uint32_t kChartWordZoomY = 0x4;
 
 // Display-option words.
+// The style record's palette mode in which the chart gives the engine its automatic
+// colours.
+inline constexpr int32_t kChartPaletteOwnColours = 3;
 inline constexpr int32_t kChartShowValues = 0;
 inline constexpr int32_t kChartShowPercentages = 1;
 // Texts by index.
@@ -285,10 +288,14 @@ class CChartControl : public CImageControl,
   void OnEngineChange(intptr_t what) override;
   // IChartColourProvider.
   uint32_t GetAutoColour(int32_t item) override;
+  // The style record's palette mode (0 to 3): with 3 the engine takes its automatic
+  // colours from the chart.
+  int32_t GetPaletteMode();
 
  protected:
-  // The page-engine manager's compatibility switch (older parameter words kept).
-  virtual bool CompatibilitySwitchOn() { return false; }
+  // The page-engine manager's compatibility switch: blocks of older engines keep the
+  // parameter words they had no use of when it is on (off without a manager).
+  bool CompatibilitySwitchOn();
   // The state writer asked for a notification target: true when the engine's change
   // is to be reported to the browser (the engine side has a client state).
   virtual bool NotifyEngineChange(intptr_t /*what*/) { return false; }
@@ -305,6 +312,8 @@ class CChartControl : public CImageControl,
     int32_t count = 0;
   };
   CFontTableRecord* FontTable();
+  // The colour source handed to the engine: the chart in palette mode 3, else none.
+  IChartColourProvider* ColourSource();
   void* ContextWord();
   int32_t InheritedMode();
   // The lent blocks copied into the control's copies, both references on the copies.

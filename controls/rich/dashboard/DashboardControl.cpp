@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 #include "controls/framework/element/CodeContext.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -682,6 +683,32 @@ bool CDashboardControl::CheckUserAction(int32_t event, const CDashboardWidgetArr
   return true;
 }
 
+bool CDashboardControl::CheckPostedArrangement(const CDashboardWidgetArray& posted, CXError* error) {
+  const int64_t columns = GetEffectiveColumns();
+  // The cells of the visible widgets placed (a widget without a cell is placed later).
+  std::vector<const CDashboardPlacement*> placed;
+  bool fits = true;
+  for (int32_t i = 0; fits && i < posted.GetCount(); ++i) {
+    const CDashboardWidget& record = posted[i];
+    // The posted placements move the widgets; their visibility stays the widgets' own.
+    const CDashboardWidget* widget = m_aWidgets.At(i);
+    if (!(widget ? widget->IsVisible() : record.IsVisible()) || !record.m_oPlacement.HasCell()) continue;
+    const CDashboardPlacement& p = record.m_oPlacement;
+    fits = int64_t(p.nColumn) + std::max(p.nColumnSpan, 1) <= columns;
+    for (size_t k = 0; fits && k < placed.size(); ++k) {
+      const CDashboardPlacement& o = *placed[k];
+      const bool apart = int64_t(p.nColumn) + std::max(p.nColumnSpan, 1) <= o.nColumn ||
+                         int64_t(o.nColumn) + std::max(o.nColumnSpan, 1) <= p.nColumn ||
+                         int64_t(p.nRow) + std::max(p.nRowSpan, 1) <= o.nRow ||
+                         int64_t(o.nRow) + std::max(o.nRowSpan, 1) <= p.nRow;
+      fits = apart;
+    }
+    placed.push_back(&p);
+  }
+  if (!fits && error) error->SetError(errors::kErrBadDashboardLayout, GetName());
+  return fits;
+}
+
 int32_t CDashboardControl::ProcessUserEvent(int32_t event, int32_t widget, CDashboardWidgetArray* posted,
                                             CXError* error) {
   if (!m_aWidgets.IsValidIndex(widget)) widget = -1;
@@ -693,7 +720,7 @@ int32_t CDashboardControl::ProcessUserEvent(int32_t event, int32_t widget, CDash
     case kDashboardEventRemove: return RemoveWidgetByUser(widget, error) ? 0 : 1;
     case kDashboardEventMoved:
     case kDashboardEventResized:
-      if (!posted || !ApplyConfiguration(*posted, 0x8002, error)) return 1;
+      if (!posted || !CheckPostedArrangement(*posted, error) || !ApplyConfiguration(*posted, 0x8002, error)) return 1;
       AfterUserAction(event == kDashboardEventMoved ? 0 : 1, widget);
       return 0;
     case kDashboardEventRestore: RestoreInitialArrangement(error); return 0;

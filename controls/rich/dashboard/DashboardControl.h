@@ -259,6 +259,9 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
   // the event (and, for 19 and 20, the posted arrangement against the current one)
   // needs. 310165 when not.
   bool CheckUserAction(int32_t event, const CDashboardWidgetArray* posted, CXError* error);
+  // Whether every visible widget of a posted arrangement lies inside the grid's columns
+  // and no two of them share a cell. 310193 when not.
+  bool CheckPostedArrangement(const CDashboardWidgetArray& posted, CXError* error);
   // One browser event with its widget (-1 none) and posted arrangement (may be null):
   // 0 done, 1 refused or nothing to do.
   int32_t ProcessUserEvent(int32_t event, int32_t widget, CDashboardWidgetArray* posted, CXError* error);

@@ -50,42 +50,44 @@ void CDashboardWidgetItem::Apply(int32_t property, const CValue& value) {
   };
   const auto number = [&] { return ValueToInteger(m_pDashboard, false, value); };
   switch (property) {
-    case 3: record.m_sCaption = text(); return;
-    case 106: record.m_sPageName = text(); return;
-    case 18:
+    case kPropCaption: record.m_sCaption = text(); return;
+    case kPropMapMode: record.m_sPageName = text(); return;
+    case kPropVisible:
       record.m_bVisible = value.GetAsBoolean(0) ? 1 : 0;
       if (m_pDashboard) m_pDashboard->PushOthers(record, p);
       return;
     default: break;
   }
-  if (property != 5 && property != 6 && property != 41 && property != 42) ThrowModuleError(errors::kErrBadParameterValue, property, 0);
+  if (property != kPropHeight && property != kPropWidth && property != kPropPositionX && property != kPropPositionY) {
+    ThrowModuleError(errors::kErrBadParameterValue, property, 0);
+  }
   const int32_t n = number();
   if (!m_pDashboard) {
     // Without its dashboard the record alone takes the value, within the grid's ranges.
-    if (property == 5) p.nRowSpan = std::clamp(n, 1, kWidgetMaxSpan);
-    if (property == 6) p.nColumnSpan = std::clamp(n, 1, kWidgetMaxSpan);
-    if (property == 41) p.nColumn = std::clamp(n - 1, -1, kWidgetMaxCell);
-    if (property == 42) p.nRow = std::clamp(n - 1, -1, kWidgetMaxCell);
+    if (property == kPropHeight) p.nRowSpan = std::clamp(n, 1, kWidgetMaxSpan);
+    if (property == kPropWidth) p.nColumnSpan = std::clamp(n, 1, kWidgetMaxSpan);
+    if (property == kPropPositionX) p.nColumn = std::clamp(n - 1, -1, kWidgetMaxCell);
+    if (property == kPropPositionY) p.nRow = std::clamp(n - 1, -1, kWidgetMaxCell);
     return;
   }
   CDashboardControl& dashboard = *m_pDashboard;
   int32_t w, h;
   dashboard.GetCellSize(w, h);
-  if (property == 5 || property == 6) {
+  if (property == kPropHeight || property == kPropWidth) {
     const int64_t cells = std::clamp(n, 1, kWidgetMaxSpan);
-    const int64_t width = property == 6 ? cells * w : int64_t(p.outer.right) - p.outer.left;
-    const int64_t height = property == 5 ? cells * h : int64_t(p.outer.bottom) - p.outer.top;
+    const int64_t width = property == kPropWidth ? cells * w : int64_t(p.outer.right) - p.outer.left;
+    const int64_t height = property == kPropHeight ? cells * h : int64_t(p.outer.bottom) - p.outer.top;
     dashboard.ResizeWidget(record, static_cast<int32_t>(width), static_cast<int32_t>(height));
     return;
   }
   const int32_t cell = std::clamp(n - 1, 0, kWidgetMaxCell);
   if (!p.HasCell()) {
-    (property == 41 ? p.nColumn : p.nRow) = cell;
+    (property == kPropPositionX ? p.nColumn : p.nRow) = cell;
     if (p.HasCell()) dashboard.ComputeRects(p);
     return;
   }
-  const int64_t x = property == 41 ? int64_t(dashboard.GetLeftOffset()) + int64_t(cell) * w : p.outer.left;
-  const int64_t y = property == 42 ? int64_t(cell) * h : p.outer.top;
+  const int64_t x = property == kPropPositionX ? int64_t(dashboard.GetLeftOffset()) + int64_t(cell) * w : p.outer.left;
+  const int64_t y = property == kPropPositionY ? int64_t(cell) * h : p.outer.top;
   dashboard.MoveWidget(record, static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX)));
 }

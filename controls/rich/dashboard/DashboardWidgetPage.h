@@ -31,7 +31,7 @@ inline constexpr size_t kWidgetPagePathMax = 260;
   ROW(5, Height, Set, 0)                         \
   ROW(6, Width, Set, 0)                          \
   ROW(18, Visible, GetSet, 0)                    \
-  ROW(42, Y, Set, 0)                             \
+  ROW(42, PositionY, Set, 0)                     \
   ROW(96, HtmlCaption, GetSet, 0)
 
 class CDashboardWidgetPage final : public CInternalPageControl {

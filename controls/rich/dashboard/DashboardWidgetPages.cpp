@@ -3,6 +3,7 @@
 // what the language asks of the widgets (refreshes, sizes and cells, pages added
 // hidden, everything removed).
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -425,8 +426,10 @@ bool CDashboardControl::SetWidgetSizePixels(int32_t index, int32_t width, int32_
   int64_t columns = 1, rows = 1;
   if (width > int64_t(w) - m_nSpacingX) columns = 1 + DashCeilDiv(int64_t(width) - (int64_t(w) - m_nSpacingX), w);
   if (height > int64_t(h) - m_nSpacingY) rows = 1 + DashCeilDiv(int64_t(height) + m_nSpacingY - h, h);
-  return SetWidgetSpan(index, static_cast<int32_t>(std::min<int64_t>(columns, kWidgetMaxSpan)),
-                       static_cast<int32_t>(std::min<int64_t>(rows, kWidgetMaxSpan)), mode, error);
+  // Spans past the largest one are corrected (and reported) by SetWidgetSpan.
+  constexpr int64_t kMost = std::numeric_limits<int32_t>::max();
+  return SetWidgetSpan(index, static_cast<int32_t>(std::min(columns, kMost)), static_cast<int32_t>(std::min(rows, kMost)),
+                       mode, error);
 }
 
 bool CDashboardControl::SetWidgetSpan(int32_t index, int32_t columns, int32_t rows, int32_t mode, CXError* error) {
@@ -436,13 +439,16 @@ bool CDashboardControl::SetWidgetSpan(int32_t index, int32_t columns, int32_t ro
     return false;
   }
   const int32_t c = std::clamp(columns, 1, kWidgetMaxSpan), r = std::clamp(rows, 1, kWidgetMaxSpan);
-  if ((c != columns || r != rows) && error) error->SetError(errors::kErrWidgetSizeCorrected, index + 1, GetName());
   CDashboardPlacement placement = widget->m_oPlacement;
   placement.nColumnSpan = c;
   placement.nRowSpan = r;
-  // A widget never reaches beyond the columns left of its cell.
+  // A widget never reaches beyond the columns left of its cell: a span cut for that
+  // is a corrected size too.
   if (placement.HasCell()) {
     placement.nColumnSpan = std::max(std::min<int32_t>(c, GetEffectiveColumns() - placement.nColumn), 1);
+  }
+  if ((placement.nColumnSpan != columns || r != rows) && error) {
+    error->SetError(errors::kErrWidgetSizeCorrected, index + 1, GetName());
   }
   Reflow(*widget, placement, mode);
   return true;

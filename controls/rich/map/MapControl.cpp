@@ -122,6 +122,16 @@ int32_t CMapControl::RemoveRoute(const std::u16string& id) {
   return model ? model->RemoveRoute(id) : 0;
 }
 
+bool CMapControl::MarkersFull() {
+  IMapModel* model = GetMapModel();
+  return model && model->MarkerCount() >= kMapMostMarkers;
+}
+
+bool CMapControl::RoutesFull() {
+  IMapModel* model = GetMapModel();
+  return model && model->RouteCount() >= kMapMostRoutes;
+}
+
 void CMapControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {
   CControl::SaveState(stream, options);
   if (!OwnsLevel(options, kTypeMap)) return;

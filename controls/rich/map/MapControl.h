@@ -22,6 +22,11 @@ inline constexpr int32_t kMapVersion = 1;
 inline constexpr int32_t kMapOldestVersion = 1;
 inline constexpr int32_t kMapNewestVersion = 100;
 inline constexpr int32_t kMapDefaultMode = 1;
+// The most markers and routes a map holds, and positions a route has: what the page's
+// code or a posted state would add past them is refused (310123 with the bound).
+inline constexpr int32_t kMapMostMarkers = 10000;
+inline constexpr int32_t kMapMostRoutes = 1000;
+inline constexpr int32_t kMapMostRoutePositions = 10000;
 
 #define QZ_MAP_PROPERTIES(X)  \
   X(1, Value, Set, 0)         \
@@ -37,13 +42,17 @@ class IMapModel {
   virtual void SetMapMode(int32_t mode) = 0;
   virtual int32_t SetZoom(int32_t zoom) = 0;
   virtual int32_t GetZoom() = 0;
-  // 1 when added (a marker of the same name already there keeps its place: 1 too).
+  // 1 when added (a marker of the same name already there keeps its place: 1 too); 0
+  // when the map holds kMapMostMarkers already.
   virtual int32_t AddMarker(CMapItemObject& marker, bool changed) = 0;
+  virtual int32_t MarkerCount() const = 0;
+  virtual int32_t RouteCount() const = 0;
   // The marker of that name: 0 when there is none.
   virtual int32_t RemoveMarker(const std::u16string& name) = 0;
   virtual int32_t UpdateMarker(CMapItemObject& marker) = 0;
   virtual void RemoveAllMarkers() = 0;
-  // Takes the positions over; answers the route's identifier.
+  // Takes the positions over; answers the route's identifier, -1 when the map holds
+  // kMapMostRoutes already or the route has more than kMapMostRoutePositions.
   virtual int32_t AddRoute(std::vector<CGeoPosition>& positions, const CMapRouteStyle& style, int32_t id) = 0;
   // The identifier as decimal text, above 0; 0 when no route has it.
   virtual int32_t RemoveRoute(const std::u16string& id) = 0;
@@ -79,6 +88,9 @@ class CMapControl : public CControl {
   // The route's identifier, -1 without a model.
   int32_t AddRoute(std::vector<CGeoPosition>& positions, const CMapRouteStyle& style, int32_t id);
   int32_t RemoveRoute(const std::u16string& id);
+  // Whether the model takes no further marker or route (false without a model).
+  bool MarkersFull();
+  bool RoutesFull();
 
   const std::u16string& GetImage() const { return m_sImage; }
   int32_t GetMapMode() const { return m_nMapMode; }

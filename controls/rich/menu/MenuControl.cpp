@@ -26,15 +26,6 @@ namespace qz {
 
 namespace menu_detail {
 
-// The flags a sub-option is searched with: itself when the children are searched, its
-// own sub-options when the descendants are.
-int32_t SubOptionSearchFlags(int32_t flags) {
-  int32_t subFlags = 0;
-  if (flags & kFindChildren) subFlags |= kFindSelf;
-  if (flags & kFindDescendants) subFlags |= kFindChildren | kFindDescendants;
-  return subFlags;
-}
-
 // A new option of the kind under the owner (one reference).
 COptionElement* NewOption(CMenuOption* owner, int32_t kind) {
   if (kind == kTypeMenuOption) return new CMenuOption(owner, 1);
@@ -105,9 +96,9 @@ using menu_detail::CLoadedOptions;
 
 // --- CMenuOption ---
 
-CMenuOption::CMenuOption(CElement* owner, int32_t vertical) : COptionElement(owner), m_bVerticalSubOptions(vertical) {}
+CMenuOption::CMenuOption(CElement* owner, int32_t vertical) : CMenuSubOptions(owner), m_bVerticalSubOptions(vertical) {}
 
-CMenuOption::~CMenuOption() { DropSubOptions(m_tabSubOptions); }
+CMenuOption::~CMenuOption() { DropSubOptions(m_tabItems); }
 
 void CMenuOption::DropSubOptions(std::vector<COptionElement*>& options) {
   std::vector<COptionElement*> gone;
@@ -122,12 +113,12 @@ CElementFacade* CMenuOption::CreateFacade() {
 }
 
 COptionElement* CMenuOption::GetSubOption(int32_t index) const {
-  return index >= 0 && index < GetSubOptionCount() ? m_tabSubOptions[size_t(index)] : nullptr;
+  return index >= 0 && index < GetSubOptionCount() ? m_tabItems[size_t(index)] : nullptr;
 }
 
 int32_t CMenuOption::IndexOfSubOption(const CElement* option) const {
-  for (size_t i = 0; i < m_tabSubOptions.size(); ++i) {
-    if (m_tabSubOptions[i] == option) return int32_t(i);
+  for (size_t i = 0; i < m_tabItems.size(); ++i) {
+    if (m_tabItems[i] == option) return int32_t(i);
   }
   return -1;
 }
@@ -149,12 +140,12 @@ COptionElement* CMenuOption::CreateSubOption(const char16_t* name, int32_t posit
 
 void CMenuOption::InsertSubOption(COptionElement* option, int32_t index) {
   if (!option || option == this) return;
-  m_tabSubOptions.reserve(m_tabSubOptions.size() + 1);
+  m_tabItems.reserve(m_tabItems.size() + 1);
   option->AddRef();
   if (index >= 0 && index < GetSubOptionCount()) {
-    m_tabSubOptions.insert(m_tabSubOptions.begin() + index, option);
+    m_tabItems.insert(m_tabItems.begin() + index, option);
   } else {
-    m_tabSubOptions.push_back(option);
+    m_tabItems.push_back(option);
   }
   option->SetOwner(this);
   menu_detail::LayoutOption(*option, true);
@@ -162,7 +153,7 @@ void CMenuOption::InsertSubOption(COptionElement* option, int32_t index) {
 
 void CMenuOption::RemoveSubOption(COptionElement* option, int32_t index) {
   if (!option || GetSubOption(index) != option) return;
-  m_tabSubOptions.erase(m_tabSubOptions.begin() + index);
+  m_tabItems.erase(m_tabItems.begin() + index);
   menu_detail::DropOption(option);
 }
 
@@ -231,12 +222,12 @@ void CMenuOption::Layout(bool flag) {
       }
     }
   }
-  for (COptionElement* option : m_tabSubOptions) menu_detail::LayoutOption(*option, true);
+  for (COptionElement* option : m_tabItems) menu_detail::LayoutOption(*option, true);
 }
 
 void CMenuOption::PropagateFontSet(const CFontColourSet& set) {
   DropOwnSetEqualTo(set);
-  for (COptionElement* option : m_tabSubOptions) {
+  for (COptionElement* option : m_tabItems) {
     if (CMenuOption* menuOption = option->AsMenuOption()) {
       menuOption->PropagateFontSet(set);
     } else {
@@ -247,34 +238,8 @@ void CMenuOption::PropagateFontSet(const CFontColourSet& set) {
 
 // --- Tree-wide operations ---
 
-void CMenuOption::SetOwner(CElement* owner) {
-  COptionElement::SetOwner(owner);
-  for (COptionElement* option : m_tabSubOptions) option->SetOwner(this);
-}
 
-CElement* CMenuOption::FindElement(const char16_t* name, const char* alias, int32_t flags) {
-  if (CElement* found = COptionElement::FindElement(name, alias, flags & ~kFindUpward)) return found;
-  if (const int32_t subFlags = menu_detail::SubOptionSearchFlags(flags); subFlags != 0) {
-    for (COptionElement* option : m_tabSubOptions) {
-      if (CElement* found = option->FindElement(name, alias, subFlags)) return found;
-    }
-  }
-  if (flags & kFindUpward) return COptionElement::FindElement(name, alias, 15);
-  return nullptr;
-}
 
-int32_t CMenuOption::VisitChildren(CElementVisitHelper& helper, int32_t context) {
-  if (!helper.HasKind(0)) return 2;
-  // A visitor may change the list: the walk goes over the options as they stood.
-  std::vector<COptionElement*> options = m_tabSubOptions;
-  for (COptionElement* option : options) option->AddRef();
-  int32_t answer = 2;
-  for (COptionElement* option : options) {
-    if (answer != 0) answer = helper.Visit(option, context, false);
-    option->Release();
-  }
-  return answer;
-}
 
 void CMenuOption::RegisterOwnName(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) {
   // The container's registration without its children's (an option has none of its own).
@@ -284,7 +249,7 @@ void CMenuOption::RegisterOwnName(int32_t mode, const char* keyAlias, const char
 
 void CMenuOption::RegisterSubOptionNames(int32_t mode, IPageSite* page) {
   if (mode == 0) return;
-  for (COptionElement* option : m_tabSubOptions) option->RegisterSubElement(2, page);
+  for (COptionElement* option : m_tabItems) option->RegisterSubElement(2, page);
 }
 
 void CMenuOption::RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) {
@@ -293,59 +258,13 @@ void CMenuOption::RegisterNames(int32_t mode, const char* keyAlias, const char* 
   RegisterSubOptionNames(mode, page);
 }
 
-void CMenuOption::Refresh(int32_t first, int32_t second) {
-  COptionElement::Refresh(first, second);
-  for (COptionElement* option : m_tabSubOptions) option->Refresh(first, second);
-}
 
-void CMenuOption::CreateHelpers(int32_t argument) {
-  COptionElement::CreateHelpers(argument);
-  for (COptionElement* option : m_tabSubOptions) option->CreateHelpers(argument);
-}
 
-void CMenuOption::PrepareOutput(int32_t argument) {
-  COptionElement::PrepareOutput(argument);
-  for (COptionElement* option : m_tabSubOptions) option->PrepareOutput(argument);
-}
 
-void CMenuOption::Detach(void* record) {
-  COptionElement::Detach(record);
-  for (COptionElement* option : m_tabSubOptions) option->Detach(record);
-}
 
-void CMenuOption::CollectChildren(std::vector<CElement*>& out, int32_t argument) {
-  COptionElement::CollectChildren(out, argument);
-  for (COptionElement* option : m_tabSubOptions) {
-    out.push_back(option);
-    option->CollectChildren(out, argument);
-  }
-}
 
-int32_t CMenuOption::CountDescendants() {
-  int32_t count = COptionElement::CountDescendants();
-  for (COptionElement* option : m_tabSubOptions) count += 1 + option->CountDescendants();
-  return count;
-}
 
-CElement* CMenuOption::GetDescendant(int32_t n) {
-  if (n < 0) return nullptr;
-  const int32_t own = COptionElement::CountDescendants();
-  if (n < own) return COptionElement::GetDescendant(n);
-  n -= own;
-  for (COptionElement* option : m_tabSubOptions) {
-    if (n == 0) return option;
-    --n;
-    const int32_t below = option->CountDescendants();
-    if (n < below) return option->GetDescendant(n);
-    n -= below;
-  }
-  return nullptr;
-}
 
-void CMenuOption::AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) {
-  COptionElement::AddIfMatching(groupName, out);
-  for (COptionElement* option : m_tabSubOptions) option->AddIfMatching(groupName, out);
-}
 
 int32_t CMenuOption::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
   constexpr int32_t kQueryCloneStyles = 7;
@@ -356,7 +275,7 @@ int32_t CMenuOption::QueryInfo(IHostQuery& query, CQueryAnswer& answer) {
       answer.SetNoAnswer();
       return 1;
     case kQueryOptionAction:
-      RequireRefOk(answer.oResult.SetBufferFromText(GetProcedure() || !m_tabSubOptions.empty() ? "1" : "0"));
+      RequireRefOk(answer.oResult.SetBufferFromText(GetProcedure() || !m_tabItems.empty() ? "1" : "0"));
       return 1;
     default:
       return COptionElement::QueryInfo(query, answer);
@@ -374,7 +293,7 @@ void CMenuOption::SaveState(CSerialStream& stream, const CSerialOptions& options
   CRichBlockWriter block(stream, kMenuOptionVersion);
   stream.WriteDword(static_cast<uint32_t>(GetSubOptionCount()));
   const CSerialOptions subOptions = menu_detail::SubOptionOptions(options);
-  for (COptionElement* option : m_tabSubOptions) {
+  for (COptionElement* option : m_tabItems) {
     stream.WriteDword(option->GetTypeCode());
     option->SaveState(stream, subOptions);
   }
@@ -398,9 +317,9 @@ struct CMenuOption::CLoadedLevel {
 
 void CMenuOption::TakeSubOptions(std::vector<COptionElement*>& options) {
   std::vector<COptionElement*> old;
-  old.swap(m_tabSubOptions);
-  m_tabSubOptions.swap(options);
-  for (COptionElement* option : m_tabSubOptions) option->SetOwner(this);
+  old.swap(m_tabItems);
+  m_tabItems.swap(options);
+  for (COptionElement* option : m_tabItems) option->SetOwner(this);
   options.swap(old);  // released with the caller's list
 }
 
@@ -549,7 +468,7 @@ void CMenuControl::SetOwner(CElement* owner) {
 
 CElement* CMenuControl::FindElement(const char16_t* name, const char* alias, int32_t flags) {
   if (CElement* found = CControl::FindElement(name, alias, flags & ~kFindUpward)) return found;
-  if (const int32_t rootFlags = menu_detail::SubOptionSearchFlags(flags); rootFlags != 0) {
+  if (const int32_t rootFlags = ItemSearchFlags(flags); rootFlags != 0) {
     if (CElement* found = m_pRoot->FindElement(name, alias, rootFlags)) return found;
   }
   if (flags & kFindUpward) return CControl::FindElement(name, alias, 15);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/framework/control/Control.h"
+#include "controls/framework/items/ItemListPart.h"
 #include "controls/framework/items/OptionElement.h"
 #include "controls/framework/registry/ControlTypeList.h"
 
@@ -36,8 +37,12 @@ inline constexpr uint32_t kMenuOptionMinimumBytes = 12;
 // Positions past the end append.
 inline constexpr int32_t kMenuOptionAppend = 0x7FFFFFFE;
 
+// A menu option's sub-options are an item list whose items are children of the tree
+// themselves.
+using CMenuSubOptions = TItemListPart<COptionElement, COptionElement, ItemListShape{true, 0, true}>;
+
 // An option that holds sub-options (type 55).
-class CMenuOption : public COptionElement, public IMenuOptionSite {
+class CMenuOption : public CMenuSubOptions, public IMenuOptionSite {
  public:
   explicit CMenuOption(CElement* owner, int32_t vertical = 1);
   ~CMenuOption() override;
@@ -48,7 +53,7 @@ class CMenuOption : public COptionElement, public IMenuOptionSite {
   CElementFacade* CreateFacade() override;
 
   // --- The sub-options ---
-  int32_t GetSubOptionCount() const { return static_cast<int32_t>(m_tabSubOptions.size()); }
+  int32_t GetSubOptionCount() const { return static_cast<int32_t>(m_tabItems.size()); }
   // The sub-option at a 0-based index; null outside the list.
   COptionElement* GetSubOption(int32_t index) const;
   // The option's 0-based index; -1 when it is not a sub-option of this one.
@@ -88,18 +93,7 @@ class CMenuOption : public COptionElement, public IMenuOptionSite {
   int32_t GetOptionHeight() override { return m_nItemHeight; }
 
   // --- Tree-wide operations: the option, then every sub-option ---
-  void SetOwner(CElement* owner) override;
-  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
-  int32_t VisitChildren(CElementVisitHelper& helper, int32_t context) override;
   void RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) override;
-  void Refresh(int32_t first, int32_t second) override;
-  void CreateHelpers(int32_t argument) override;
-  void PrepareOutput(int32_t argument) override;
-  void Detach(void* record) override;
-  void CollectChildren(std::vector<CElement*>& out, int32_t argument) override;
-  int32_t CountDescendants() override;
-  CElement* GetDescendant(int32_t n) override;
-  void AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) override;
   // Kind 7: each sub-option with clone state 1 handed with its clone style to the
   // query's collector, then the empty answer; kind 23: whether a procedure or
   // sub-options are there; others as the option element.
@@ -123,7 +117,6 @@ class CMenuOption : public COptionElement, public IMenuOptionSite {
   void TakeSubOptions(std::vector<COptionElement*>& options);
   static void DropSubOptions(std::vector<COptionElement*>& options);
 
-  std::vector<COptionElement*> m_tabSubOptions;
   int32_t m_bVerticalSubOptions;
   int32_t m_nItemHeight = -1;
   int32_t m_nItemWidth = -1;

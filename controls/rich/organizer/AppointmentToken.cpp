@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/framework/control/PageEngineLink.h"
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "foundation/errors/XError.h"
 #include "foundation/host/PlanningModel.h"
@@ -112,7 +113,7 @@ bool CAppointmentToken::ReadText(const char* text, uint32_t& dateWord, uint32_t&
 IPlanningAppointment* FindAppointmentByToken(COrganizerControl& organizer, const char* text, int32_t& index) {
   index = -1;
   const char16_t* name = organizer.GetName();
-  CAppointmentToken token(name ? name : u"");
+  CAppointmentToken token(name ? name : u"", RequestHolderOf(organizer));
   uint32_t dateWord = 0;
   uint32_t milliseconds = 0;
   uint8_t digest[CAppointmentToken::kDigestSize];
@@ -136,7 +137,7 @@ IPlanningAppointment* FindAppointmentByToken(COrganizerControl& organizer, const
 
 std::string AppointmentTokenText(COrganizerControl& organizer, IPlanningAppointment& appointment) {
   const char16_t* name = organizer.GetName();
-  CAppointmentToken token(name ? name : u"");
+  CAppointmentToken token(name ? name : u"", RequestHolderOf(organizer));
   CRefBuffer text;
   if (!token.MakeText(appointment, text) || !text.GetText()) return std::string();
   return std::string(text.GetText(), size_t(text.GetLength()));

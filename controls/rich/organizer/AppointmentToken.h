@@ -29,7 +29,7 @@ class CAppointmentToken final : public CStateToken {
   static constexpr size_t kDigestSize = 20;
   static constexpr uint32_t kPayloadSize = 8 + kDigestSize;
 
-  explicit CAppointmentToken(const char16_t* controlName) : CStateToken(controlName) {}
+  CAppointmentToken(const char16_t* controlName, IRequestHolder* requests) : CStateToken(controlName, requests) {}
 
   // The digest of the appointment's items; false when the request has no digest object.
   bool DigestOf(IPlanningAppointment& appointment, uint8_t (&out)[kDigestSize]);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -231,7 +232,7 @@ uint32_t COrganizerControl::GetCategoryColour(const char16_t* category, bool opt
     if (base <= 0xFFFFFFu) return base;
   }
   const std::u16string_view text = category ? std::u16string_view(category) : std::u16string_view();
-  return GetAutoColour(ColourIndexOfText(text, 0), 0, this, nullptr);
+  return GetAutoColour(ColourIndexOfText(text, 0), 0, BrowserServicesOf(*this).GetPaletteColours());
 }
 
 std::vector<IPlanningAppointment*> COrganizerControl::ListPeriod(const CDateTime& start, const CDateTime& end) {
@@ -454,6 +455,17 @@ bool COrganizerControl::MoveAppointment(IPlanningAppointment* appointment, const
   return accepted;
 }
 
+bool COrganizerControl::SettleAppointmentChange(IPlanningAppointment& appointment, CAppointmentCopy& copy,
+                                                int32_t index, bool accepted) {
+  if (accepted) {
+    (void)WriteBackBoundRow(appointment);
+  } else {
+    copy.Restore();
+    ReportAppointmentChange(index);
+  }
+  return accepted;
+}
+
 bool COrganizerControl::ChangeAppointmentRange(IPlanningAppointment* appointment, const CDateTime& start,
                                                const CDateTime& end) {
   if (!appointment) return false;
@@ -469,13 +481,8 @@ bool COrganizerControl::ChangeAppointmentRange(IPlanningAppointment* appointment
   ReportAppointmentChange(index);
   appointment->SetRange(&start, &end);
   ReportAppointmentChange(index);
-  const bool accepted = RunAppointmentEvent(kEventAppointmentRange, true, index) != 0;
-  if (accepted) {
-    (void)WriteBackBoundRow(*appointment);
-  } else {
-    copy.Restore();
-    ReportAppointmentChange(index);
-  }
+  const bool accepted =
+      SettleAppointmentChange(*appointment, copy, index, RunAppointmentEvent(kEventAppointmentRange, true, index) != 0);
   Redraw();
   appointment->Release();
   return accepted;
@@ -518,13 +525,8 @@ bool COrganizerControl::RenameAppointment(IPlanningAppointment* appointment, con
   appointment->SetText(kPlanningTitle, title.c_str());
   const int32_t index = IndexOf(appointment);
   ReportAppointmentChange(index);
-  const bool accepted = RunAppointmentEvent(kEventAppointmentTitle, true, index) != 0;
-  if (accepted) {
-    (void)WriteBackBoundRow(*appointment);
-  } else {
-    copy.Restore();
-    ReportAppointmentChange(index);
-  }
+  const bool accepted =
+      SettleAppointmentChange(*appointment, copy, index, RunAppointmentEvent(kEventAppointmentTitle, true, index) != 0);
   appointment->Release();
   return accepted;
 }

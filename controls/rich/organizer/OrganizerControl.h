@@ -22,6 +22,7 @@
 
 namespace qz {
 
+class CAppointmentCopy;
 class COrganizerStyleSet;
 class COrganizerPlanningCallback;
 class COrganizerRowSource;
@@ -244,6 +245,10 @@ class COrganizerControl : public CCalendarControl {
   // The appointment's record takes its attributes (nothing for an unbound appointment);
   // a failure is reported to the host. False when a write failed.
   bool WriteBackBoundRow(IPlanningAppointment& appointment);
+  // The end of a change the code may refuse: accepted, the appointment's record takes
+  // it; refused, the appointment gets its copy back and is reported changed again.
+  // Answers `accepted`.
+  bool SettleAppointmentChange(IPlanningAppointment& appointment, CAppointmentCopy& copy, int32_t index, bool accepted);
   // A record added to the bound source for an appointment made in the browser (nothing
   // when the source is not open); a failure is reported to the host.
   bool AddBoundRow(IPlanningAppointment& appointment);

@@ -8,6 +8,7 @@
 #include "controls/basic/masks/NumericMask.h"
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/PageSite.h"
@@ -585,9 +586,7 @@ void CPagerControl::GetProperty1(CValue& result) {
     m_nState &= ~kPagerStale;
     (void)GetOutputCounter(m_nOutputCounter);
   }
-  CRefBuffer html;
-  if (html.Assign(m_sHtml.data(), int32_t(m_sHtml.size())) != 0) throw std::bad_alloc();
-  if (result.SetBuffer(html) != 0) throw std::bad_alloc();
+  SetUtf8Text(result, m_sHtml);
 }
 
 void CPagerControl::SetProperty3(const CValue& /*value*/) { throw CXPropNomImplemente(); }

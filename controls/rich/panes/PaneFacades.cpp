@@ -116,8 +116,8 @@ CElementFacade* CNavFacade::GetItem(int32_t index) noexcept {
 
 CDispFacade::CDispFacade(CDispControl& disp) : CPaneListFacade(disp), m_disp(disp) {}
 
-int32_t CDispFacade::GetProperty129() noexcept { return m_disp.m_nProperty129; }
-void CDispFacade::SetProperty129(int32_t value) noexcept {
+int32_t CDispFacade::GetPaneLayoutNumber() noexcept { return m_disp.m_nProperty129; }
+void CDispFacade::SetPaneLayoutNumber(int32_t value) noexcept {
   GuardedEntry([&] {
     if (value != m_disp.m_nProperty129) m_disp.m_nProperty129 = value;
   });

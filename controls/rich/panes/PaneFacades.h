@@ -83,9 +83,9 @@ class CDispFacade final : public CPaneListFacade {
  public:
   explicit CDispFacade(CDispControl& disp);
 
-  virtual int32_t GetProperty129() noexcept;                                      // 117
+  virtual int32_t GetPaneLayoutNumber() noexcept;                                      // 117
   // Stored as given (no lower bound on this road), only when it differs.
-  virtual void SetProperty129(int32_t value) noexcept;                            // 118
+  virtual void SetPaneLayoutNumber(int32_t value) noexcept;                            // 118
   virtual int32_t GetOption1() noexcept;                                          // 119
   virtual void SetOption1(int32_t value) noexcept;                                // 120
   // A new pane at the end; its facade, null when none could be made.

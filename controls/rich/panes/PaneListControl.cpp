@@ -30,15 +30,6 @@ void DropItem(CElement* item) {
   item->Release();
 }
 
-// The flags an item is searched with: itself when the children are searched, its own
-// children and their subtrees when the descendants are.
-int32_t ItemSearchFlags(int32_t flags) {
-  int32_t itemFlags = 0;
-  if (flags & kFindChildren) itemFlags |= kFindSelf;
-  if (flags & kFindDescendants) itemFlags |= kFindChildren | kFindDescendants;
-  return itemFlags;
-}
-
 template <size_t N>
 const uint16_t* AnswerRows(const uint16_t (&rows)[N][3], int32_t& count, int32_t& stride) {
   count = static_cast<int32_t>(N);
@@ -69,7 +60,7 @@ class CBannerEventHelper final : public CControlEventHelper {
 
 // --- CPaneListControl ---
 
-CPaneListControl::CPaneListControl(CElement* owner) : CControl(owner, 0) {}
+CPaneListControl::CPaneListControl(CElement* owner) : CPaneItems(owner, 0) {}
 
 CPaneListControl::~CPaneListControl() { ReleaseItems(m_tabItems); }
 
@@ -255,10 +246,6 @@ void CPaneListControl::OnItemInserted(int32_t index) {
 
 // --- Tree-wide operations ---
 
-void CPaneListControl::SetOwner(CElement* owner) {
-  CControl::SetOwner(owner);
-  for (CElement* item : m_tabItems) item->SetOwner(this);
-}
 
 void CPaneListControl::RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) {
   CControl::RegisterNames(mode, keyAlias, wantedAlias, page);
@@ -284,99 +271,20 @@ void CPaneListControl::SetProperty35(const CValue& value) {
 
 void CPaneListControl::GetProperty14(CValue& result) { (void)result.SetInt(GetItemCount()); }
 
-void CPaneListControl::Refresh(int32_t first, int32_t second) {
-  CControl::Refresh(first, second);
-  for (CElement* item : m_tabItems) {
-    if (CContainerElement* container = item->AsContainer()) container->Refresh(first, second);
-  }
-}
 
-void CPaneListControl::CreateHelpers(int32_t argument) {
-  CControl::CreateHelpers(argument);
-  for (CElement* item : m_tabItems) {
-    if (CContainerElement* container = item->AsContainer()) container->CreateHelpers(argument);
-  }
-}
 
 void CPaneListControl::PrepareOutput(int32_t argument) {
   CControl::PrepareOutput(argument);
-  CControl::PrepareOutput(argument);
-  PrepareItemsOutput(argument);
+  CPaneItems::PrepareOutput(argument);
 }
 
-void CPaneListControl::PrepareItemsOutput(int32_t argument) {
-  for (CElement* item : m_tabItems) {
-    if (CContainerElement* container = item->AsContainer()) container->PrepareOutput(argument);
-  }
-}
 
-void CPaneListControl::Detach(void* record) {
-  CControl::Detach(record);
-  for (CElement* item : m_tabItems) {
-    if (CContainerElement* container = item->AsContainer()) container->Detach(record);
-  }
-}
 
-void CPaneListControl::CollectChildren(std::vector<CElement*>& out, int32_t argument) {
-  CControl::CollectChildren(out, argument);
-  for (CElement* item : m_tabItems) {
-    if (CContainerElement* container = item->AsContainer()) container->CollectChildren(out, argument);
-  }
-}
 
-int32_t CPaneListControl::CountDescendants() {
-  int32_t count = CControl::CountDescendants();
-  for (CElement* item : m_tabItems) {
-    if (CContainerElement* container = item->AsContainer()) count += container->CountDescendants();
-  }
-  return count;
-}
 
-CElement* CPaneListControl::GetDescendant(int32_t n) {
-  if (n < 0) return nullptr;
-  const int32_t own = CControl::CountDescendants();
-  if (n < own) return CControl::GetDescendant(n);
-  n -= own;
-  for (CElement* item : m_tabItems) {
-    CContainerElement* container = item->AsContainer();
-    if (!container) continue;
-    const int32_t below = container->CountDescendants();
-    if (n < below) return container->GetDescendant(n);
-    n -= below;
-  }
-  return nullptr;
-}
 
-void CPaneListControl::AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) {
-  CControl::AddIfMatching(groupName, out);
-  for (CElement* item : m_tabItems) {
-    if (CContainerElement* container = item->AsContainer()) container->AddIfMatching(groupName, out);
-  }
-}
 
-CElement* CPaneListControl::FindElement(const char16_t* name, const char* alias, int32_t flags) {
-  if (CElement* found = CControl::FindElement(name, alias, flags & ~kFindUpward)) return found;
-  if (const int32_t itemFlags = ItemSearchFlags(flags); itemFlags != 0) {
-    for (CElement* item : m_tabItems) {
-      if (CElement* found = item->FindElement(name, alias, itemFlags)) return found;
-    }
-  }
-  if (flags & kFindUpward) return CControl::FindElement(name, alias, 15);
-  return nullptr;
-}
 
-int32_t CPaneListControl::VisitChildren(CElementVisitHelper& helper, int32_t context) {
-  if (!helper.HasKind(0)) return 2;
-  // A visitor may change the list: the walk goes over the items as they stood.
-  std::vector<CElement*> items = m_tabItems;
-  for (CElement* item : items) item->AddRef();
-  int32_t answer = 2;
-  for (CElement* item : items) {
-    if (answer != 0) answer = helper.Visit(item, context, false);
-    item->Release();
-  }
-  return answer;
-}
 
 uint32_t CPaneListControl::GetMemoryFootprint(int32_t unused) {
   return CControl::GetMemoryFootprint(unused) + static_cast<uint32_t>(m_tabItems.size() * 4);

@@ -14,6 +14,7 @@
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/SerialOptions.h"
+#include "controls/framework/items/ItemListPart.h"
 #include "controls/framework/items/PaneNaming.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/KindProperties.h"
@@ -37,7 +38,10 @@ inline constexpr uint32_t kPaneItemMinimumBytes = 8;
 // The banner's option bit: scrolling active.
 inline constexpr int32_t kBannerScrolling = 0x1;
 
-class CPaneListControl : public CControl, public IPaneOwner {
+// The panes are an item list whose items stand in the tree only by their subtrees.
+using CPaneItems = TItemListPart<CControl, CElement, ItemListShape{}>;
+
+class CPaneListControl : public CPaneItems, public IPaneOwner {
  public:
   explicit CPaneListControl(CElement* owner);
   ~CPaneListControl() override;
@@ -97,19 +101,9 @@ class CPaneListControl : public CControl, public IPaneOwner {
   int32_t GetPanePosition(const CElement* pane) override { return IndexOfItem(pane) + 1; }
 
   // --- Tree-wide operations: the control, then every item ---
-  void SetOwner(CElement* owner) override;
   void RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) override;
-  void Refresh(int32_t first, int32_t second) override;
-  void CreateHelpers(int32_t argument) override;
   // The plain control's preparation twice, then each item's.
   void PrepareOutput(int32_t argument) override;
-  void Detach(void* record) override;
-  void CollectChildren(std::vector<CElement*>& out, int32_t argument) override;
-  int32_t CountDescendants() override;
-  CElement* GetDescendant(int32_t n) override;
-  void AddIfMatching(const char16_t* groupName, std::vector<CElement*>& out) override;
-  CElement* FindElement(const char16_t* name, const char* alias, int32_t flags) override;
-  int32_t VisitChildren(CElementVisitHelper& helper, int32_t context) override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // 1-based; outside 1..count 310038 (n, name, count) and null.
   CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;
@@ -134,13 +128,10 @@ class CPaneListControl : public CControl, public IPaneOwner {
   void TakeItems(CLoadedItems& loaded);
   // The options the items are saved and loaded with.
   static CSerialOptions ItemOptions(const CSerialOptions& options) { return {options.nBits, -1, options.nTypeCode}; }
-  // Each item's PrepareOutput.
-  void PrepareItemsOutput(int32_t argument);
   static void ReleaseItems(std::vector<CElement*>& items);
   // The names again with aliases cleared, under the control's page.
   void ReregisterAfterChange();
 
-  std::vector<CElement*> m_tabItems;
   int32_t m_nSelected = -1;
 };
 

@@ -618,12 +618,7 @@ bool CSchedulerControl::MoveAppointmentTo(IPlanningAppointment* appointment, con
     ReportAppointmentChange(index);
   }
   if (accepted) accepted = RunAppointmentEvent(kEventAppointmentMoved, true, index) != 0;
-  if (accepted) {
-    (void)WriteBackBoundRow(*appointment);
-  } else {
-    copy.Restore();
-    ReportAppointmentChange(index);
-  }
+  (void)SettleAppointmentChange(*appointment, copy, index, accepted);
   Redraw();
   appointment->Release();
   return accepted;

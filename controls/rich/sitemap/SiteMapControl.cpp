@@ -203,7 +203,12 @@ void CSiteMapControlBase::WriteLink(std::string& out, const CSiteMapItem* item, 
   }
   if (postback) {
     std::string pageParameters;
-    if (!GetPageUrl(address, pageParameters)) return;
+    // Without the page's address (no request gives it) the link is relative to the
+    // page the fragment is shown on.
+    if (!GetPageUrl(address, pageParameters)) {
+      address.clear();
+      pageParameters.clear();
+    }
     address += "?QZ_ACTION_=CLICSMP;";
     address += GetAlias();
     address += ';';
@@ -475,9 +480,7 @@ void CSiteMapControl::SetProperty21(const CValue& value) {
 
 void CSiteMapControl::GetProperty21(CValue& result) {
   if (!HasHostFlag4()) (void)BuildHtml();
-  CRefBuffer html;
-  if (html.Assign(m_sHtml.data(), int32_t(m_sHtml.size())) != 0) throw std::bad_alloc();
-  if (result.SetBuffer(html) != 0) throw std::bad_alloc();
+  SetUtf8Text(result, m_sHtml);
 }
 
 void CSiteMapControl::SetProperty3(const CValue&) { throw CXPropNomImplemente(); }
@@ -799,9 +802,7 @@ void CSiteMapPathControl::SetProperty21(const CValue& value) {
 
 void CSiteMapPathControl::GetProperty21(CValue& result) {
   if (!HasHostFlag4()) (void)BuildHtml();
-  CRefBuffer html;
-  if (html.Assign(m_sHtml.data(), int32_t(m_sHtml.size())) != 0) throw std::bad_alloc();
-  if (result.SetBuffer(html) != 0) throw std::bad_alloc();
+  SetUtf8Text(result, m_sHtml);
 }
 
 void CSiteMapPathControl::SaveState(CSerialStream& stream, const CSerialOptions& options) {

@@ -61,7 +61,8 @@ class CSiteMapControlBase : public CControl {
   int32_t GetLanguage() const { return m_nLanguage; }
 
   // Answers an `<a>` link to the node (the target its link text names, else its name)
-  // with the link's number and class; nothing when the page's address cannot be built.
+  // with the link's number and class; a post-back link is relative to the current page when
+  // the page's address cannot be built.
   void WriteLink(std::string& out, const CSiteMapItem* item, const CNamedNode& node, int32_t number,
                  const std::string& linkClass);
   // A text as the site map writes it in HTML: UTF-8 with the markup characters as

@@ -2,7 +2,7 @@
 // the one a column keeps per row; its lower value (89) stands for it, and a range
 // slider also keeps its upper value (90).
 #include "controls/framework/registry/PropertyList.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 namespace qz {
 

@@ -32,10 +32,10 @@ void CSocialNetworkFacade::SetOption1(int32_t on) noexcept {
   GuardedEntry([&] { SetOption(kSocialOption1, on); });
 }
 int32_t CSocialNetworkFacade::GetOption1() noexcept { return (m_social.m_nOptions & kSocialOption1) ? 1 : 0; }
-void CSocialNetworkFacade::SetOption2(int32_t on) noexcept {
+void CSocialNetworkFacade::SetPlaceholderForms(int32_t on) noexcept {
   GuardedEntry([&] { SetOption(kSocialPlaceholders, on); });
 }
-int32_t CSocialNetworkFacade::GetOption2() noexcept { return (m_social.m_nOptions & kSocialPlaceholders) ? 1 : 0; }
+int32_t CSocialNetworkFacade::GetPlaceholderForms() noexcept { return (m_social.m_nOptions & kSocialPlaceholders) ? 1 : 0; }
 int32_t CSocialNetworkFacade::GetCapability6(int32_t kind) noexcept {
   return GuardedEntry([&] { return SocialCapability(kind, 6); });
 }

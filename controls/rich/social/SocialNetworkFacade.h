@@ -28,8 +28,8 @@ class CSocialNetworkFacade final : public CControlFacade {
   virtual void SetOption1(int32_t on) noexcept;                                 // 128
   virtual int32_t GetOption1() noexcept;                                        // 129
   virtual int32_t GetCapability7(int32_t kind) noexcept;                        // 130
-  virtual void SetOption2(int32_t on) noexcept;                                 // 131
-  virtual int32_t GetOption2() noexcept;                                        // 132
+  virtual void SetPlaceholderForms(int32_t on) noexcept;                                 // 131
+  virtual int32_t GetPlaceholderForms() noexcept;                                        // 132
   virtual int32_t GetCapability8(int32_t kind) noexcept;                        // 133
 
  private:

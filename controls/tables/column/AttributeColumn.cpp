@@ -10,7 +10,7 @@
 #include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/TableColumnHost.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"

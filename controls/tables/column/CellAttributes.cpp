@@ -7,7 +7,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/tables/column/ColumnValues.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/header/HeaderCell.h"
 #include "controls/tables/header/HeaderGroupStore.h"
@@ -51,7 +51,9 @@ bool TrySet(CElement& control, int32_t property, const CValue& value) {
   return false;
 }
 
-bool IsColourProperty(int32_t property) { return property == 10 || property == 11 || property == 123; }
+bool IsColourProperty(int32_t property) {
+  return property == kPropColour || property == kPropBackColour || property == kPropGaugeColour;
+}
 
 bool IsColourTextType(uint8_t code) { return IsWideTextCode(code); }
 

@@ -5,7 +5,7 @@
 
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/tables/column/AttributeColumn.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/column/RowControls.h"
 #include "controls/tables/column/TableColumnFacade.h"
 #include "controls/framework/registry/ControlTypeList.h"
@@ -83,7 +83,7 @@ void CCellTableColumn::SetCellProperty(int32_t n, const CValue& value, int32_t f
 ITableColumnHost* CCellTableColumn::TableHost() { return dynamic_cast<ITableColumnHost*>(GetOwner()); }
 
 bool CCellTableColumn::HasAttributeColumn(CElement* control, int32_t property) {
-  if (control && control == m_pTarget && property == 1) return true;
+  if (control && control == m_pTarget && property == kPropValue) return true;
   int32_t index = -1;
   return FindAttributeColumn(control, property, index) != nullptr;
 }
@@ -120,7 +120,7 @@ class CCellAttributeCreator final : public IAttributeColumnCreator {
 CTableColumn* CCellTableColumn::CreateAttributeColumnFor(CElement* control, int32_t property, int32_t& index) {
   index = -1;
   CTableControl* table = GetTable();
-  if (!table || !control || (control == m_pTarget && property == 1)) return nullptr;
+  if (!table || !control || (control == m_pTarget && property == kPropValue)) return nullptr;
   const std::u16string name = table->MakeAttributeColumnName(control, property);
   CCellAttributeCreator creator(*this);
   CTableColumn* column = table->AddAttributeColumn(name.c_str(), creator, true, name.c_str(), index);
@@ -193,7 +193,7 @@ bool CCellTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
 int32_t CCellTableColumn::ConvertInput(CValue& value, int64_t row) {
   if (!m_pTarget) return CTableColumn::ConvertInput(value, row);
   const CKindColumnCells& cells = ColumnCellsOfKind(m_pTarget->GetTypeCode());
-  if (const int32_t error = cells.ConvertPostedInput(GetTable(), m_pTarget, value, row); error != 0) return error;
+  if (const int32_t error = cells.ConvertPostedInput(ShowsRowsInBrowser(), m_pTarget, value, row); error != 0) return error;
   CValue out;
   uint16_t wanted = 0;
   if (ConvertAttributeInputFor(CAttributeRule{*this, m_pTarget, 1, false}, out, value, row, wanted)) {

@@ -32,14 +32,14 @@ enum class Fallback { kNone, kZero, kFalse, kEmptyText };
 
 Fallback FallbackOf(int32_t property) {
   switch (property) {
-    case 8:
-    case 9:
-    case 14: return Fallback::kZero;
-    case 19:
-    case 31: return Fallback::kFalse;
-    case 28:
-    case 30:
-    case 32: return Fallback::kEmptyText;
+    case kPropInputCurrency:
+    case kPropValueCurrency:
+    case kPropOccurrence: return Fallback::kZero;
+    case kPropStoredOption:
+    case kPropSorted: return Fallback::kFalse;
+    case kPropFilterValue:
+    case kPropInitialContent:
+    case kPropStorageFormat: return Fallback::kEmptyText;
     default: return Fallback::kNone;
   }
 }

@@ -10,7 +10,7 @@
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/TableColumnHost.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/table/TableControl.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -90,7 +90,18 @@ void CTableColumn::SetCellKind(int32_t kind) {
   ApplyKindDefaults();
 }
 
-void CTableColumn::ApplyKindDefaults() { ColumnCellsOfKind(m_nCellKind).ApplyColumnDefaults(*this, m_pCellControl); }
+void CTableColumn::ApplyKindDefaults() {
+  CColumnDefaults defaults;
+  ColumnCellsOfKind(m_nCellKind).ApplyColumnDefaults(defaults, m_pCellControl);
+  if (!defaults.bSortable) SetColumnFlag(kColumnSortable, false);
+  if (!defaults.bSearchable) SetColumnFlag(kColumnSearchable, false);
+  if (defaults.bImageIntegers) SetImageIntegers(defaults.nImageA, defaults.nImageB);
+}
+
+bool CTableColumn::ShowsRowsInBrowser() {
+  CTableControl* table = GetTable();
+  return table && table->GetBrowserMode() != 0;
+}
 
 uint32_t CTableColumn::GetMemoryFootprint(int32_t unused) {
   uint32_t size = CCaptionedElement::GetMemoryFootprint(unused) + sizeof(CTextStyle) +
@@ -242,7 +253,7 @@ bool CTableColumn::ConvertForDisplay(const CValue& stored, CValue& out) {
 
 int32_t CTableColumn::ConvertInput(CValue& value, int64_t row) {
   const CKindColumnCells& cells = ColumnCellsOfKind(m_nCellKind);
-  if (const int32_t error = cells.ConvertPostedInput(GetTable(), m_pCellControl, value, row); error != 0) return error;
+  if (const int32_t error = cells.ConvertPostedInput(ShowsRowsInBrowser(), m_pCellControl, value, row); error != 0) return error;
   // A file or memo reference stands for the content it holds.
   if (cells.KeepsReferencedContent() && value.GetTypeCode() == kTypeFileRef) static_cast<void>(LoadBinaryContent(value));
   return 0;
@@ -539,7 +550,9 @@ void CTableColumn::LoadLegacyColumn(CSerialStream& stream, const CSerialOptions&
   const int32_t version = stream.ReadBoundedInt(kColumnOldestVersion, kColumnNewestVersion);
   std::unique_ptr<CStateBlockReader> block;
   if (version >= 608) block = std::make_unique<CStateBlockReader>(stream, LengthOnlyBlock{version});
-  LoadNameAndIdentifier(stream);
+  CElementName name;
+  uint64_t identifier = 0;
+  ReadNameAndIdentifier(stream, name, identifier);
   const int32_t kind = stream.ReadDwordValue();
   CElementRef control;
   LoadCellControl(control, stream, this, kind, CSerialOptions{options.nBits, -1, -1}, version);
@@ -593,6 +606,7 @@ void CTableColumn::LoadLegacyColumn(CSerialStream& stream, const CSerialOptions&
   if (version >= 615) savedValues.Load(stream);
   if (block) block->End();
 
+  TakeNameAndIdentifier(name, identifier);
   ReleaseCellControl();
   m_pCellControl = control.Get();
   m_pCellControl->AddRef();

@@ -245,6 +245,8 @@ class CTableColumn : public CCaptionedElement {
  protected:
   void ReleaseCellControl();
   void ApplyKindDefaults();
+  // Whether the column's table shows its rows in the browser (its browser mode is set).
+  bool ShowsRowsInBrowser();
   void LoadColumnBlock(CSerialStream& stream, const CSerialOptions& options);
   void LoadLegacyColumn(CSerialStream& stream, const CSerialOptions& options);
 

@@ -1193,7 +1193,7 @@ void CTableControl::GetDisplayedValue(int64_t row, int32_t column, CValue& value
 void CTableControl::SetCellColours(int64_t row, int32_t column, int32_t property, uint32_t colour) {
   CCellData* data = GetOrCreateCellData(row, column);
   if (!data) return;
-  if (property == 10) {
+  if (property == kPropColour) {
     data->SetTextColour(colour);
   } else {
     data->SetBackColour(colour);
@@ -1204,7 +1204,7 @@ bool CTableControl::GetCellColour(int64_t row, int32_t column, int32_t property,
   CTextStyle scratch;
   const CTextStyle* style = GetEffectiveCellData(row, column, false, scratch);
   if (!style) return false;
-  colour = property == 10 ? style->GetTextColour() : style->GetBackColour();
+  colour = property == kPropColour ? style->GetTextColour() : style->GetBackColour();
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "controls/basic/image/RowBackground.h"
 #include "controls/framework/control/TableFamily.h"
 #include "controls/framework/refs/RowStorage.h"
+#include "controls/framework/styleparts/StylePartWrappers.h"
 #include "controls/lists/list/ListControl.h"
 #include "controls/tables/TableColumnHost.h"
 #include "controls/tables/column/TableColumn.h"
@@ -126,7 +127,8 @@ class CTableControl : public CListControl,
                       public IRowBackground,
                       public IElementSite,
                       public IRowStorageOwner,
-                      public IExtraSwitches {
+                      public IExtraSwitches,
+                      public IStyleSetAccess {
  public:
   explicit CTableControl(CElement* owner);
   ~CTableControl() override;
@@ -376,6 +378,15 @@ class CTableControl : public CListControl,
   // (TableRowStyles.cpp).
  public:
   void CreateStyleSet() override;
+  // The style set's two layout words as the style-set wrapper edits them: word 0 is the
+  // record's V2, word 1 its colour K1 (saved with the record). The table's style set
+  // keeps no texts.
+  int32_t GetLayoutWord(int32_t i) override;
+  void SetLayoutWord(int32_t i, int32_t word) override;
+  bool GetStyleSetText(int32_t i, COwnedString& out) override;
+  void SetStyleSetText(int32_t i, const char16_t* text) override;
+  // Both layout words set: the table takes no clone of a column.
+  bool HoldsBothLayoutWords();
 
  private:
   void TakeRowStylesFromRecord();

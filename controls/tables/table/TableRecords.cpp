@@ -277,7 +277,7 @@ uint32_t CTableControl::GetFirstCellBackColour(int64_t row) {
 bool CTableControl::GetRowColour(int64_t row, int32_t property, uint32_t& colour) {
   const CCellData* data = GetCellData(row, 0);
   if (!data) return false;
-  colour = property == 10 ? data->GetTextColour() : data->GetBackColour();
+  colour = property == kPropColour ? data->GetTextColour() : data->GetBackColour();
   return true;
 }
 

@@ -3,21 +3,23 @@
 // compiled description's layout with its marker).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "controls/framework/control/tests/LegacyControlBlock.h"
+#include "controls/framework/control/VisualElement.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/basic/edit/EditControl.h"
 #include "controls/lists/combo/ComboBoxControl.h"
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 #include "controls/tables/tests/TableTestSupport.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/text/TextConversion.h"
-#include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
 namespace table_column_element_test {
@@ -282,25 +284,21 @@ TEST(TableColumnElementTest, EarlierVersionsAndRefusals) {
   EXPECT_EQ(column->GetWidth(), 100);
 }
 
-// A kind not built yet stands for an edit made without its style record, as the
-// earlier control layout of these bytes has none.
-// A kind whose catalogue row has no creator yet (a saved kind when there is one).
-inline int32_t UnbuiltKind() {
-  int32_t saved = -1, any = -1;
-#define QZ_UNBUILT_ROW(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, ...) \
-  if (&CREATOR == &NotBuilt) {                                                               \
-    if (any < 0) any = CODE;                                                                 \
-    if (saved < 0 && ((FLAGS) & kKindSaved)) saved = CODE;                                   \
+// The earlier control level of an edit: the version word, the length, the style record
+// an edit saves (it reads it first), then the level's fields.
+Bytes LegacyEditLevel() {
+  CElement* made = nullptr;
+  EXPECT_EQ(CreateControl(kTypeEdit, nullptr, false, made), 1);
+  CElementRef edit(made);
+  CSerialStream style(0, 0);
+  if (IElementStyleRecord* record = made ? dynamic_cast<CVisualElement&>(*made).GetStyleRecord() : nullptr) {
+    record->SaveState(style);
   }
-  QZ_CONTROL_TYPE_LIST(QZ_UNBUILT_ROW)
-#undef QZ_UNBUILT_ROW
-  return saved >= 0 ? saved : any;
-}
-const int32_t kStandInKind = UnbuiltKind();
-int32_t CreateBareEdit(int32_t typeCode, CElement** out, CElement* parent) {
-  if (typeCode != kStandInKind) return 0;
-  *out = new CEditControl(parent);
-  return 1;
+  const Bytes level(std::begin(kLegacyControl606), std::end(kLegacyControl606));
+  uint32_t length = 0;
+  std::memcpy(&length, level.data() + 4, 4);
+  return Bytes(level.begin(), level.begin() + 4) << Le32(length + style.GetLength()) << Data(style)
+                                                 << Bytes(level.begin() + 8, level.end());
 }
 
 // The compiled description's column: 607 has no length and ends its fixed part with the
@@ -312,11 +310,11 @@ Bytes LegacyColumn(int32_t version, uint32_t marker) {
   if (version >= 608) lengthAt = stream.BeginBlock();
   stream.WriteTextInMode(u"COL_ANCIENNE", kTextModeTaggedOrZero, kCodePage1252);
   stream.WriteQword(int64_t{42});
-  // An edit cell control in its earlier layout (version 7508, a text edit), under the
-  // stand-in kind below.
-  stream.WriteDword(kStandInKind);
-  stream.WriteDword(kStandInKind);
-  stream.Write(kLegacyControl606, sizeof kLegacyControl606);
+  // An edit cell control in its earlier layout (version 7508, a text edit).
+  stream.WriteDword(kTypeEdit);
+  stream.WriteDword(kTypeEdit);
+  const Bytes level = LegacyEditLevel();
+  stream.Write(level.data(), static_cast<uint32_t>(level.size()));
   stream.WriteDword(7508);
   for (int i = 0; i < 3; ++i) stream.WriteDword(0);  // maximum length, A, kind
   stream.WriteWord(16);
@@ -360,10 +358,9 @@ Bytes LegacyColumn(int32_t version, uint32_t marker) {
 }
 
 TEST(TableColumnElementTest, CompiledDescriptionLayout) {
-  const CScopedService<KindCreatorFn> standIn(ModuleServices().framework.unbuiltKindCreator, &CreateBareEdit);
   ColumnPtr old = MakeColumn(kTypeStatic);
   ASSERT_EQ(ErrorOf([&] { LoadInto(*old, LegacyColumn(607, kColumnLegacyMarker), true); }), 0);
-  EXPECT_EQ(old->GetCellKind(), kStandInKind);
+  EXPECT_EQ(old->GetCellKind(), kTypeEdit);
   EXPECT_EQ(old->GetWidth(), 55);
   EXPECT_EQ(platform::Utf16ToUtf8(old->GetBoundItem()), "FICHE.NOM");
   EXPECT_EQ(platform::Utf16ToUtf8(old->GetLinkTarget()), "LIEN");
@@ -371,9 +368,13 @@ TEST(TableColumnElementTest, CompiledDescriptionLayout) {
   // Below 608 sort and search keep the current bits.
   EXPECT_EQ(old->GetColumnFlags() & 0x3C, kColumnBound | kColumnKeptOption | kColumnSortable | kColumnSearchable);
 
+  // A wrong marker refuses the block, and the column keeps its name and identifier.
   ColumnPtr refused = MakeColumn(kTypeStatic);
+  const uint64_t identifier = refused->GetUniqueId();
   EXPECT_EQ(ErrorOf([&] { LoadInto(*refused, LegacyColumn(607, 0x12345678u), true); }), errors::kErrVersionTooOld);
   EXPECT_EQ(refused->GetCellKind(), kTypeStatic);
+  EXPECT_EQ(platform::Utf16ToUtf8(refused->GetName()), "COL");
+  EXPECT_EQ(refused->GetUniqueId(), identifier);
 
   ColumnPtr newer = MakeColumn(kTypeStatic);
   ASSERT_EQ(ErrorOf([&] { LoadInto(*newer, LegacyColumn(608, 0), true); }), 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/dialogs/BuiltInPagesResource.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/LanguageContext.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"

@@ -18,7 +18,7 @@
 #include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/table/TableFacade.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/PngTestSupport.h"

@@ -25,6 +25,7 @@
 #include "platform/TextCodec.h"
 #include "controls/framework/element/HostLocale.h"
 #include "standins/host/StandInHost.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -50,7 +51,7 @@ std::vector<uint32_t> Pixels(IPaintSurface* surface, int32_t width, int32_t heig
 class CaptchaKindTest : public AjaxFixture {
  protected:
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     AjaxFixture::TearDown();
   }
   CCaptchaKind* AddCaptcha(const char* alias = "CAPTCHA_Code") {
@@ -69,7 +70,7 @@ class CaptchaKindTest : public AjaxFixture {
 // and warped with the mean parameters: drawn again it is the same, and it is exactly
 // the warp of the unwarped drawing (the same text with a block that moves nothing).
 TEST_F(CaptchaKindTest, TheDeterministicDrawingIsTheMeanWarpOfTheText) {
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   SeedSharedCaptchaGenerator(3);
   CCaptchaKind* captcha = AddCaptcha();
   ASSERT_NE(captcha, nullptr);
@@ -97,7 +98,7 @@ TEST_F(CaptchaKindTest, TheDeterministicDrawingIsTheMeanWarpOfTheText) {
 
   // The painter draws the same picture into a context, and leaves the value alone
   // outside design time only: at design time it shows the preview text.
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   CCaptchaPainter painter(&captcha->PaintView());
   CDrawContext context;
   IPaintSurface* surface = CreatePaintSurface(CPaintSize{kWidth, kHeight}, 0, 0);
@@ -106,7 +107,7 @@ TEST_F(CaptchaKindTest, TheDeterministicDrawingIsTheMeanWarpOfTheText) {
   painter.Paint(context);
   EXPECT_EQ(captcha->GetChallenge(), u"k3p9x");
   EXPECT_EQ(Pixels(surface, kWidth, kHeight), drawn);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   painter.Paint(context);
   EXPECT_EQ(captcha->GetChallenge(), kCaptchaPreviewText);
   surface->Release();
@@ -174,7 +175,7 @@ TEST_F(CaptchaKindTest, AjaxOutputRegistersTheCaptchaOnce) {
 // the element's locale runs from right to left; an ASCII challenge, or any under a
 // left-to-right locale, is drawn as it stands. (Unwarped, so that the order shows.)
 TEST_F(CaptchaKindTest, ARightToLeftLocaleReversesAChallengeBeyondAscii) {
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   int made = 0;
   const auto drawn = [&](std::u16string_view challenge, bool rightToLeft) {
     CCaptchaKind* captcha = AddCaptcha(("CAPTCHA_" + std::to_string(++made)).c_str());

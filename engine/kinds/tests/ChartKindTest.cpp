@@ -21,6 +21,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
+#include "foundation/values/Colour.h"
 #include "foundation/writers/JsObjectWriter.h"
 #include "standins/host/HostKitBytes.h"
 #include "standins/host/HostKitStub.h"
@@ -298,6 +299,48 @@ TEST_F(ChartKindTest, OlderBlocksLoadWithTheirOwnDefaults) {
   EXPECT_EQ(chart->GetFlagsA(), kChartFlagAnimation | kChartFlagCrosshair);
   EXPECT_EQ(chart->GetWordB(), 7u);
   EXPECT_EQ(ValueText(chart, 109), "30");
+
+  // With the manager's compatibility switch on, those words keep their defaults.
+  m_page->JoinManager(Manager().GetEngineSide());
+  Manager().SetCompatibilityOption(1);
+  CChartKind* kept = Chart("GRF_Compatible");
+  ASSERT_EQ(LoadErrorOf(kept, WithLastBlock(kept, kChartVersion, block)), 0);
+  const CChartParams& q = kept->OwnParams();
+  EXPECT_EQ(q.nSpacing, 33);
+  EXPECT_EQ(q.bAntiAliasing, 1);
+  EXPECT_EQ(q.bAutoBorderColour, 1);
+  EXPECT_EQ(q.nWord196, 1);
+  EXPECT_EQ(q.bHorizontalGradient, 1);
+  EXPECT_EQ(q.nBubbleScale, 100);
+}
+
+// The engine takes its automatic colours from the chart when the style record's palette
+// mode (the facade's style word) is 3, and from itself otherwise; both when the engine
+// is made and when the chart is drawn.
+TEST_F(ChartKindTest, TheColourSourceGoesToTheEngineInPaletteMode3) {
+  CChartKind* chart = Chart();
+  const CIfacePtr<CElementFacade> held(chart->GetFacade());
+  auto* facade = dynamic_cast<CChartFacade*>(held.Get());
+  ASSERT_NE(facade, nullptr);
+  auto* source = static_cast<IChartColourProvider*>(chart);
+  auto lastProvider = [] {
+    const auto calls = testing::StandInHost().CallsNamed("Chart.SetColourProvider");
+    return calls.empty() ? intptr_t{-1} : calls.back().anArgs[1];
+  };
+  facade->SetStyleWord(kChartPaletteOwnColours);
+  EXPECT_EQ(chart->GetPaletteMode(), kChartPaletteOwnColours);
+  chart->EnsureEngine();
+  ASSERT_TRUE(chart->HasEngine());
+  EXPECT_EQ(lastProvider(), reinterpret_cast<intptr_t>(source));
+  for (int32_t item : {0, 1, 12}) {
+    EXPECT_EQ(source->GetAutoColour(item), qz::GetAutoColour(item, kChartPaletteOwnColours, BrowserServicesOf(*chart).GetPaletteColours())) << item;
+  }
+  facade->SetStyleWord(1);
+  chart->DrawChart(nullptr, RECT{0, 0, 10, 10});
+  EXPECT_EQ(lastProvider(), 0);
+  facade->SetStyleWord(kChartPaletteOwnColours);
+  chart->DrawChart(nullptr, RECT{0, 0, 10, 10});
+  EXPECT_EQ(lastProvider(), reinterpret_cast<intptr_t>(source));
 }
 
 // Bad blocks are refused before anything is sized by them, and leave the chart as it was.

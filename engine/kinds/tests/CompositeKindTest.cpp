@@ -20,11 +20,13 @@
 #include "controls/rich/popup/PopupFacade.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/CompositeKinds.h"
+#include "engine/kinds/tests/DescribedControl.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/testing/SavedBytes.h"
 
@@ -109,10 +111,10 @@ TEST_F(CompositeKindTest, TheValueRunsItsEventsAndANestedReadUsesTheStoredValue)
   // With host flag 4 the value is only stored and read.
   const size_t writes = Count(Ran(kEventValueWrite), composite);
   const size_t reads = Count(Ran(kEventValueRead), composite);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   composite->SetPropertyByNumber(1, Text(u"seul"), 0);
   EXPECT_EQ(ValueText(composite, 1), "seul");
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_EQ(Count(Ran(kEventValueWrite), composite), writes);
   EXPECT_EQ(Count(Ran(kEventValueRead), composite), reads);
 }
@@ -264,23 +266,6 @@ TEST_F(CompositeKindTest, EveryBlockRoundTripsAndRefusesWhatItCannotRead) {
 Bytes Block(int32_t version, const Bytes& fields) { return Le32(uint32_t(version)) << Le32(uint32_t(fields.size() + 4)) << fields; }
 // A text of the description form: zero-terminated, in code page 1252.
 Bytes Narrow(const char* text) { return Bytes(text, text + std::strlen(text) + 1); }
-// A control of the description form: its type code, the older control level (holding
-// first the style record that a control of the kind saves), then what its own levels
-// read.
-Bytes Described(int32_t type, const Bytes& rest) {
-  CElement* made = nullptr;
-  EXPECT_EQ(CreateControl(type, nullptr, false, made), 1);
-  CElementRef control(made);
-  CSerialStream style(0, 0);
-  if (made) {
-    if (IElementStyleRecord* record = dynamic_cast<CVisualElement&>(*made).GetStyleRecord()) record->SaveState(style);
-  }
-  const Bytes level(std::begin(kLegacyControl606), std::end(kLegacyControl606));
-  uint32_t length = 0;
-  std::memcpy(&length, level.data() + 4, 4);
-  return Le32(uint32_t(type)) << Bytes(level.begin(), level.begin() + 4) << Le32(length + style.GetLength())
-                              << Data(style) << Bytes(level.begin() + 8, level.end()) << rest;
-}
 // A composite with no children and no block of its own, as a child in a children list.
 Bytes ChildComposite() { return Described(kTypeComposite, Le32(0)); }
 

@@ -14,7 +14,7 @@
 #include "controls/framework/element/PropertyAccessors.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/dashboard/DashboardWidgetPage.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/kinds/DashboardKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/Page.h"

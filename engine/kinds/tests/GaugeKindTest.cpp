@@ -23,6 +23,7 @@
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -274,9 +275,9 @@ TEST_F(RatingKindTest, CountsAreHeldToTheirRangesAndRefusedOutsideThem) {
   rating->SetPropertyByNumber(65, Int(2), 0);
   rating->PrepareOutput(0);
   EXPECT_EQ(ValueText(rating, 65), "2");
-  ModuleServices().framework.hostFlag4.store(true);  // the designer's mode
+  ControlServices().framework.hostFlag4.store(true);  // the designer's mode
   rating->SetPropertyByNumber(65, Int(500), 0);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_EQ(ValueText(rating, 65), "100");
   for (auto [set, read] : {std::pair{0, "1"}, std::pair{9, "5"}, std::pair{3, "3"}}) {
     rating->SetPropertyByNumber(82, Int(set), 0);

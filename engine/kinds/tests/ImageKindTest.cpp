@@ -32,6 +32,7 @@
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TempDirectory.h"
 #include "standins/host/HostControlDrawingStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -334,9 +335,9 @@ TEST_F(ImageKindTest, TheRequestIsToldAboutTheImage) {
   EXPECT_EQ(told(), 1);
   ASSERT_NE(image->GetDrawing(0), nullptr);
   EXPECT_EQ(told(), 2);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   image->SetPropertyByNumber(1, Text(u"autre.png"), 0);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_EQ(told(), 2);
   Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 }
@@ -767,6 +768,61 @@ TEST_F(ImageKindTest, TheManagerRendersTheControlsPicture) {
   ASSERT_EQ(main->RenderControlImage(facade.Get(), &source, 1, reused, kind, &error), 1);
   EXPECT_EQ(bytesOf(reused), png);
   EXPECT_TRUE(error.IsCleared());
+}
+
+// The manager's element image: the picture of an image family control made anew at its
+// size, with the control's facade (one reference); the flag says a thumbnail's original
+// was asked for; a control of another kind has no image.
+TEST_F(ImageKindTest, TheManagerPreparesTheImageOfAnImageFamilyControl) {
+  CEnginePage page(u"PAGE_Image");
+  auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Image");
+  image->SetImageKind(kImageKindDrawn);
+  image->SetSize(20, 10);
+  image->SetBackColour(0x00FF00);
+  auto* thumbnail = AddKind<CControl>(&page, kTypeThumbnail, "THUMB_Image");
+  thumbnail->AsImage()->SetImageKind(kImageKindDrawn);
+  thumbnail->SetSize(12, 8);
+  thumbnail->SetPropertyByNumber(1, BinaryOf(TwoColourPng(8, 4)), 0);
+  auto* edit = AddKind<CControl>(&page, kTypeEdit, "SAI_Image");
+  IPageEngineMain* main = Manager().GetMainInterface();
+  const struct {
+    CElement* element;
+    intptr_t b;
+    int32_t answer;
+    int32_t flag;
+  } cases[] = {
+      {image, 0, 1, 0}, {image, 1, 1, 0}, {thumbnail, 1, 1, 1}, {thumbnail, 0, 1, 0}, {edit, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element->GetAlias()) + " " + std::to_string(c.b));
+    CIfacePtr<CElementFacade> facade(c.element->GetFacade());
+    int32_t flag = -1;
+    CElementFacade* out = nullptr;
+    CElementFacade* second = nullptr;
+    EXPECT_EQ(main->GetElementImage(facade.Get(), 0, c.b, 0, 0, flag, out, second), c.answer);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(second, nullptr);
+    if (!c.answer) {
+      EXPECT_EQ(out, nullptr);
+      continue;
+    }
+    ASSERT_EQ(out, facade.Get());
+    out->Release();
+    IPaintSurface* picture = c.element->AsImage()->GetCachedDrawing(0);
+    ASSERT_NE(picture, nullptr);
+    int32_t width = 0, height = 0;
+    picture->GetSurfaceSize(&width, &height);
+    // The thumbnail's original is the image's own size.
+    EXPECT_EQ(width, c.element == image ? 20 : c.flag ? 8 : 12);
+    EXPECT_EQ(height, c.element == image ? 10 : c.flag ? 4 : 8);
+  }
+  int32_t flag = -1;
+  CIfacePtr<CElementFacade> held(image->GetFacade());
+  CElementFacade* out = held.Get();
+  CElementFacade* second = held.Get();
+  EXPECT_EQ(main->GetElementImage(nullptr, 0, 0, 0, 0, flag, out, second), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(second, nullptr);
 }
 
 }  // namespace image_kind

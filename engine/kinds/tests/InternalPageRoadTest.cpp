@@ -17,7 +17,7 @@
 #include "controls/framework/element/HostExecution.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/kinds/CompositeKinds.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/Page.h"
@@ -26,6 +26,7 @@
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/HostAllocator.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/testing/AllocationSweep.h"
@@ -423,10 +424,10 @@ TEST_F(InternalPageRoad, ADescriptionThatCannotBeTakenOverKeepsItsErrorAndTheCon
   // The page file loads (its edit is the first asked for); the copy of its description
   // does not (its edit, the second, is refused).
   g_editsBeforeRefusal = 1;
-  ModuleServices().framework.savedChildFactory.store(&RefuseALaterEdit);
+  ControlServices().framework.savedChildFactory.store(&RefuseALaterEdit);
   CXError error;
   const bool taken = internal->LoadHostedPage(&error);
-  ModuleServices().framework.savedChildFactory.store(nullptr);
+  ControlServices().framework.savedChildFactory.store(nullptr);
   EXPECT_FALSE(taken);
   EXPECT_EQ(error.GetId(), errors::kErrUnknownControlType);
   // Still the page shown before, with the same controls and names.
@@ -483,6 +484,7 @@ class CSecuredSetsLink final : public IPageEngineLink {
   void ApplyHostedPageRights(CElement* hostedPage, CElement* control) override {
     m_manager.ApplyHostedPageRights(hostedPage, control);
   }
+  int32_t GetCompatibilitySwitch() const override { return m_manager.GetCompatibilitySwitch(); }
 
   static constexpr uint32_t kContentA[5] = {1u << 11, 0, 0, 0, 0};
   static constexpr uint32_t kContentB[5] = {0, 0, 0, 1u << 2, 0};

@@ -4,6 +4,9 @@
 // service's script parameters and the map's saved block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +28,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefBuffer.h"
+#include "standins/host/StandInHost.h"
 
 namespace qz::test {
 namespace map_kind_test {
@@ -67,7 +71,20 @@ class MapKindTest : public AjaxFixture {
     if (!handler) return "<no handler>";
     const char* left = handler->ParsePostedValue(posted.GetText(), &error);
     handler->Release();
+    m_nPostError = error.GetId();
     return left;
+  }
+  // A posted state of `count` markers named "M0", "M1"... with the image given.
+  static std::string MarkersState(int32_t count, std::string_view image = "") {
+    std::string escaped;  // a JSON string's backslashes
+    for (const char c : image) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::string text = R"({"m_tabMarqueurs":[)";
+    for (int32_t i = 0; i < count; ++i) {
+      if (i > 0) text += ',';
+      text += R"({"m_sNom":"M)" + std::to_string(i) + R"(","m_sImage":")" + escaped +
+              R"(","m_dLatitude":1,"m_dLongitude":2})";
+    }
+    return text + "]}";
   }
   // The map's whole part as the answer writer writes it.
   std::string Whole() {
@@ -84,6 +101,7 @@ class MapKindTest : public AjaxFixture {
   }
 
   CMapKind* m_map = nullptr;
+  int32_t m_nPostError = 0;  // the error the last post left for the host
 };
 
 const char* const kPostedState =
@@ -318,6 +336,127 @@ TEST_F(MapKindTest, TheSavedBlockReadsBackAndBadBlocksAreRefused) {
   EXPECT_EQ(LoadErrorOf(other, WithLastBlock(m_map, kMapVersion, block(1, false))), errors::kErrStreamOverrun);
   EXPECT_EQ(other->GetMapMode(), 3);
   EXPECT_EQ(other->m_nFacadeSetting, 4);
+}
+
+// A marker image the browser posts is kept only when it is an http(s) address or a
+// relative path inside the site; any other address or path is dropped.
+TEST_F(MapKindTest, PostedMarkerImagesAreKeptOnlyAsSiteOrWebAddresses) {
+  const struct {
+    const char* posted;
+    const char16_t* kept;
+  } cases[] = {
+      {"img/tour.png", u"img/tour.png"},
+      {"./img/a%20b.png?v=2#x", u"./img/a%20b.png?v=2#x"},
+      {"img/../tour.png", u"img/../tour.png"},
+      {"http://example.test/a.png", u"http://example.test/a.png"},
+      {"HTTPS://example.test/a.png", u"HTTPS://example.test/a.png"},
+      {"javascript:alert(1)", u""},
+      {"JavaScript:alert(1)", u""},
+      {"data:image/svg+xml,<svg onload=alert(1)>", u""},
+      {"vbscript:x", u""},
+      {"img:x/a.png", u""},
+      {"//evil.test/a.png", u""},
+      {"/etc/passwd", u""},
+      {"\\\\server\\share\\a.png", u""},
+      {"C:\\site\\a.png", u""},
+      {"../outside.png", u""},
+      {"img/../../outside.png", u""},
+      {"img\\..\\..\\outside.png", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.posted);
+    EXPECT_EQ(Post(MarkersState(1, c.posted).c_str()), nullptr);
+    ASSERT_EQ(m_map->GetClientState().MarkerCount(), 1);
+    EXPECT_EQ(m_map->GetClientState().Marker(0).sImage, c.kept);
+  }
+}
+
+// Markers are found by name through an index, so that a post of many markers costs in
+// proportion to their number; an array longer than the map holds is refused whole
+// with 310123, the markers and routes kept as they were.
+TEST_F(MapKindTest, PostedArraysAreBoundedAndRefusedWholePastTheBound) {
+  CMapClientState& state = m_map->GetClientState();
+  EXPECT_EQ(Post(MarkersState(kMapMostMarkers).c_str()), nullptr);
+  EXPECT_EQ(m_nPostError, 0);
+  EXPECT_EQ(state.MarkerCount(), kMapMostMarkers);
+  EXPECT_EQ(state.Marker(kMapMostMarkers - 1).sName, u"M" + platform::Utf8ToUtf16(std::to_string(kMapMostMarkers - 1)));
+  EXPECT_EQ(Post(MarkersState(2).c_str()), nullptr);
+  ASSERT_EQ(state.MarkerCount(), 2);
+  EXPECT_EQ(Post(MarkersState(kMapMostMarkers + 1).c_str()), nullptr);
+  EXPECT_EQ(m_nPostError, errors::kErrRowLimit);
+  EXPECT_EQ(state.MarkerCount(), 2);
+  // The name index follows removals: every marker left is found, a removed one is not.
+  CMapItemObject* marker = new CMapItemObject();
+  marker->sName = u"M0";
+  EXPECT_EQ(m_map->RemoveMarker(u"M0"), 1);
+  EXPECT_EQ(m_map->RemoveMarker(u"M0"), 0);
+  EXPECT_EQ(m_map->UpdateMarker(*marker), 0);
+  marker->sName = u"M1";
+  EXPECT_EQ(m_map->UpdateMarker(*marker), 1);
+  EXPECT_EQ(m_map->AddMarker(*marker, true), 1);
+  EXPECT_EQ(state.MarkerCount(), 1);
+  marker->Release();
+
+  // Routes: their number and each one's positions.
+  const auto routes = [](int32_t count, int32_t positions) {
+    std::string route = R"({"m_tabPositions":[)";
+    for (int32_t p = 0; p < positions; ++p) route += std::string(p ? "," : "") + R"({"m_dLatitude":1,"m_dLongitude":2})";
+    route += "]}";
+    std::string text = R"({"m_tabItineraires":[)";
+    for (int32_t i = 0; i < count; ++i) text += (i ? "," : "") + route;
+    return text + "]}";
+  };
+  EXPECT_EQ(Post(routes(2, 3).c_str()), nullptr);
+  EXPECT_EQ(state.RouteCount(), 2);
+  const struct {
+    int32_t count;
+    int32_t positions;
+    int32_t error;
+    int32_t routesAfter;
+  } cases[] = {
+      {kMapMostRoutes + 1, 1, errors::kErrRowLimit, 2},
+      {1, kMapMostRoutePositions + 1, errors::kErrRowLimit, 2},
+      {kMapMostRoutes, 1, 0, kMapMostRoutes},
+      {1, kMapMostRoutePositions, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " x " + std::to_string(c.positions));
+    EXPECT_EQ(Post(routes(c.count, c.positions).c_str()), nullptr);
+    EXPECT_EQ(m_nPostError, c.error);
+    EXPECT_EQ(state.RouteCount(), c.routesAfter);
+  }
+}
+
+// What a posted state costs grows with its markers, not faster: 625 markers and sixteen
+// times as many (the bound), each posted as distinct names and as one name repeated.
+TEST_F(MapKindTest, APostedStateCostsInProportionToItsMarkers) {
+  const auto seconds = [&](int32_t count, bool distinct) {
+    std::string text = distinct ? MarkersState(count) : R"({"m_tabMarqueurs":[)";
+    if (!distinct) {
+      for (int32_t i = 0; i < count; ++i) text += std::string(i ? "," : "") + R"({"m_sNom":"M","m_dLatitude":1})";
+      text += "]}";
+    }
+    double best = 1e9;
+    for (int32_t run = 0; run < 3; ++run) {
+      testing::StandInHost().SetRecording(false);  // the host's call record is not the map's cost
+      timespec start{}, end{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+      EXPECT_EQ(Post(text.c_str()), nullptr);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+      testing::StandInHost().SetRecording(true);
+      best = std::min(best, double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9);
+      EXPECT_EQ(m_map->GetClientState().MarkerCount(), distinct ? count : 1);
+    }
+    return best;
+  };
+  for (const bool distinct : {true, false}) {
+    const double small = seconds(kMapMostMarkers / 16, distinct);
+    const double large = seconds(kMapMostMarkers, distinct);
+    std::printf("%s names: %d markers %.4f s, %d markers %.4f s (x%.1f)\n", distinct ? "distinct" : "one",
+                kMapMostMarkers / 16, small, kMapMostMarkers, large, large / small);
+    // Linear gives 16 times; a cost of the square of the count, 256 times.
+    EXPECT_LT(large, 40 * small);
+  }
 }
 
 TEST(MapMarkerTest, MarkerIdentifiersFollowOneAnother) {

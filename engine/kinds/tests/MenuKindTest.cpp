@@ -16,6 +16,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/MenuKind.h"
+#include "engine/kinds/tests/DescribedControl.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/Holders.h"
@@ -314,6 +315,51 @@ TEST_F(MenuKindTest, TheDescriptionFormCodesOlderSubOptionKindsAsAFlag) {
     EXPECT_EQ(top->GetSubOption(0)->GetTypeCode(), c.subType);
     EXPECT_EQ(std::u16string(top->GetSubOption(0)->GetName()), u"Sous");
     EXPECT_EQ(top->GetItemWidth(), c.words ? 33 : -1);
+  }
+}
+
+// In the description form the menu's root comes first; the menu's own block follows only
+// behind its marker word (another word, or the end, leaves the caption mode as it was).
+// A refused block leaves the menu's options as they were.
+TEST_F(MenuKindTest, TheDescriptionFormReadsTheMenusBlockBehindItsMarker) {
+  auto legacyOption = [](const char* name) {
+    return Le32(703) << ItemNarrow(name) << Le32(0) << Le32(0) << ItemNarrow(name) << ItemNarrow("") << Le32(1)
+                     << ItemNarrow("") << Le32(0) << Le32(0) << ItemNarrow("");
+  };
+  const Bytes root = Le32(701) << legacyOption("") << Le32(1) << Le32(0) << legacyOption("Ouvrir") << Le32(16)
+                               << Le32(1) << Le32(22) << Le32(33);
+  const Bytes marker = Le32(uint32_t(kMenuMarker));
+  const auto block = [](int32_t version, int32_t mode) {
+    return Le32(uint32_t(version)) << Le32(8) << Le32(uint32_t(mode));
+  };
+  const struct {
+    const char* what;
+    Bytes rest;
+    int32_t error;
+    int32_t mode;  // the caption mode after
+  } cases[] = {
+      {"behind its marker", marker << block(kMenuVersion, 7), 0, 7},
+      {"a newer version", marker << block(kMenuNewestVersion, 5), 0, 5},
+      {"without its marker", block(kMenuVersion, 7), 0, 2},
+      {"nothing after the root", {}, 0, 2},
+      {"too old", marker << block(kMenuOldestVersion - 1, 7), errors::kErrVersionTooOld, 2},
+      {"too new", marker << block(kMenuNewestVersion + 1, 7), errors::kErrVersionTooNew, 2},
+      {"cut", marker << Le32(kMenuVersion) << Le32(8), errors::kErrStreamOverrun, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMenuKind* menu = FileMenu();
+    menu->SetOptionCaptionMode(2);
+    CMenuOption* rootBefore = &menu->Root();
+    EXPECT_EQ(LoadErrorOf(menu, Described(kTypeMenu, root << c.rest)), c.error);
+    EXPECT_EQ(menu->GetOptionCaptionMode(), c.mode);
+    if (c.error) {
+      EXPECT_EQ(&menu->Root(), rootBefore);
+      EXPECT_EQ(menu->Root().GetSubOptionCount(), 2);
+      continue;
+    }
+    ASSERT_EQ(menu->Root().GetSubOptionCount(), 1);
+    EXPECT_EQ(std::u16string(menu->Root().GetSubOption(0)->GetName()), u"Ouvrir");
   }
 }
 

@@ -4,6 +4,7 @@
 // AJAX answer (the golden answers of the answer writer's tests, from real kinds).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/OptionListKind.h"
+#include "engine/page/tests/PageTestSupport.h"
 #include "foundation/core/Holders.h"
 #include "foundation/serial/SerialStream.h"
 #include "platform/TextCodec.h"
@@ -119,6 +121,31 @@ TEST_F(OptionListKindTest, PostedValuesReachTheKindsThroughTheirHandlers) {
   CTestRenderer renderer(kOptionParts);
   const std::string answer = Body(Answer({{radio, 1}}, renderer));
   EXPECT_NE(answer.find("<PROP NUM=\"1\">"), std::string::npos) << answer;
+}
+
+// An option of a radio button that changes state or visibility makes its radio button
+// refresh itself: the page's answer carries the whole radio button.
+TEST_F(OptionListKindTest, ARadioOptionsChangeRefreshesItsRadioButton) {
+  AddEveryKind(m_page);
+  auto* radio = dynamic_cast<CRadioKind*>(m_page->FindElementByName("RADIO", false));
+  auto* check = dynamic_cast<CCheckBoxKind*>(m_page->FindElementByName("CASE", false));
+  ASSERT_NE(radio, nullptr);
+  ASSERT_NE(check, nullptr);
+  const auto changed = [this](const std::function<void()>& change) {
+    m_page->BeginRequestTracking();
+    change();
+    std::vector<std::string> recorded = DescribeAccessList(m_page->AccessList());
+    m_page->EndRequestTracking();
+    return recorded;
+  };
+  auto* option = dynamic_cast<CContainerElement*>(radio->GetOption(2));
+  ASSERT_NE(option, nullptr);
+  EXPECT_EQ(changed([&] { option->SetVisible(false, false); }), std::vector<std::string>{"RADIO:-1"});
+  EXPECT_EQ(changed([&] { option->ApplyState(2); }), std::vector<std::string>{"RADIO:-1"});
+  // A check box's options are refreshed with their own properties only.
+  auto* checkOption = dynamic_cast<CContainerElement*>(check->GetOption(1));
+  ASSERT_NE(checkOption, nullptr);
+  EXPECT_EQ(changed([&] { checkOption->SetVisible(false, false); }), std::vector<std::string>{});
 }
 
 }  // namespace option_kind_test

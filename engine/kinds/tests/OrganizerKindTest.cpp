@@ -269,7 +269,7 @@ TEST_F(OrganizerKindTest, ColoursComeFromTheAppointmentOrItsCategory) {
   EXPECT_EQ(org->GetAppointmentColour(*own, false), 0x123456u);
   IPlanningAppointment* empty = Add(org, u"empty", At(5, 9), At(5, 10));
   const uint32_t automatic = org->GetAppointmentColour(*empty, false);
-  EXPECT_EQ(automatic, GetAutoColour(ColourIndexOfText(u"", 0), 0, org, nullptr));
+  EXPECT_EQ(automatic, GetAutoColour(ColourIndexOfText(u"", 0), 0, &Manager().GetPaletteColours()));
   empty->SetWord(kPlanningColour, -3);
   EXPECT_EQ(org->GetAppointmentColour(*empty, false), automatic);
 }
@@ -907,7 +907,7 @@ TEST_F(OrganizerKindTest, AjaxExchangesNameAppointmentsByTheirToken) {
     SCOPED_TRACE(c.what);
     std::string id = c.id;
     if (id.empty()) {  // made with another control's name as key
-      CAppointmentToken other(u"ORG_Autre");
+      CAppointmentToken other(u"ORG_Autre", RequestHolderOf(*org));
       CRefBuffer text;
       ASSERT_TRUE(other.MakeText(*second, text));
       id.assign(text.GetText(), size_t(text.GetLength()));

@@ -251,6 +251,26 @@ TEST_F(PagerKindTest, OutsideTextsAreEscapedWhereTheyLand) {
   EXPECT_NE(post.find("name=\"P'G);alert(4);//\""), std::string::npos);
 }
 
+// The fragment is handed out as text: each character reaches the answer once, in
+// either of its charsets, never as the two characters its UTF-8 bytes would make.
+TEST_F(PagerKindTest, TextsOutsideAsciiReachTheAnswerOnce) {
+  CPagerControl* pager = Pager(List(30, 10, 0));
+  pager->SetDisplayMode(0);
+  pager->SetCaption(0, u"D\u00e9but");
+  pager->SetCaption(kPagerCaptionPageSeparator, u"\u00b7");
+  const std::string html = Html(pager);
+  EXPECT_NE(html.find(">D\u00e9but</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span class=\" padding\">\u00b7</span>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("\u00c3"), std::string::npos) << html;
+  for (const bool utf8 : {true, false}) {
+    CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+    const std::string answer = Answer({{pager, kPropValue}}, renderer, nullptr, nullptr, utf8);
+    SCOPED_TRACE(answer);
+    EXPECT_NE(answer.find(utf8 ? "D\xC3\xA9" "but" : "D\xE9" "but"), std::string::npos);
+    EXPECT_EQ(answer.find(utf8 ? "\xC3\x83" : "\xC3"), std::string::npos);
+  }
+}
+
 TEST_F(PagerKindTest, PreparingOutputLinksTheListByNameAndAddsTheStyleClasses) {
   CListControl* list = List(30, 10, 0);
   CPagerControl* pager = AddKind<CPagerControl>(m_page, kTypePager, "PGR");

@@ -21,6 +21,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -35,7 +36,7 @@ CValue Int(int32_t n) {
 // Host flag 4 on for the scope.
 class CHostFlag4Scope {
  public:
-  explicit CHostFlag4Scope(bool on) : m_scope(ModuleServices().framework.hostFlag4, on) {}
+  explicit CHostFlag4Scope(bool on) : m_scope(ControlServices().framework.hostFlag4, on) {}
 
  private:
   CScopedService<bool> m_scope;
@@ -230,7 +231,7 @@ TEST_F(PaneKindsTest, TheFacadesAddDeleteAndSwapItems) {
   CIfacePtr<CElementFacade> dispFacade(disp->GetFacade());
   auto* panes = dynamic_cast<CDispFacade*>(dispFacade.Get());
   ASSERT_NE(panes, nullptr);
-  panes->SetProperty129(-5);
+  panes->SetPaneLayoutNumber(-5);
   EXPECT_EQ(disp->m_nProperty129, -5);
   disp->SetPropertyByNumber(129, Int(-5), 0);
   EXPECT_EQ(ValueText(disp, 129), "0");
@@ -397,6 +398,38 @@ TEST_F(PaneKindsTest, EveryVersionLoadsAndBadBlocksAreRefused) {
     EXPECT_EQ(loaded->m_nOption1, c.option1);
     EXPECT_EQ(loaded->m_nOption2, c.option2);
     EXPECT_EQ(loaded->m_llOption5, c.option5);
+  }
+}
+
+// Under host flag 4, the panes of a block older than 12001 take new names in the page
+// (their saved aliases are dropped and registered again); from 12001, and without the
+// flag, they keep the aliases they were saved with.
+TEST_F(PaneKindsTest, UnderHostFlag4The12000PanesRegisterTheirNamesAgain) {
+  CTabKind* source = Tabs("oo", "ONG_Source");
+  source->GetItem(0)->AsContainer()->SetAlias("A_SAUVE1");
+  source->GetItem(1)->AsContainer()->SetAlias("A_SAUVE2");
+  const struct {
+    int32_t version;
+    bool flag4;
+    bool renamed;
+  } cases[] = {{12000, true, true}, {12001, true, false}, {12000, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + (c.flag4 ? " with" : " without") + " host flag 4");
+    CHostFlag4Scope flag(c.flag4);
+    CTabKind* tab = Tabs("o", "ONG_Cible");
+    ASSERT_EQ(LoadErrorOf(tab, WithLastBlock(tab, kTabVersion, Block(source, {"", c.version, 2, {}, 0, 0}))), 0);
+    ASSERT_EQ(tab->GetItemCount(), 2);
+    const std::string first = tab->GetItem(0)->GetAlias();
+    const std::string second = tab->GetItem(1)->GetAlias();
+    if (c.renamed) {
+      EXPECT_NE(first, "A_SAUVE1");
+      EXPECT_NE(second, "A_SAUVE2");
+      EXPECT_FALSE(first.empty());
+      EXPECT_NE(first, second);
+    } else {
+      EXPECT_EQ(first, "A_SAUVE1");
+      EXPECT_EQ(second, "A_SAUVE2");
+    }
   }
 }
 

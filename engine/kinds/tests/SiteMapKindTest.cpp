@@ -4,12 +4,16 @@
 // every outside text escaped, and their saved blocks read back and refused when bad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/element/HostLocale.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/rich/sitemap/SiteMapFacade.h"
@@ -19,7 +23,10 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "standins/host/HostServicesStub.h"
 #include "standins/host/HostSiteMapStub.h"
+#include "standins/host/HostStub.h"
+#include "standins/host/StandInHost.h"
 #include "standins/host/SiteMapBytes.h"
 
 namespace qz::test {
@@ -343,6 +350,57 @@ TEST_F(SiteMapKindTest, TheBreadcrumbRunsFromTheTopDownToThePage) {
   EXPECT_EQ(pathFacade->SelectItem(9, &flag), nullptr);
 }
 
+// Without the page's address (no request gives it) every entry is still written, its
+// post-back link relative to the page the fragment is shown on.
+TEST_F(SiteMapKindTest, WithoutThePagesAddressTheLinksAreRelativeToThePage) {
+  Serve({{u"PAGE_H", u"Accueil", u"", {}, {{u"PAGE_R", u"Rayons", u"", {}, {{u"PAGE_A1", u"Fruits", u"", {}, {}}}}}}});
+  CSiteMapPathControl* path = Path();
+  const std::string sep = "<span class=\"\">&nbsp;&gt;&nbsp;</span>";
+  EXPECT_EQ(Html(path), "<a class=\" SMP_0\" href=\"?QZ_ACTION_=CLICSMP;SMP;0\">Accueil</a>" + sep +
+                            "<a class=\" SMP_1\" href=\"?QZ_ACTION_=CLICSMP;SMP;1\">Rayons</a>" + sep +
+                            "<span class=\" SMP_2\">Fruits</span>");
+  CSiteMapControl* map = Map();
+  map->SetLevelCount(1);
+  m_page->SetName(u"AUTRE");
+  Serve({{u"", u"A", u"", {}, {{u"", u"A1", u"", {}, {}}}}, {u"", u"B", u"", {}, {}}}, 2);
+  const std::string html = Html(map);
+  EXPECT_EQ(Links(html), "0:A 2:B");
+  EXPECT_NE(html.find("href=\"?QZ_ACTION_=CLICSMP;SM;2\">B</a>"), std::string::npos) << html;
+}
+
+// The fragments are handed out as text: each character reaches the answer once, in
+// either of its charsets, never as the two characters its UTF-8 bytes would make (a page
+// whose locale names a character set writes its texts as characters, not entities).
+TEST_F(SiteMapKindTest, TextsOutsideAsciiReachTheAnswerOnce) {
+  constexpr int32_t kUnicodeCharset = 65001;
+  void* unicode = testing::StandInHost().NewLocale(0);
+  testing::StandInHost().SetLocaleFlag(unicode, kLocaleCharset, kUnicodeCharset);
+  const standin::HostServicesClient services{testing::StandInHost().Handle()};
+  services.SetLocale(unicode);
+  static_cast<IHostLocale*>(unicode)->Release();  // the service keeps its own reference
+  Serve({{u"PAGE_H", u"D\u00e9monstration", u"", {}, {{u"PAGE_A1", u"Caf\u00e9", u"", {}, {}}}}});
+  CSiteMapPathControl* path = Path();
+  path->SetSeparator(u" \u00b7 ");
+  CSiteMapControl* map = Map();
+  const std::string pathHtml = Html(path);
+  const std::string mapHtml = Html(map);
+  for (const std::string* html : {&pathHtml, &mapHtml}) {
+    SCOPED_TRACE(*html);
+    EXPECT_EQ(html->find("\u00c3"), std::string::npos);
+    EXPECT_NE(html->find(">D\u00e9monstration</a>"), std::string::npos);
+  }
+  EXPECT_NE(pathHtml.find("&nbsp;\u00b7&nbsp;"), std::string::npos) << pathHtml;
+  for (const bool utf8 : {true, false}) {
+    CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+    const std::string answer = Answer({{path, kPropDisplayedValue}, {map, kPropDisplayedValue}}, renderer, nullptr,
+                                      nullptr, utf8);
+    SCOPED_TRACE(answer);
+    EXPECT_NE(answer.find(utf8 ? "D\xC3\xA9monstration" : "D\xE9monstration"), std::string::npos);
+    EXPECT_EQ(answer.find(utf8 ? "\xC3\x83" : "\xC3"), std::string::npos);
+  }
+  services.SetLocale(nullptr);
+}
+
 TEST_F(SiteMapKindTest, TheBreadcrumbEscapesItsTextsAndSeparator) {
   Serve({{u"PAGE_H", u"<b>A</b>", u"", {}, {{u"PAGE_A1", u"</span><script>x()</script>", u"", {}, {}}}}});
   CSiteMapPathControl* path = Path();
@@ -455,6 +513,60 @@ TEST_F(SiteMapKindTest, APostedBackLinkClickReachesTheSiteMapItNames) {
   EXPECT_EQ(ApplySiteMapClick(*m_page, "CLICSMP;SMP;0", &error), 0);
   EXPECT_EQ(error.GetId(), 310165);
   EXPECT_EQ(path->GetClickedItem(), 2);
+}
+
+// The processor time of this thread, in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// What a site map costs grows with its size, not faster: a chain of pages (each the
+// only child of the one before, the control's page the deepest) and one root with all
+// the others as its children, each at a size and at 32 times that size, the site
+// map and the breadcrumb prepared and written from a new copy of the host's site map
+// (the host's call record off, so that only the module's work is measured).
+TEST_F(SiteMapKindTest, TheCostGrowsWithTheSizeOfTheSiteMap) {
+  CSiteMapPathControl* path = Path();
+  CSiteMapControl* map = Map();
+  uint64_t stamp = 10;
+  // The best of three runs of both controls over a site map of `count` pages.
+  const auto seconds = [&](int32_t count, bool chain) {
+    std::vector<SiteMapPage> pages(static_cast<size_t>(count));
+    std::vector<standin::SiteMapRecord> records;
+    for (int32_t i = 0; i < count; ++i) {
+      pages[size_t(i)].name = u"PAGE_" + platform::Utf8ToUtf16(std::to_string(i));
+      pages[size_t(i)].title = u"Page " + platform::Utf8ToUtf16(std::to_string(i));
+      const int32_t children = chain ? (i + 1 < count ? 1 : 0) : (i == 0 ? count - 1 : 0);
+      records.push_back({&pages[size_t(i)], children});
+    }
+    const std::vector<uint8_t> bytes = standin::SiteMapBytesOfRecords(1, records);
+    m_page->SetName(pages.back().name.c_str());
+    double best = 1e9;
+    for (int32_t run = 0; run < 3; ++run) {
+      SiteMaps().SetData(bytes.data(), bytes.size());
+      SiteMaps().SetStamp(++stamp);
+      testing::StandInHost().SetRecording(false);
+      const double start = ThreadSeconds();
+      const std::string pathHtml = Html(path);
+      const std::string mapHtml = Html(map);
+      best = std::min(best, ThreadSeconds() - start);
+      testing::StandInHost().SetRecording(true);
+      EXPECT_EQ(ValueText(path, kPropOccurrence), std::to_string(chain ? count : 2));
+      EXPECT_NE(mapHtml.find(">Page 2</a>"), std::string::npos);
+    }
+    return best;
+  };
+  for (const bool chain : {true, false}) {
+    const double small = seconds(1000, chain);
+    const double large = seconds(32000, chain);
+    std::printf("%s: 1,000 pages %.4f s, 32,000 pages %.4f s (x%.1f)\n", chain ? "chain" : "one root", small, large,
+                large / small);
+    // Linear gives 32 times (more on a loaded machine); a cost of the square of the
+    // size, 1,024 times.
+    EXPECT_LT(large, 150 * small) << (chain ? "chain" : "one root");
+  }
 }
 
 }  // namespace site_map_kind_test

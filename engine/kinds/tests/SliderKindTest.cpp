@@ -16,6 +16,7 @@
 #include "engine/kinds/LooperKind.h"
 #include "engine/kinds/SliderKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -240,6 +241,66 @@ TEST_F(SliderBlockTest, BadBlocksAreRefusedAndLeaveTheSliderAsItWas) {
     slider->SetPropertyByNumber(65, Int(77), 0);
     EXPECT_EQ(Load(slider, WithBlock(c.block)), c.error) << c.what;
     EXPECT_EQ(Prop(slider, 65), 77) << c.what;
+  }
+}
+
+// The range slider's own block at the versions it reads: 18200 carries nothing (the
+// upper value takes the value; -1 below), 18201 the upper binding, 18202 the upper value
+// too.
+// Blocks out of range or cut are refused and leave the upper binding and value as they
+// were.
+TEST_F(SliderKindTest, TheRangeBlockLoadsEveryVersionAndRefusesBadOnes) {
+  CRangeSliderKind* model = Range("POTI_Modele");
+  model->SetPropertyByNumber(64, Int(20), 0);  // the loaded value is the lower bound
+  model->SetPropertyByNumber(90, Int(60), 0);
+  auto block = [](int32_t version, const char16_t* binding, const int32_t* upper) {
+    return LevelBlock(version, [&](CSerialStream& s) {
+      if (binding) s.WriteTaggedUtf8(binding, true);
+      if (upper) s.WriteDword(*upper);
+    });
+  };
+  const int32_t seventy = 70;
+  const struct {
+    int32_t version;
+    const char16_t* binding;
+    const int32_t* upper;
+    const char* expectedBinding;
+    int32_t expectedUpper;
+  } versions[] = {
+      {18200, nullptr, nullptr, "", -1},
+      {18201, u"FICHE.HAUT", nullptr, "FICHE.HAUT", -1},
+      {18202, u"FICHE.HAUT", &seventy, "FICHE.HAUT", 70},
+      {18299, u"", &seventy, "", 70},
+  };
+  for (const auto& c : versions) {
+    CRangeSliderKind* range = Range("POTI_Charge");
+    ASSERT_EQ(LoadErrorOf(range, WithLastBlock(model, kRangeSliderVersion, block(c.version, c.binding, c.upper))), 0)
+        << c.version;
+    const char16_t* binding = range->GetUpperBindingText();
+    EXPECT_EQ(platform::Utf16ToUtf8(binding ? binding : u""), c.expectedBinding) << c.version;
+    EXPECT_EQ(Prop(range, 1), 20) << c.version;
+    EXPECT_EQ(Prop(range, 90), c.expectedUpper < 0 ? 20 : c.expectedUpper) << c.version;
+  }
+  std::vector<uint8_t> cut = block(18202, u"FICHE.HAUT", &seventy);
+  cut.resize(cut.size() - 2);
+  std::vector<uint8_t> shortText = block(18201, u"FICHE.HAUT", nullptr);
+  shortText[4] = 10;  // a length that ends inside the text
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int32_t error;
+  } refused[] = {
+      {"18199", block(18199, nullptr, nullptr), errors::kErrVersionTooOld},
+      {"18300", block(18300, u"X", &seventy), errors::kErrVersionTooNew},
+      {"cut", cut, errors::kErrStreamOverrun},
+      {"a length inside the text", shortText, errors::kErrStreamOverrun},
+  };
+  for (const auto& c : refused) {
+    CRangeSliderKind* range = Range("POTI_Refus");
+    range->SetUpperBindingText(u"GARDE.HAUT");
+    range->SetPropertyByNumber(90, Int(55), 0);
+    EXPECT_EQ(LoadErrorOf(range, WithLastBlock(model, kRangeSliderVersion, c.bytes)), c.error) << c.what;
+    EXPECT_EQ(platform::Utf16ToUtf8(range->GetUpperBindingText()), "GARDE.HAUT") << c.what;
   }
 }
 

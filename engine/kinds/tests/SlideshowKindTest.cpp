@@ -26,6 +26,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/testing/TempDirectory.h"
 #include "platform/TextCodec.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -276,9 +277,9 @@ TEST_F(SlideshowKindTest, TheFirstImageFileStaysInTheGivenFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.value));
     CImageKind* image = Slideshow(c.folders);
-    ModuleServices().framework.hostFlag4.store(true);  // the value kept as it is, nothing listed
+    ControlServices().framework.hostFlag4.store(true);  // the value kept as it is, nothing listed
     image->SetPropertyByNumber(1, Text(c.value), 0);
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     CValue out;
     CXError error;
     const bool found = image->GetFirstImageFile(web, out, &error);

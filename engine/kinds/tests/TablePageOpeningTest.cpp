@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/framework/element/HostExecution.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/page/Page.h"

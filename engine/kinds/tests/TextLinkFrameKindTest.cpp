@@ -33,6 +33,7 @@
 #include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/SavedBytes.h"
 #include "platform/TextCodec.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -69,7 +70,7 @@ void PutWord(std::vector<uint8_t>& bytes, size_t at, int32_t word) { std::memcpy
 class TextLinkFrameKindTest : public AjaxFixture {
  protected:
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
     Manager().SetCurrentProject(nullptr);
     AjaxFixture::TearDown();
@@ -256,13 +257,13 @@ TEST_F(TextLinkFrameKindTest, ThePageAddressInAnHtmlCaptionIsEscaped) {
   const std::string shown = "/site/page.awp?p=&quot;&gt;&lt;script&gt;x(&#39;1&#39;)&lt;/script&gt;&amp;q=2";
   EXPECT_EQ(ValueText(block, 96), "<a href=\"" + shown + "\">" + shown + "</a>");
   // Host flag 4: the static control's answer, no address put in.
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   CValue plain;
   block->CStaticControl::GetProperty96(plain);
   CRefString plainText;
   ASSERT_EQ(CValue::CopyAsString(plain, 0, nullptr, plainText), kValueDone);
   EXPECT_EQ(ValueText(block, 96), U8(plainText.GetText() ? plainText.GetText() : u""));
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   // Without a request the marker gives way to nothing.
   Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
   EXPECT_EQ(ValueText(block, 96), "<a href=\"\"></a>");
@@ -385,10 +386,10 @@ TEST_F(TextLinkFrameKindTest, TheInlineFrameShowsTheLivePageOrItsSource) {
   }
   // Host flag 4: no local page.
   frame->SetPropertyByNumber(38, Text(u"PAGE_Cible"), 0);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   EXPECT_EQ(U8(frame->GetLocalPageName()), "");
   EXPECT_EQ(ValueText(frame, 21), "PAGE_Cible");
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_TRUE(Manager().RemovePage(target));
 }
 
@@ -714,12 +715,12 @@ TEST_F(TextLinkFrameKindTest, OlderButtonAndLinkBlocksReadAtEveryVersion) {
       CElementRef held(made);
       ASSERT_EQ(made->AfterCreate(), 1);
       made->SetPropertyByNumber(3, Text(u"avant"), 0);
-      ModuleServices().framework.hostFlag4.store(flag4);
+      ControlServices().framework.hostFlag4.store(flag4);
       CSerialStream stream;
       Load(stream, LegacyButtonBlock(c.version));
       EXPECT_EQ(made->LoadLegacyButtonBlock(stream, CSerialOptions::CSerialOptionsWithBit(CSerialOptions::kLoadLegacy)),
                 c.version);
-      ModuleServices().framework.hostFlag4.store(false);
+      ControlServices().framework.hostFlag4.store(false);
       EXPECT_EQ(stream.ReadDwordValue(), 0x5A5A5A5A);
       EXPECT_EQ(made->Action().m_nKind, 3);
       EXPECT_EQ(made->Action().m_nValue, c.flag);

@@ -32,6 +32,7 @@
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostUploadStore.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -80,7 +81,7 @@ class CTempTree {
 class UploadKindTest : public AjaxFixture {
  protected:
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     for (void* request : m_others) m_web.FreeRequest(request);
     AjaxFixture::TearDown();
   }

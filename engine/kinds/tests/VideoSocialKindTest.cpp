@@ -156,6 +156,51 @@ TEST_F(VideoSocialKindTest, TheVideosBlockReadsBackAndOldVersionsKeepWhatTheyLac
   EXPECT_EQ(other->GetTracks().size(), 1u);
 }
 
+// The versions between: 15001 adds the forced player kind, 15002 the controls mode,
+// 15003 keeps the poster's narrow text as it is (earlier ones widen it); a forced kind
+// outside the players is refused and changes nothing.
+TEST_F(VideoSocialKindTest, TheVideosMiddleVersionsReadTheFieldsTheyCarry) {
+  CVideoKind* video = Video();
+  const auto block = [](int32_t version, int32_t forced) {
+    return LevelBlock(version, [=](CSerialStream& s) {
+      const int32_t kinds[11] = {};
+      s.WriteIntArray(kinds, 11);
+      CValue image;
+      RequireRefOk(image.SetBufferFromText("affiche.png"));
+      image.Save(s);
+      s.WriteDword(kVideoLoop);
+      if (version >= 15001) s.WriteDword(forced);
+      if (version >= 15002) s.WriteDword(0);
+    });
+  };
+  const struct {
+    int32_t version;
+    int32_t forced;
+    int32_t controls;
+    bool wide;
+  } cases[] = {
+      {15001, 3, 2, true},
+      {15002, 4, 0, true},
+      {15003, 5, 0, false},
+  };
+  for (const auto& c : cases) {
+    CVideoKind* other = AddKind<CVideoKind>(m_page, kTypeVideo, "VID_V");
+    other->m_nControlsMode = 2;
+    ASSERT_EQ(LoadErrorOf(other, WithLastBlock(video, kVideoVersion, block(c.version, c.forced))), 0) << c.version;
+    EXPECT_EQ(other->GetForcedKind(), c.forced) << c.version;
+    EXPECT_EQ(other->m_nControlsMode, c.controls) << c.version;
+    EXPECT_TRUE(other->HasOption(kVideoLoop)) << c.version;
+    const uint8_t type = other->GetImage().GetTypeCode();
+    EXPECT_EQ(IsWideTextCode(type), c.wide) << c.version;
+    EXPECT_EQ(IsNarrowTextCode(type), !c.wide) << c.version;
+  }
+  CVideoKind* kept = AddKind<CVideoKind>(m_page, kTypeVideo, "VID_G");
+  EXPECT_EQ(LoadErrorOf(kept, WithLastBlock(video, kVideoVersion, block(15002, kVideoPlayerKindCount))),
+            errors::kErrStreamOverrun);
+  EXPECT_EQ(kept->GetForcedKind(), 0);
+  EXPECT_FALSE(kept->HasOption(kVideoLoop));
+}
+
 TEST(SocialCapabilityTest, TheCapabilityTableAsTheFacadeAnswersIt) {
   struct Case {
     int32_t kind, column, cell;
@@ -231,7 +276,7 @@ TEST_F(VideoSocialKindTest, TheSocialLinksPageSourcesTakeThePagesAddresses) {
     page->SetPageMode(c.pageMode);
     links->SetSource(c.source);
     links->SetKind(c.kind);
-    links->SetOption2(c.placeholders);
+    links->SetPlaceholderForms(c.placeholders);
     const std::string link = ValueText(social, kPropDisplayedValue);
     const std::string where = std::to_string(c.source) + "/" + std::to_string(c.kind) + "/" + std::to_string(c.pageMode);
     if (c.ending.empty()) {
@@ -259,9 +304,9 @@ TEST_F(VideoSocialKindTest, TheSocialLinksPropertiesFacadeAndBlock) {
   EXPECT_EQ(links->HasCapabilityBit(0, 3, 2), 0);
   EXPECT_EQ(links->GetCapability8(7), 5);
   // The image needs option bit 2 (outside the host's flag 4).
-  links->SetOption2(0);
+  links->SetPlaceholderForms(0);
   EXPECT_THROW(social->SetPropertyByNumber(kPropImage, Text(u"i.png"), 0), CXPropNomImplemente);
-  links->SetOption2(1);
+  links->SetPlaceholderForms(1);
   social->SetPropertyByNumber(kPropImage, Text(u"i.png"), 0);
   EXPECT_EQ(ValueText(social, kPropImage), "i.png");
   links->SetKind(0);

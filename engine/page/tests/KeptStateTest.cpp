@@ -20,6 +20,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -132,9 +133,9 @@ TEST_F(KeptStateTest, OtherSavesAndLoadsNeitherUseNorSpoilTheCopies) {
   EXPECT_EQ(Saved(*m_page), first);
   EXPECT_EQ(control->saves, 2);
 
-  ModuleServices().framework.savedChildFactory.store(&MakeCounting);
+  ControlServices().framework.savedChildFactory.store(&MakeCounting);
   m_page->LoadFromBuffer(first.data(), first.size(), false, nullptr);
-  ModuleServices().framework.savedChildFactory.store(nullptr);
+  ControlServices().framework.savedChildFactory.store(nullptr);
   EXPECT_EQ(Saved(*m_page), first);
   EXPECT_EQ(SavedFresh(*m_page), first);
 }

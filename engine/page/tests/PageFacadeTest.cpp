@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/framework/visit/ElementVisitHelper.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 #include "engine/page/PageFacade.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/errors/XError.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "controls/framework/element/SavedChildren.h"
-#include "engine/HostJsonContent.h"
+#include "engine/host/HostJsonContent.h"
 #include "engine/page/tests/PageTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -15,6 +15,7 @@
 #include "foundation/testing/RecordingStringService.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostJsonContentStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -292,7 +293,7 @@ TEST_F(PageJsonFixture, PostedSecuredProperties) {
 // The sets the host gave while the description was applied stay with the page's
 // elements when the page's saved state is restored into it between requests.
 TEST_F(PageJsonFixture, WhatTheBrowserMaySetSurvivesASaveAndRestore) {
-  ModuleServices().framework.savedChildFactory.store([](int32_t type, CContainerElement*) -> CElement* { return new CJsonControl(type, ""); });
+  ControlServices().framework.savedChildFactory.store([](int32_t type, CContainerElement*) -> CElement* { return new CJsonControl(type, ""); });
   AddJsonControl(m_page, 2, "A");
   CJsonControl* box = AddJsonControl(m_page, 3, "BOX");
   AddJsonControl(box, 2, "INNER");
@@ -305,7 +306,7 @@ TEST_F(PageJsonFixture, WhatTheBrowserMaySetSurvivesASaveAndRestore) {
   CByteBuffer saved;
   m_page->SaveToBuffer(saved);
   m_page->LoadFromBuffer(saved.GetData(), size_t(saved.GetSize()), false, nullptr);
-  ModuleServices().framework.savedChildFactory.store(nullptr);
+  ControlServices().framework.savedChildFactory.store(nullptr);
 
   EXPECT_EQ(Apply(R"({"M_OPROPRIETESSECURISEES":{"A":{"4":"a"},"INNER":{"4":"inner"},"BOX":{"4":"box"}}})"), 1);
   auto* a = static_cast<CJsonControl*>(m_page->FindElementByName("A", false));

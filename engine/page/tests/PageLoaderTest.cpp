@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "controls/framework/element/SavedChildren.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/page/PageStateLoader.h"
 #include "engine/page/tests/PageTestSupport.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/LanguageContext.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/testing/SavedBytes.h"
 #include "standins/host/HostLanguageContextStub.h"

@@ -20,6 +20,7 @@
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TestClock.h"
 #include "standins/host/HostServicesStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -58,10 +59,10 @@ class PageStateTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    ModuleServices().framework.savedChildFactory.store(&MakeSavedStateControl);
+    ControlServices().framework.savedChildFactory.store(&MakeSavedStateControl);
   }
   void TearDown() override {
-    ModuleServices().framework.savedChildFactory.store(nullptr);
+    ControlServices().framework.savedChildFactory.store(nullptr);
     EngineFixture::TearDown();
   }
   // A new page: its saved state is the header, the element blocks, its default style
@@ -475,7 +476,7 @@ TEST_F(PageStateTest, TheSamePageFromTheSameInputsSavesTheSameBytes) {
     ResetModule();
     CAttachBlock attach{12, testing::StandInHost().Handle(), 0, 0, nullptr};
     EXPECT_EQ(Execution(kCommandAttach, &attach), 1);
-    ModuleServices().framework.elementIdentifierCounter.store(0);
+    ControlServices().framework.elementIdentifierCounter.store(0);
     CElementRef made(BarePage());
     CPage& page = *static_cast<CPage*>(made.Get());
     page.SetName(u"PAGE_Commande");

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "controls/framework/element/SavedChildren.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 #include "engine/PageExports.h"
 #include "engine/ajax/AjaxRenderer.h"
 #include "engine/page/AliasCache.h"

@@ -1,5 +1,5 @@
 #include "controls/framework/registry/ControlTypeList.h"
-#include "engine/PageEngineProxy.h"
+#include "engine/host/PageEngineProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "controls/framework/registry/PropertyTable.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "engine/dialogs/BuiltInPagesResource.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/LanguageContext.h"
 #include "engine/routes/UrlRoutes.h"
 #include "engine/routes/tests/RouteFileBuilder.h"
 #include "engine/tests/EngineTestSupport.h"

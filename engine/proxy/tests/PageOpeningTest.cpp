@@ -1,4 +1,4 @@
-#include "engine/proxy/PageOpening.h"
+#include "engine/host/PageOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Languages.h"
-#include "engine/PageComponent.h"
-#include "engine/proxy/LanguageContext.h"
+#include "engine/host/Languages.h"
+#include "engine/host/PageComponent.h"
+#include "engine/host/LanguageContext.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XErrorModule31.h"

@@ -120,7 +120,7 @@ TEST_F(AllocationSweepTest, DecodingABlock) {
 TEST_F(AllocationSweepTest, ImportingAToken) {
   std::string text;
   {
-    CStateToken token(kKey);
+    CStateToken token(kKey, nullptr);
     token.Stream().Reset();
     for (int i = 0; i < 12; ++i) token.Stream().WriteDword(i * 7);
     token.Stream().WriteTaggedUtf8(u"row 12", true);
@@ -129,7 +129,7 @@ TEST_F(AllocationSweepTest, ImportingAToken) {
     text = out.GetText();
   }
   auto import = [&](int64_t) {
-    CStateToken token(kKey);
+    CStateToken token(kKey, nullptr);
     try {
       ASSERT_EQ(token.ImportBase64(text.c_str()), 1) << "an allocation failure is not an invalid token";
       EXPECT_EQ(token.Stream().ReadDwordValue(), 0);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,17 +73,9 @@ class CRunSource : public IByteRunSource {
 
 class StateTokenTest : public test::ProcessStateFixture {
  protected:
-  void SetUp() override {
-    ProcessStateFixture::SetUp();
-    m_holderScope.emplace(ModuleServices().foundation.requestHolder, &m_request);
-  }
-  void TearDown() override {
-    m_holderScope.reset();
-    ProcessStateFixture::TearDown();
-  }
   // A token of the key holding 7, "row 12", a digest of two runs and -1.
   std::string MakeText(const char16_t* key, uint8_t digestOut[20]) {
-    CStateToken token(key);
+    CStateToken token(key, &m_request);
     CSerialStream& stream = token.Stream();
     stream.Reset();
     stream.WriteDword(7);
@@ -118,7 +109,6 @@ class StateTokenTest : public test::ProcessStateFixture {
     }
   }
   CTestRequest m_request;
-  std::optional<CScopedService<IRequestHolder*>> m_holderScope;
 };
 
 TEST_F(StateTokenTest, RoundTripWithTheSameKey) {
@@ -126,7 +116,7 @@ TEST_F(StateTokenTest, RoundTripWithTheSameKey) {
   const std::string text = MakeText(u"key of the list", digest);
   EXPECT_EQ(m_request.digest.calls, (std::vector<std::string>{"begin", "add 3", "add 5", "end"}));
   EXPECT_EQ(m_request.digest.releases, 1);
-  CStateToken reader(u"key of the list");
+  CStateToken reader(u"key of the list", &m_request);
   ASSERT_EQ(reader.ImportBase64(text.c_str()), 1);
   EXPECT_EQ(reader.Stream().GetPosition(), 0u);
   EXPECT_TRUE(ReadsBack(reader, digest));
@@ -135,7 +125,7 @@ TEST_F(StateTokenTest, RoundTripWithTheSameKey) {
 TEST_F(StateTokenTest, AnotherKeyOrAlteredTextFailsCleanly) {
   uint8_t digest[20];
   const std::string text = MakeText(u"key of the list", digest);
-  CStateToken other(u"another key");
+  CStateToken other(u"another key", &m_request);
   EXPECT_FALSE(other.ImportBase64(text.c_str()) == 1 && ReadsBack(other, digest));
 
   // Every single-letter change is refused, or reads back as different fields;
@@ -145,7 +135,7 @@ TEST_F(StateTokenTest, AnotherKeyOrAlteredTextFailsCleanly) {
   for (size_t i = 0; i < letters; ++i) {
     std::string altered = text;
     altered[i] = kLetters[(std::strchr(kLetters, text[i]) - kLetters + 17) % 64];
-    CStateToken reader(u"key of the list");
+    CStateToken reader(u"key of the list", &m_request);
     if (reader.ImportBase64(altered.c_str()) == 1) {
       EXPECT_FALSE(ReadsBack(reader, digest)) << "letter " << i << " of " << text;
     } else {
@@ -161,7 +151,7 @@ TEST_F(StateTokenTest, StrictBase64) {
   } cases[] = {{"QUJD", true}, {"QUI=", true}, {"QQ==", true}, {"Q===", false}, {"QUJ", false},
                {"QU=D", false}, {"QUJD\r\n", false}, {"QU D", false}, {"QU-_", false}, {"", true}};
   for (const Case& c : cases) EXPECT_EQ(IsStrictBase64(c.text, std::strlen(c.text)), c.strict) << c.text;
-  CStateToken token(u"k");
+  CStateToken token(u"k", &m_request);
   for (const char* text : {static_cast<const char*>(nullptr), "", "QUJ", "QUJD\n", "AAAA", "////////"}) {
     EXPECT_EQ(token.ImportBase64(text), 0) << (text ? text : "(null)");
     EXPECT_EQ(token.Stream().GetLength(), 0u);
@@ -170,7 +160,7 @@ TEST_F(StateTokenTest, StrictBase64) {
 
 TEST_F(StateTokenTest, DigestObjectLifetime) {
   {
-    CStateToken token(u"k");
+    CStateToken token(u"k", &m_request);
     CRunSource empty({});
     EXPECT_TRUE(token.FeedEnumerator(empty));  // no run: still begun and ended
     EXPECT_EQ(m_request.digest.calls, (std::vector<std::string>{"begin", "end"}));
@@ -179,19 +169,19 @@ TEST_F(StateTokenTest, DigestObjectLifetime) {
 
   // Without a key and without the default key setting the stream cannot be set
   // up: the digest object is released before the error goes on.
-  EXPECT_THROW(CStateToken token(nullptr), CXError);
+  EXPECT_THROW(CStateToken token(nullptr, &m_request), CXError);
   EXPECT_EQ(m_request.digest.releases, 2);
   const CScopedService<std::shared_ptr<const CScramblerKeySetting>> defaultKey(
       ModuleServices().foundation.defaultScramblerKey,
       CCodecSettings::MakeDefaultScramblerKey(u"123456789012345678901234567890123456789"));
   {
-    CStateToken token(nullptr);
+    CStateToken token(nullptr, &m_request);
     EXPECT_NE(token.DigestObject(), nullptr);
   }
   EXPECT_EQ(m_request.digest.releases, 3);
 
   m_request.serving = false;  // outside a request
-  CStateToken token(u"k");
+  CStateToken token(u"k", &m_request);
   EXPECT_EQ(token.DigestObject(), nullptr);
   CRunSource source({"x"});
   EXPECT_FALSE(token.FeedEnumerator(source));
@@ -210,7 +200,7 @@ TEST_F(StateTokenTest, RowPositionToken) {
   int releases = 0;
   CCountedObject a(releases), b(releases), item(releases);
   {
-    CRowPositionToken token(u"k");
+    CRowPositionToken token(u"k", &m_request);
     for (int32_t kind : {51, 52, 79}) {
       token.SetKeyKind(kind);
       EXPECT_TRUE(token.HasRecordKey()) << kind;

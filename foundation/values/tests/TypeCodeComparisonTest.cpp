@@ -1,8 +1,9 @@
 // No library line compares a type code with a bare number: a value's type and an
 // element's kind are compared with their named constants (foundation/values/ValueData.h,
-// the kind catalogue) or tested with their groups. The check reads every library source
-// outside foundation/values (which owns the value types' numbers); its own fixture texts
-// show each form of comparison it finds.
+// the kind catalogue) or tested with their groups. Nor a property number: a property is
+// compared with its kProp constant (controls/framework/registry/PropertyList.h). The
+// check reads every library source outside foundation/values (which owns the value
+// types' numbers); its own fixture texts show each form of comparison it finds.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -192,6 +193,64 @@ std::vector<int> BareTypeCodeComparisons(std::string_view source) {
   return lines;
 }
 
+// Whether a name holds a property number: property, prop, nProperty, m_nProperty,
+// nLinkedProperty... (not propertyBits, kPropertyNumberCount, IsProperty).
+bool IsPropertyName(std::string_view name) {
+  if (name.starts_with("m_")) name.remove_prefix(2);
+  if (name.size() > 1 && name[0] == 'n' && std::isupper(static_cast<unsigned char>(name[1]))) name.remove_prefix(1);
+  if (name == "property" || name == "prop") return true;
+  for (const std::string_view end : {std::string_view("Property"), std::string_view("Prop")}) {
+    if (name.ends_with(end) && (name.size() == end.size() || std::isupper(static_cast<unsigned char>(name[0])))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The lines where a property number (a variable or member named as one) is compared with
+// a bare number, or a switch on it has a case that is a bare number. A bound of 0 (a
+// range check: property < 0, property >= 0) is no property.
+std::vector<int> BarePropertyNumberComparisons(std::string_view source) {
+  const std::vector<CToken> tokens = Tokens(source);
+  std::vector<int> lines;
+  const auto isBound = [&](size_t op, size_t number) {
+    return tokens[number].text == "0" && tokens[op].text != "==" && tokens[op].text != "!=";
+  };
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (!IsName(tokens[i]) || !IsPropertyName(tokens[i].text)) continue;
+    if (i + 1 < tokens.size() && tokens[i + 1].text == "(") continue;  // a function
+    if (i + 2 < tokens.size() && IsComparison(tokens[i + 1]) && IsNumber(tokens[i + 2]) && !isBound(i + 1, i + 2)) {
+      lines.push_back(tokens[i].line);
+    }
+    const size_t first = ReceiverStart(tokens, i);
+    if (first >= 2 && IsComparison(tokens[first - 1]) && IsNumber(tokens[first - 2]) && !isBound(first - 1, first - 2)) {
+      lines.push_back(tokens[i].line);
+    }
+    if (i >= 2 && tokens[i - 1].text == "(" && tokens[i - 2].text == "switch" && i + 1 < tokens.size() &&
+        tokens[i + 1].text == ")") {
+      CaseNumbers(tokens, i + 1, lines);
+    }
+  }
+  return lines;
+}
+
+TEST(TypeCodeComparisons, TheCheckFindsEveryFormOfABarePropertyNumber) {
+  const struct {
+    const char* text;
+    std::vector<int> lines;
+  } cases[] = {
+      {"if (property == 3) {}", {1}},
+      {"if (ref.m_nProperty != 21 && 118 == entry.nProperty) {}", {1, 1}},
+      {"if (property >= 124 && property <= 128) {}", {1, 1}},
+      {"if (property < 0 || property >= kPropertyNumberCount) {}", {}},
+      {"if (property == kPropCaption || IsPropertyInClass(property, 15)) {}", {}},
+      {"switch (property) {\n  case kPropHeight: break;\n  case 41: case 42: break;\n}", {3, 3}},
+      {"if (nLinkedProperty == 1 || propertyBits == 0 || kPropertyCount == 137) {}", {1}},
+      {"// property == 3\nconst char* s = \"property == 3\";", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BarePropertyNumberComparisons(c.text), c.lines) << c.text;
+}
+
 TEST(TypeCodeComparisons, TheCheckFindsEveryFormOfABareNumber) {
   const struct {
     const char* text;
@@ -215,7 +274,7 @@ TEST(TypeCodeComparisons, TheCheckFindsEveryFormOfABareNumber) {
   for (const auto& c : cases) EXPECT_EQ(BareTypeCodeComparisons(c.text), c.lines) << c.text;
 }
 
-TEST(TypeCodeComparisons, NoLibraryLineComparesATypeCodeWithABareNumber) {
+TEST(TypeCodeComparisons, NoLibraryLineComparesATypeCodeOrAPropertyWithABareNumber) {
   namespace fs = std::filesystem;
   const fs::path root(QZ_SOURCE_DIR);
   size_t files = 0;
@@ -236,13 +295,16 @@ TEST(TypeCodeComparisons, NoLibraryLineComparesATypeCodeWithABareNumber) {
       text << in.rdbuf();
       ++files;
       for (int line : BareTypeCodeComparisons(text.str())) found.push_back(relative + ":" + std::to_string(line));
+      for (int line : BarePropertyNumberComparisons(text.str())) {
+        found.push_back(relative + ":" + std::to_string(line) + " (a property)");
+      }
     }
   }
   EXPECT_GT(files, 100u);
   EXPECT_TRUE(found.empty()) << [&] {
     std::string list;
     for (const std::string& place : found) list += "\n  " + place;
-    return "type codes compared with bare numbers:" + list;
+    return "type codes or property numbers compared with bare numbers:" + list;
   }();
 }
 

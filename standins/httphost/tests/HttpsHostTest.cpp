@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "demo/DemoSupport.h"
-#include "engine/PageComponent.h"
+#include "engine/host/PageComponent.h"
 #include "foundation/values/Value.h"
 #include "functions/FunctionTable.h"
 #include "standins/host/HostStub.h"

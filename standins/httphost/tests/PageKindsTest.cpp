@@ -136,10 +136,11 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       // The pager's links to the table's pages, the first one the current page.
       {"PGR_Commandes", {"<div class=\"qz-html\"><li class=\"premier\"><a class=", "TABLE_Commandes=2\""}},
       // The site map's nested tables; the way down to this page, which ends it as text
-      // (outside a request the links that post the page back have no address: left out).
+      // (outside a request the links that post the page back are relative to the page).
       {"PLAN_Site", {"<div class=\"qz-html\"><table ", ">Contact</a>"}},
-      {"FIL_Ariane", {"<div class=\"qz-html\"><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
-                      "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">"}},
+      {"FIL_Ariane", {"<div class=\"qz-html\"><a class=\"FIL_Ariane_0 FIL_Ariane_0\" href=\"?QZ_ACTION_=CLICSMP;FIL_Ariane;0\"",
+                      ">Accueil</a><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
+                      "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">D\u00e9monstration</span>"}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);

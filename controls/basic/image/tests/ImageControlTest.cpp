@@ -19,6 +19,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/AllocationSweep.h"
 #include "platform/TextCodec.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -81,7 +82,7 @@ using ImagePtr = std::unique_ptr<CImageControl, void (*)(CImageControl*)>;
 class ImageControlTest : public ElementFixture {
  protected:
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     ElementFixture::TearDown();
   }
   static ImagePtr Image(int32_t kind = kImageKindAuto) {
@@ -182,9 +183,9 @@ TEST_F(ImageControlTest, DisplayPropertiesNeedADrawnKindUnlessTheHostEvaluates) 
     ImagePtr image = Image(kind);
     EXPECT_EQ(SetError(*image, 73, Int(72)), drawn ? 0 : errors::kErrPropertyImageKindRefused);
     EXPECT_EQ(SetError(*image, 114, Int(2)), drawn ? 0 : errors::kErrPropertyImageKindRefused);
-    ModuleServices().framework.hostFlag4.store(true);
+    ControlServices().framework.hostFlag4.store(true);
     EXPECT_EQ(SetError(*image, 73, Int(72)), 0);
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
   }
 }
 
@@ -361,9 +362,9 @@ TEST_F(ImageControlTest, TheBlockRoundTripsAndAVersion5BlockKeepsTheDefaults) {
   // Stored, not loaded: the controls' tests run without a painter service.
   ImagePtr image = Image(kImageKindStored);
   image->SetImagePart({1, 2, 30, 40});
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   ASSERT_EQ(SetError(*image, 73, Int(72)), 0);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   image->SetImageOption(kImageOptionList, true);
   image->SetTemporisation(2500);
   image->SetPropertyByNumber(31, Int(1), 0);

@@ -15,6 +15,7 @@
 
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/masks/InputMask.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/testing/TestAllocator.h"
 #include "platform/TextCodec.h"
@@ -38,7 +39,7 @@ class MaskFixture : public ProcessStateFixture {
     ProcessStateFixture::SetUp();
     ResetRegionalSettingsForTesting();
     m_systemLocale.emplace(ModuleServices().masks.systemLocale, nullptr);
-    m_numericOverrides.emplace(ModuleServices().masks.numericOverrides, nullptr);
+    m_numericOverrides.emplace(ControlServices().masks.numericOverrides, nullptr);
   }
   void TearDown() override {
     m_numericOverrides.reset();
@@ -70,12 +71,12 @@ class MaskFixture : public ProcessStateFixture {
   }
   // Overrides one numeric setting for the rest of the test.
   static void OverrideNumeric(int32_t kind, std::u16string_view text) {
-    OverrideNumericSeparator(ModuleServices().masks.numericOverrides, kind, text);
+    OverrideNumericSeparator(ControlServices().masks.numericOverrides, kind, text);
   }
   // Takes every numeric override back.
   void ClearNumericOverrides() {
     m_numericOverrides.reset();
-    m_numericOverrides.emplace(ModuleServices().masks.numericOverrides, nullptr);
+    m_numericOverrides.emplace(ControlServices().masks.numericOverrides, nullptr);
   }
 
  private:

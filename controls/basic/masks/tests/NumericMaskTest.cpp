@@ -1,3 +1,4 @@
+#include "controls/ControlServices.h"
 #include "controls/basic/masks/NumericMask.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ class NumericMaskTest : public test::MaskFixture {
   }
 
  private:
-  const CScopedService<MaskWarningReporter> m_reporter{ModuleServices().masks.maskWarningReporter, &Record};
+  const CScopedService<MaskWarningReporter> m_reporter{ControlServices().masks.maskWarningReporter, &Record};
 };
 
 struct NumericFormatCase {

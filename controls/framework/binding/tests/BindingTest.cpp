@@ -8,6 +8,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/text/TextCompare.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -352,7 +353,7 @@ class CRecordingRuntime final : public IHostBindingRuntime {
 class VariableBindingTest : public BindingTest {
  protected:
   CRecordingRuntime runtime;
-  const CScopedService<IHostBindingRuntime*> m_runtime{ModuleServices().framework.bindingRuntime, &runtime};
+  const CScopedService<IHostBindingRuntime*> m_runtime{ControlServices().framework.bindingRuntime, &runtime};
 };
 
 TEST_F(VariableBindingTest, BindsOnceLoadsStoresAndUnbindsWithTheBinding) {
@@ -380,14 +381,14 @@ TEST_F(VariableBindingTest, BindsOnceLoadsStoresAndUnbindsWithTheBinding) {
 }
 
 TEST_F(VariableBindingTest, HostFlag4KeepsTheDesignedText) {
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   CControlBinding binding;
   binding.SetBindingText(element, u":gsName", nullptr);
   EXPECT_TRUE(runtime.log.empty());  // not bound in this mode
   EXPECT_TRUE(binding.m_sBindingSaved.Equals(u":gsName"));
   binding.m_sBinding.Set(nullptr);
   EXPECT_EQ(std::u16string(binding.GetBindingText()), u":gsName");  // the designed text stands in
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_EQ(std::u16string(binding.GetBindingText()), u"");
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/errors/XError.h"
 #include "platform/Sync.h"
 #include "standins/host/HostServicesStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -96,11 +97,11 @@ TEST_F(ControlBehaviourTest, CaptionStates) {
   m_services.SetAnswer("EvaluateText", 0);
   EXPECT_THROW(button->GetPropertyByNumber(3, out), CXError);
   // In host mode 4 an empty text leaves a caption whose state is not 0.
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   RequireRefOk(value.SetText(u""));
   button->SetPropertyByNumber(3, value, 0);
   EXPECT_EQ(button->GetCaptionState(), 1);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
 }
 
 TEST_F(ControlBehaviourTest, HostQueries) {
@@ -195,9 +196,9 @@ TEST_F(ControlBehaviourTest, SitePathsMapIntoThePhysicalRoot) {
     EXPECT_EQ(c.mapped ? out : u"", c.result);
   }
   std::u16string out;
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   EXPECT_FALSE(MapSitePath(*image, u"C:\\Site\\a.png", out));
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   page.physicalRoot.clear();
   EXPECT_FALSE(MapSitePath(*image, u"C:\\Site\\a.png", out));
 }

@@ -13,6 +13,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -77,10 +78,10 @@ class ControlStateTest : public ElementFixture {
  protected:
   void SetUp() override {
     ElementFixture::SetUp();
-    ModuleServices().framework.savedChildFactory.store(&MakeStateControl);
+    ControlServices().framework.savedChildFactory.store(&MakeStateControl);
   }
   void TearDown() override {
-    ModuleServices().framework.savedChildFactory.store(nullptr);
+    ControlServices().framework.savedChildFactory.store(nullptr);
     ElementFixture::TearDown();
   }
   static Bytes Saved(CElement& element, const CSerialOptions& options = {}) {

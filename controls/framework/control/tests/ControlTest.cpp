@@ -6,6 +6,7 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/facades/ControlFacade.h"
 #include "foundation/errors/XError.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -78,10 +79,10 @@ TEST_F(ControlTest, CodeMayMoveOrResizeOnlyWhatTheBindingAllows) {
   // A size change is also allowed by the owner's option bit 0; host flag 4 allows all.
   CTestControl* other = AddTestControl(&page, u"F");
   EXPECT_EQ(ErrorOfSet(other, 6, 30), 310113);
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   EXPECT_EQ(ErrorOfSet(other, 6, 30), 0);
   EXPECT_EQ(ErrorOfSet(other, 41, 3), 0);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
 }
 
 TEST_F(ControlTest, PositionsFollowTheOwnersPaddingAndThePageOffset) {
@@ -251,11 +252,11 @@ TEST_F(ControlTest, PainterNotificationsAndHelpers) {
   EXPECT_EQ(edit->painterLog,
             (std::vector<std::string>{"NotifyState 39,0,0", "Notify 1,2,0", "NotifyEx 3,4,-2147483648,0"}));
   edit->painterLog.clear();
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   edit->PainterNotify(1, 2);
   edit->PainterNotifyEx(3, 4);
   edit->PainterNotifyState(5, 6);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   EXPECT_EQ(edit->painterLog, (std::vector<std::string>{"NotifyState 5,6,0"}));
   edit->painterLog.clear();
   edit->GetPainter()->SetSuspended(true);

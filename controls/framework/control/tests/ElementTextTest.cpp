@@ -11,6 +11,7 @@
 #include "controls/framework/control/tests/ControlTestSupport.h"
 #include "foundation/strings/RefBuffer.h"
 #include "standins/host/HostServicesStub.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -27,7 +28,7 @@ class ElementTextTest : public ElementFixture {
     m_services.Reset();
   }
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     page.m_holder.Detach(false, false);
     m_services.Reset();
     for (IHostLocale* locale : m_locales) locale->Release();
@@ -107,7 +108,7 @@ TEST_F(ElementTextTest, GreekPageAnswersProceduresInUtf8) {
 TEST_F(ElementTextTest, HostMode4TakesTheLocalesUpThePageChain) {
   CTestControl* box = AddTestControl(&page, u"Box");
   CTestControl* edit = AddTestControl(box, u"E");
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   uint32_t codePage = 0;
   EXPECT_TRUE(edit->QueryCodePage(codePage));  // no locale anywhere: 1252, still true
   EXPECT_EQ(codePage, 1252u);

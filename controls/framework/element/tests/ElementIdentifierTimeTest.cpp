@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "controls/framework/element/ElementIdentifier.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/time/Clock.h"
 #include "foundation/core/ModuleServices.h"
@@ -45,7 +46,7 @@ uint32_t Tick(uint64_t id) { return uint32_t(id) & 0xFFFFu; }
 
 TEST(ElementIdentifierTime, AScopeReadsTheClockOnceAndKeepsIdentifiersDistinct) {
   CMovingClock clock;
-  ModuleServices().framework.elementIdentifierCounter.store(10);
+  ControlServices().framework.elementIdentifierCounter.store(10);
   std::set<uint64_t> ids;
   uint64_t first = 0;
   {
@@ -84,7 +85,7 @@ TEST(ElementIdentifierTime, AScopesRunsOfCounterValuesKeepTheSequence) {
   CMovingClock clock;
   for (const uint16_t start : {uint16_t{0}, uint16_t{65500}}) {
     SCOPED_TRACE(start);
-    ModuleServices().framework.elementIdentifierCounter.store(start);
+    ControlServices().framework.elementIdentifierCounter.store(start);
     uint16_t expected = start;
     {
       const CElementIdentifierTimeScope scope;
@@ -93,7 +94,7 @@ TEST(ElementIdentifierTime, AScopesRunsOfCounterValuesKeepTheSequence) {
     EXPECT_EQ(Counter(NewElementIdentifier()), expected++);
   }
 
-  ModuleServices().framework.elementIdentifierCounter.store(100);
+  ControlServices().framework.elementIdentifierCounter.store(100);
   std::set<uint32_t> counters;
   {
     const CElementIdentifierTimeScope scope;

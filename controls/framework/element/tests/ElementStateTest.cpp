@@ -11,6 +11,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -82,10 +83,10 @@ class ElementStateTest : public ElementFixture {
  protected:
   void SetUp() override {
     ElementFixture::SetUp();
-    ModuleServices().framework.savedChildFactory.store(&MakeStateKind);
+    ControlServices().framework.savedChildFactory.store(&MakeStateKind);
   }
   void TearDown() override {
-    ModuleServices().framework.savedChildFactory.store(nullptr);
+    ControlServices().framework.savedChildFactory.store(nullptr);
     EXPECT_EQ(CCloneLinks::Count(), 0u);
     ElementFixture::TearDown();
   }
@@ -402,7 +403,7 @@ inline int32_t UnbuiltKind() {
 }
 
 TEST_F(ElementStateTest, WithoutAFactoryChildrenComeFromTheRegistrysRows) {
-  ModuleServices().framework.savedChildFactory.store(nullptr);
+  ControlServices().framework.savedChildFactory.store(nullptr);
   // A page (not allowed in saved lists), a code above the table, and a kind allowed
   // whose creator is not built yet.
   for (const int32_t type : {1, 200, -5, UnbuiltKind()}) {

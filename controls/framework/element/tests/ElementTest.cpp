@@ -11,6 +11,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/testing/TestClock.h"
 #include "foundation/values/Value.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -23,9 +24,9 @@ TEST_F(ElementTest, IdentifiersComeFromTheClockTheCounterAndTheTickCount) {
   clock.utc = CSystemTime{2024, 2, 4, 29, 12, 45, 30, 250};
   constexpr uint32_t kSeconds = 1709210730;  // 2024-02-29 12:45:30 UTC
   clock.tick = 0xABCD1234u;
-  const CScopedService<uint32_t> base(ModuleServices().framework.elementIdentifierBase,
+  const CScopedService<uint32_t> base(ControlServices().framework.elementIdentifierBase,
                                       kElementIdentifierBaseInitialised);
-  const CScopedService<uint16_t> counter(ModuleServices().framework.elementIdentifierCounter, 0xFFFE);
+  const CScopedService<uint16_t> counter(ControlServices().framework.elementIdentifierCounter, 0xFFFE);
 
   const uint64_t expectedHigh = (kSeconds & 0x0FFFFFFFu) + 0x20000000u;
   const struct {

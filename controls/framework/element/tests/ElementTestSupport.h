@@ -12,6 +12,7 @@
 #include "controls/framework/element/PageSite.h"
 #include "controls/framework/registry/PropertyTable.h"
 #include "controls/framework/visit/ElementVisitHelper.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/core/HostAllocator.h"
 #include "foundation/values/ValueHooks.h"
@@ -73,10 +74,12 @@ class CTestPage final : public CTestElement, public IPageSite {
   IHostSourceResolver* GetSourceResolver() override { return pSourceResolver; }
   IBrowserServices* GetBrowserServices() override { return pBrowserServices; }
   IPageEngineLink* GetPageEngineLink() override { return pEngineLink; }
+  IRequestHolder* GetRequestHolder() override { return pRequestHolder; }
 
   uint32_t m_flags = 0;
   IBrowserServices* pBrowserServices = nullptr;
   IPageEngineLink* pEngineLink = nullptr;
+  IRequestHolder* pRequestHolder = nullptr;
   IHostSourceResolver* pSourceResolver = nullptr;
   int32_t m_runMode = 0;
   CHostObjectHolder m_holder;
@@ -102,7 +105,7 @@ class ElementFixture : public ::testing::Test {
     testing::StandInHost().Reset();
     m_allocatorScope.emplace(ModuleServices().foundation.hostAllocator, testing::StandInHostAllocator());
     ASSERT_EQ(bInitVKConvFromVM(testing::StandInHost().Handle(), 2, 1), 1);
-    m_propertyNames.emplace(ModuleServices().framework.propertyNameLoader, &TestPropertyNames);
+    m_propertyNames.emplace(ControlServices().framework.propertyNameLoader, &TestPropertyNames);
   }
   void TearDown() override {
     m_propertyNames.reset();

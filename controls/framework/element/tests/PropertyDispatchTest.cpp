@@ -6,6 +6,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/values/Value.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 
 namespace qz::test {
@@ -162,9 +163,9 @@ TEST_F(PropertyDispatchTest, ChangesAreRecordedOncePerNotifiedCallWhileThePageTr
   // Host flag 4 and the untracked kinds record nothing.
   page.changes.clear();
   page.m_runMode = 1;
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   control->SetPropertyByNumber(kPropState, Int(1), 1);
-  ModuleServices().framework.hostFlag4.store(false);
+  ControlServices().framework.hostFlag4.store(false);
   control->m_type = 58;
   control->SetPropertyByNumber(kPropState, Int(1), 1);
   EXPECT_TRUE(page.changes.empty());

@@ -26,9 +26,10 @@ TEST(HostEntryGuardTest, NoHostEntryOfTheModulesIsUnguarded) {
 }
 
 TEST(HostEntryGuardTest, CatchesTheTestKindsUnguardedEntries) {
-  const std::vector<CEntryFault> faults =
-      FindUnguardedEntriesIn(QZ_SOURCE_DIR, {"controls/framework/facades/tests/UnguardedKindFacade.h",
-                                             "controls/framework/facades/tests/UnguardedKindFacade.cpp"});
+  const std::vector<CEntryFault> faults = FindUnguardedEntriesIn(
+      QZ_SOURCE_DIR, {"controls/framework/facades/ElementFacade.h", "controls/framework/facades/ControlFacade.h",
+                      "controls/framework/facades/tests/UnguardedKindFacade.h",
+                      "controls/framework/facades/tests/UnguardedKindFacade.cpp"});
   EXPECT_EQ(Described(faults), (std::vector<std::string>{"CUnguardedKindFacade::CountChildren: not noexcept",
                                                          "CUnguardedKindFacade::SetTitle: unguarded body"}));
 }
@@ -42,27 +43,40 @@ TEST(HostEntryGuardTest, TellsGuardedBodiesFromUnguardedOnes) {
   };
   const Case cases[] = {
       {"a guard with work before it",
-       "class CXFacade { virtual int F(int& n) noexcept { n = 0; return Guarded(0, [&] { return G(); }); } };", ""},
+       "class QZ_HOST_CALLED CXFacade { virtual int F(int& n) noexcept { n = 0; return Guarded(0, [&] { return G(); "
+       "}); } };",
+       ""},
       {"a templated guard",
-       "class CXFacade { virtual int F() noexcept { return GuardedEntry<int>(0, [&] { return G(); }); } };", ""},
+       "class QZ_HOST_CALLED CXFacade { virtual int F() noexcept { return GuardedEntry<int>(0, [&] { return G(); }); } "
+       "};",
+       ""},
       {"casts and constants",
-       "class CXFacade { virtual int F() noexcept { return static_cast<int>(m_n) ? 1 : 0; } int m_n; };", ""},
+       "class QZ_HOST_CALLED CXFacade { virtual int F() noexcept { return static_cast<int>(m_n) ? 1 : 0; } int m_n; };",
+       ""},
       {"a call in a comment or a text",
-       "class CXFacade { virtual const char* F() noexcept { return \"G()\"; /* G() */ } };", ""},
+       "class QZ_HOST_CALLED CXFacade { virtual const char* F() noexcept { return \"G()\"; /* G() */ } };", ""},
       {"a call after the guard",
-       "class CXFacade { virtual int F() noexcept { GuardedEntry([&] { G(); }); return H(); } };",
+       "class QZ_HOST_CALLED CXFacade { virtual int F() noexcept { GuardedEntry([&] { G(); }); return H(); } };",
        "CXFacade::F: unguarded body"},
-      {"an allocation", "class CXFacade { virtual void* F() noexcept { return new int; } };",
+      {"an allocation", "class QZ_HOST_CALLED CXFacade { virtual void* F() noexcept { return new int; } };",
        "CXFacade::F: unguarded body"},
-      {"a templated call", "class CXFacade { virtual int F() noexcept { return Get<int>(1); } };",
+      {"a templated call", "class QZ_HOST_CALLED CXFacade { virtual int F() noexcept { return Get<int>(1); } };",
        "CXFacade::F: unguarded body"},
       {"a body out of its class",
-       "class CXFacade { virtual int F() noexcept; };\nint CXFacade::F() noexcept { return G(); }",
+       "class QZ_HOST_CALLED CXFacade { virtual int F() noexcept; };\nint CXFacade::F() noexcept { return G(); }",
        "CXFacade::F: unguarded body"},
       {"a derived host class",
-       "class IPostedValueHandler {};\nclass CY final : public IPostedValueHandler { int F() override { return 0; } };",
+       "class QZ_HOST_CALLED IPostedValueHandler {};\nclass CY final : public IPostedValueHandler { int F() override { "
+       "return 0; } };",
        "CY::F: not noexcept"},
+      {"a class derived through a level template",
+       "class QZ_HOST_CALLED CB {};\ntemplate <class H> class TLevel : public H {};\n"
+       "class CY : public TLevel<CB> { virtual int F() noexcept { return G(); } };",
+       "CY::F: unguarded body"},
+      {"a marked class, whatever its name", "class QZ_HOST_CALLED CItemLink { virtual void AddRef(); };",
+       "CItemLink::AddRef: not noexcept"},
       {"a class the host does not see", "class CY { virtual int F() { return G(); } };", ""},
+      {"a facade's name without the mark", "class CYFacade { virtual int F() { return G(); } };", ""},
       {"an unguarded export", "QZ_EXPORT int Fn(int a) { return G(a); }", "Fn: unguarded body"},
       {"a guarded export", "QZ_EXPORT int Fn(int a) { return Guarded<int>([&] { return G(a); }); }", ""},
   };

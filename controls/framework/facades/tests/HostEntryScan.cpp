@@ -13,9 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The roots of the host-visible classes besides the ones named ...Facade.
-const std::set<std::string> kHostRoots = {"CElementFacade",    "IFacadeImageFields", "IPageEngineMain",
-                                          "IPageEngineSecond", "CPageEngineProxy",   "IPostedValueHandler"};
+// The mark of a class the host calls (foundation/errors/EntryGuard.h).
+const std::string kHostMark = "QZ_HOST_CALLED";
+// Words of a base clause that name no class.
+const std::set<std::string> kNotBases = {"public", "protected", "private", "virtual", "std", "typename"};
 // Words followed by a parenthesis that call nothing.
 const std::set<std::string> kNotCalls = {
     "if",         "while",    "for",      "switch",   "return",      "sizeof",
@@ -200,11 +201,20 @@ class CScanner {
         p = q;
         continue;
       }
+      // The words between the key and the name: the mark, attributes.
+      bool marked = false;
       size_t r = q;
-      while (r < m.size() && std::isspace(static_cast<unsigned char>(m[r]))) ++r;
-      size_t s = r;
-      while (s < m.size() && IsWord(m[s])) ++s;
-      const std::string name = m.substr(r, s - r);
+      std::string name;
+      size_t s = q;
+      while (true) {
+        while (r < m.size() && std::isspace(static_cast<unsigned char>(m[r]))) ++r;
+        s = r;
+        while (s < m.size() && IsWord(m[s])) ++s;
+        name = m.substr(r, s - r);
+        if (name != kHostMark) break;
+        marked = true;
+        r = s;
+      }
       if (name.empty()) {
         p = q;
         continue;
@@ -212,21 +222,33 @@ class CScanner {
       size_t t = s;
       while (t < m.size() && m[t] != '{' && m[t] != ';' && m[t] != '>' && m[t] != ',' && m[t] != '(' && m[t] != ')' &&
              m[t] != '=') {
+        if (m[t] == ':' && m[t + 1] != ':' && m[t - 1] != ':') {
+          // The base clause: a base's template arguments are its bases too (a level
+          // template derives from the level it is given).
+          while (t < m.size() && m[t] != '{' && m[t] != ';') ++t;
+          break;
+        }
         ++t;
       }
       if (t >= m.size() || m[t] != '{') {
         p = q;
         continue;
       }
+      if (marked) m_marked.insert(name);
       const std::string head = m.substr(s, t - s);
       const size_t colon = head.find(':');
       if (colon != std::string::npos) {
-        std::stringstream bases(head.substr(colon + 1));
-        std::string base;
-        while (std::getline(bases, base, ',')) {
-          size_t start = 0;
-          const std::string last = WordBefore(base, base.size(), start);
-          if (!last.empty()) m_bases[name].insert(last);
+        const std::string clause = head.substr(colon + 1);
+        for (size_t i = 0; i < clause.size();) {
+          if (!IsWord(clause[i])) {
+            ++i;
+            continue;
+          }
+          size_t j = i;
+          while (j < clause.size() && IsWord(clause[j])) ++j;
+          const std::string base = clause.substr(i, j - i);
+          if (!kNotBases.count(base) && !std::isdigit(static_cast<unsigned char>(base[0]))) m_bases[name].insert(base);
+          i = j;
         }
       }
       const size_t close = Closing(m, t);
@@ -237,8 +259,7 @@ class CScanner {
   }
 
   bool IsHost(const std::string& cls, int depth) {
-    if (kHostRoots.count(cls)) return true;
-    if (cls.size() > 6 && cls.compare(cls.size() - 6, 6, "Facade") == 0) return true;
+    if (m_marked.count(cls)) return true;
     if (depth > 32) return false;
     auto it = m_bases.find(cls);
     if (it == m_bases.end()) return false;
@@ -352,6 +373,7 @@ class CScanner {
 
   std::map<std::string, CSource> m_files;
   std::map<std::string, std::set<std::string>> m_bases;
+  std::set<std::string> m_marked;
   std::map<std::string, std::vector<CClassSpan>> m_spans;
   std::set<size_t> m_seen;
   std::vector<CEntryFault> m_faults;

@@ -1,9 +1,11 @@
 #pragma once
 // Reads the sources of the modules and finds every host entry that is not guarded.
 //
-// A host entry is a virtual operation of a host-visible class (a class named ...Facade,
-// or one derived from the manager's interfaces, the proxy or the posted-value handler:
-// kHostRoots) or an export (QZ_EXPORT). An operation is guarded when it is declared
+// A host entry is a virtual operation of a host-visible class or an export
+// (QZ_EXPORT). A class is host-visible when it carries the mark QZ_HOST_CALLED
+// (foundation/errors/EntryGuard.h) or derives from one that does, a base's template
+// arguments counted among its bases (a level template derives from what it is given);
+// its name does not matter. An operation is guarded when it is declared
 // noexcept and its body is one call of the guard family (a function named Guarded...)
 // plus nothing that can throw: what lies outside the guard calls no function, makes
 // nothing with new and throws nothing. Exports keep the declaration the C headers

@@ -8,6 +8,7 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/indexed/IndexedElements.h"
 #include "controls/framework/items/tests/ItemTestSupport.h"
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
@@ -325,6 +326,40 @@ TEST_F(IndexedElementsTest, SiteMapPathItemsWithinTheirCount) {
     EXPECT_THROW(element->GetPropertyByNumber(55, value), CXPropNomImplemente);
   }
   EXPECT_EQ(path->texts.size(), 6u);
+}
+
+// The factory makes a tree's node element and a site map path's item element for their
+// owner (a host creating either by its type number): each designates nothing yet.
+TEST_F(IndexedElementsTest, TheFactoryMakesNodeAndPathItemsThatDesignateNothing) {
+  auto* tree = new CTestTree(&page);
+  page.AddChild(tree, true);
+  tree->Release();
+  auto* path = new CTestPath(&page);
+  page.AddChild(path, true);
+  path->Release();
+  for (const auto& [type, owner] : {std::pair<int32_t, CElement*>{kTypeTreeElement, tree},
+                                    std::pair<int32_t, CElement*>{kTypeSiteMapPathElement, path}}) {
+    CElement* made = nullptr;
+    ASSERT_EQ(CreateControl(type, owner, false, made), 1) << type;
+    CElementRef element(made);
+    EXPECT_EQ(element->GetTypeCode(), type);
+    EXPECT_EQ(element->GetOwner(), owner);
+    CElementFacade* facade = element->GetFacade();
+    ASSERT_NE(facade, nullptr);
+    facade->Release();
+    CValue value;
+    element->GetPropertyByNumber(1, value);
+    if (type == kTypeTreeElement) {
+      int32_t integer = 0;
+      static_cast<void>(value.GetInt(integer));
+      EXPECT_EQ(integer, -1);
+    } else {
+      EXPECT_EQ(TextOf(value), u"");
+      RequireRefOk(value.SetText(u"t"));
+      element->SetPropertyByNumber(3, value, 0);
+      EXPECT_TRUE(path->texts.empty());
+    }
+  }
 }
 
 TEST_F(IndexedElementsTest, ChildLinksAreNamedAndRoundTrip) {

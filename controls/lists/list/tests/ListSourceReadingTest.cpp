@@ -161,17 +161,21 @@ TEST_F(ListSourceReadingTest, PositionTokensCarryARecordNumberOrAKeyDigest) {
   for (const int32_t fileKind : {52, 60}) {
     SCOPED_TRACE(fileKind);
     m_context.SetFileKind(u"CUSTOMER", fileKind);
+    // The lists reach the request through their page (the page of a manager).
+    CTestPage page(u"PAGE");
     ListPtr list = BoundList(kSourceBrowsedFile, 10);
+    page.AddChild(list.get(), true);
     list->Refresh(2, nullptr);
     EXPECT_EQ(list->GetRowPositionText(7, 1, nullptr).empty(), fileKind == 60);
     CTestTokenRequest request;
-    CScopedService<IRequestHolder*> holderScope(ModuleServices().foundation.requestHolder, &request);
+    page.pRequestHolder = &request;
     CXError error;
     const std::string token = list->GetRowPositionText(7, 1, &error);
     EXPECT_TRUE(error.IsCleared());
     ASSERT_FALSE(token.empty());
     // Another list of the same file finds the row, reading further records for it.
     ListPtr other = BoundList(kSourceBrowsedFile, 3);
+    page.AddChild(other.get(), true);
     other->Refresh(2, nullptr);
     ASSERT_EQ(other->GetRowCount(), 6);
     int32_t found = 0;

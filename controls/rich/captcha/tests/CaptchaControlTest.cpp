@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "controls/framework/element/HostObjectHolder.h"
+#include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/element/tests/ElementTestSupport.h"
 #include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/rich/captcha/CaptchaEventHelper.h"
 #include "controls/rich/captcha/CaptchaGenerator.h"
 #include "controls/rich/captcha/CaptchaWarp.h"
 #include "foundation/core/ByteBuffer.h"
+#include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/core/RandomSource.h"
 #include "foundation/errors/XError.h"
@@ -54,7 +56,7 @@ class CScriptedRandom final : public IRandomSource {
 class CaptchaControlTest : public ElementFixture {
  protected:
   void TearDown() override {
-    ModuleServices().framework.hostFlag4.store(false);
+    ControlServices().framework.hostFlag4.store(false);
     ElementFixture::TearDown();
   }
   static CaptchaPtr Captcha() {
@@ -133,7 +135,7 @@ TEST_F(CaptchaControlTest, EachClassDrawsItsCountedCharactersOnly) {
 // In the deterministic mode the shared generator draws the characters (v mod 10 for
 // digits) and every distortion draw is its mean; the sign steps still take place.
 TEST_F(CaptchaControlTest, TheDeterministicModeRepeatsAndDrawsMeans) {
-  ModuleServices().framework.hostFlag4.store(true);
+  ControlServices().framework.hostFlag4.store(true);
   CaptchaPtr captcha = Captcha();
   captcha->SetClassEnabled(kCaptchaLowerCase, false);
   SeedSharedCaptchaGenerator(7);

@@ -463,5 +463,78 @@ TEST_F(DashboardGridTest, UserActionsNeedEditModeAndTheirAllowedAction) {
   }
 }
 
+// A posted move or resize keeps every visible widget inside the grid's columns and off
+// the cells of the others; one that does not is refused with 310193 and the
+// arrangement stays as it was.
+TEST_F(DashboardGridTest, PostedArrangementsStayInsideTheGridAndOffOtherWidgets) {
+  struct Case {
+    int32_t event;
+    const char* posted;
+    bool done;
+  } cases[] = {
+      {19, "A,1,0,1,1,0,1.B,2,2,1,1,0,1", true},
+      {19, "A,0,2,1,1,0,1.B,0,0,1,1,0,1", true},   // two widgets change places
+      {19, "A,0,0,1,1,0,1.B,99,2,1,1,0,1", false},  // column 99 of 3
+      {19, "A,0,0,1,1,0,1.B,3,0,1,1,0,1", false},
+      {19, "A,0,0,1,1,0,1.B,0,0,1,1,0,1", false},   // onto A
+      {20, "A,0,0,2,2,0,1.B,1,1,1,1,0,1", false},   // A grows over B
+      {20, "A,0,0,1,1,0,1.B,2,2,2,1,0,1", false},   // B grows past the last column
+      {20, "A,0,0,3,1,0,1.B,2,2,1,1,0,1", true},
+      {19, "A,0,0,1,1,0,1.B,1,0,1,1,0,1.C,1,0,1,1,0,1", true},  // C is hidden: its cell is free
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.event) + " " + c.posted);
+    BoardPtr board = Board();
+    AddAt(*board, u"A", 0, 0);
+    AddAt(*board, u"B", 2, 2);
+    if (std::strstr(c.posted, "C,")) AddAt(*board, u"C", 1, 0, 1, 1, false);
+    const std::string before = Utf8(board->Widgets().BuildArrangementText());
+    board->SetEditMode(kDashboardAllActions);
+    CDashboardWidgetArray posted;
+    ASSERT_TRUE(posted.ParseArrangementText(Utf16(c.posted), nullptr));
+    CXError error;
+    EXPECT_EQ(board->ProcessUserEvent(c.event, 0, &posted, &error), c.done ? 0 : 1);
+    if (c.done) {
+      EXPECT_TRUE(error.IsCleared());
+      EXPECT_NE(Utf8(board->Widgets().BuildArrangementText()), before);
+    } else {
+      EXPECT_EQ(error.GetId(), errors::kErrBadDashboardLayout);
+      EXPECT_EQ(Utf8(board->Widgets().BuildArrangementText()), before);
+    }
+  }
+}
+
+// The size in pixels gives spans of whole cells, the first one 150 wide and every
+// further one 160 (the spacing between); a span that must be cut to keep the widget
+// inside the columns left of its cell is reported as a corrected size.
+TEST_F(DashboardGridTest, SizeInPixelsGivesSpansAndReportsACut) {
+  struct Case {
+    int32_t column, width, height;
+    const char* spans;  // columns x rows taken
+    bool corrected;
+  } cases[] = {
+      {-1, 500, 100, "4x1", false},  // no cell yet: the spans as computed
+      {-1, 150, 150, "1x1", false},
+      {-1, 151, 151, "2x2", false},
+      {-1, 310, 310, "2x2", false},
+      {-1, 311, 311, "3x3", false},
+      {0, 500, 100, "3x1", true},  // 4 columns do not fit in 3
+      {0, 470, 100, "3x1", false},
+      {2, 151, 100, "1x1", true},
+      {1, -5, -5, "1x1", false},
+      {-1, 2000000000, 100, "1000x1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    BoardPtr board = Board();
+    AddAt(*board, u"A", c.column, c.column < 0 ? -1 : 0);
+    CXError error;
+    ASSERT_TRUE(board->SetWidgetSizePixels(0, c.width, c.height, 1, &error));
+    const CDashboardPlacement& p = board->Widgets()[0].m_oPlacement;
+    EXPECT_EQ(std::to_string(p.nColumnSpan) + "x" + std::to_string(p.nRowSpan), c.spans);
+    EXPECT_EQ(error.GetId(), c.corrected ? errors::kErrWidgetSizeCorrected : 0);
+  }
+}
+
 }  // namespace dashboard_grid
 }  // namespace qz::test

@@ -9,7 +9,8 @@
 // guarded: nothing thrown inside leaves it.
 #include <cstdint>
 
-#include "engine/HostInterfaces.h"
+#include "engine/host/HostInterfaces.h"
+#include "foundation/errors/EntryGuard.h"
 
 namespace qz {
 
@@ -45,7 +46,7 @@ struct CLinkArguments {
 };
 inline constexpr intptr_t kMaxLinkParameters = 255;
 
-class CPageEngineProxy {
+class QZ_HOST_CALLED CPageEngineProxy {
  public:
   CPageEngineProxy() = default;
   CPageEngineProxy(const CPageEngineProxy&) = delete;

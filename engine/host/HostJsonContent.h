@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "controls/framework/element/HostExecution.h"
-#include "engine/HostServices.h"
+#include "engine/host/HostServices.h"
 
 namespace qz {
 

@@ -6,7 +6,7 @@
 // and the threads that created it and that run the current call.
 #include <cstdint>
 
-#include "engine/FunctionComponent.h"
+#include "engine/host/FunctionComponent.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefString.h"

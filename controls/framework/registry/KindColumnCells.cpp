@@ -1,6 +1,6 @@
 // The column cells' defaults (the plain text cells), the rules several kinds share, and
 // the table of every kind's cells from the catalogue's column-cells column.
-#include "controls/tables/column/KindColumnCells.h"
+#include "controls/framework/registry/KindColumnCells.h"
 
 #include "controls/framework/registry/KindObjectTable.h"
 #include "foundation/core/RefBlock.h"
@@ -8,7 +8,7 @@
 
 namespace qz {
 
-void CKindColumnCells::ApplyColumnDefaults(CTableColumn& /*column*/, CElement* /*control*/) const {}
+void CKindColumnCells::ApplyColumnDefaults(CColumnDefaults& /*column*/, CElement* /*control*/) const {}
 
 uint16_t CKindColumnCells::ValueType(CElement* /*control*/) const { return kTypeWideOwned; }
 
@@ -19,7 +19,7 @@ bool CKindColumnCells::ConvertForDisplay(CElement* /*control*/, const CValue& /*
   return false;
 }
 
-int32_t CKindColumnCells::ConvertPostedInput(CTableControl* /*table*/, CElement* /*control*/, CValue& /*value*/,
+int32_t CKindColumnCells::ConvertPostedInput(bool /*browserRows*/, CElement* /*control*/, CValue& /*value*/,
                                              int64_t /*row*/) const {
   return 0;
 }

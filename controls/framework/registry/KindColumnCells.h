@@ -13,18 +13,27 @@
 namespace qz {
 
 class CElement;
-class CTableColumn;
-class CTableControl;
 class CValue;
 
 // How the browser's scripts take a cell in a table's client state.
 enum class EClientCellKind : int32_t { kText = 0, kImage = 8, kHtml = 14 };
 
+// The column's options that a kind's cells set when a column takes the kind; the column
+// applies them to itself.
+struct CColumnDefaults {
+  bool bSortable = true;
+  bool bSearchable = true;
+  // The two integers an image column sets, when set.
+  bool bImageIntegers = false;
+  int32_t nImageA = -1;
+  int32_t nImageB = -1;
+};
+
 class CKindColumnCells {
  public:
-  // When a column takes the kind: the column's options and its cell control's that
-  // differ from a new one's.
-  virtual void ApplyColumnDefaults(CTableColumn& column, CElement* control) const;
+  // When a column takes the kind: the column's options (into `column`) and its cell
+  // control's that differ from a new one's.
+  virtual void ApplyColumnDefaults(CColumnDefaults& column, CElement* control) const;
   // The type a cell's value is kept as (a wide text by default); `control` is the
   // column's control of the kind, null when the kind could not be made.
   virtual uint16_t ValueType(CElement* control) const;
@@ -33,9 +42,10 @@ class CKindColumnCells {
   // The displayed form of a stored value into `out` (`shown`: room the column keeps
   // for a text it makes). False: the value shows as it is stored.
   virtual bool ConvertForDisplay(CElement* control, const CValue& stored, CValue& out, std::u16string& shown) const;
-  // A value the browser posted for the row (-1: none given) in a table that shows its
-  // rows in the browser, made what the cell keeps; a non-zero answer is the error.
-  virtual int32_t ConvertPostedInput(CTableControl* table, CElement* control, CValue& value, int64_t row) const;
+  // A value the browser posted for the row (-1: none given), made what the cell keeps
+  // (`browserRows`: the column's table shows its rows in the browser); a non-zero
+  // answer is the error.
+  virtual int32_t ConvertPostedInput(bool browserRows, CElement* control, CValue& value, int64_t row) const;
   // Whether a file or memo reference given for a cell is kept as the content it
   // stands for.
   virtual bool KeepsReferencedContent() const;

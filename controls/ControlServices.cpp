@@ -1,0 +1,8 @@
+// The controls' services object.
+#include "controls/ControlServices.h"
+
+namespace qz::services_detail {
+
+constinit CControlServices gControlServices;
+
+}  // namespace qz::services_detail
