@@ -295,7 +295,10 @@ std::string Element(const CControlView& control, const std::string& charset) {
              "</b> <button type=\"button\" class=\"qz-arrow\" data-step=\"1\" aria-label=\"next month\">\u203a</button>"
              "</div><table class=\"qz-days\"><thead><tr>";
       for (const std::string& day : control.tabColumns) html += "<th>" + HtmlEscape(day.substr(0, 3)) + "</th>";
-      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div>";
+      // Beside it, the month as the module's painter draws it.
+      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div><img class=\"qz-picture\"" +
+             Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
+             Attribute("alt", control.sHeading + " (drawn)") + ">";
     }
     case ELook::kMenu: {
       html = "<nav class=\"qz-menu\"><ul>";
@@ -326,7 +329,24 @@ std::string Element(const CControlView& control, const std::string& charset) {
                                        text.substr(10, 2)
                                  : text;
       };
-      html = "<ol class=\"qz-agenda\">";
+      // The picture the module's painter draws, whose appointments and days a click
+      // posts (an appointment's spot before its day's: the first spot under a click wins).
+      html = "<img class=\"qz-picture\"" + Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
+             Attribute("alt", control.sHeading) + Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" +
+             Attribute("name", "qz-map-" + control.sAlias) + ">";
+      for (const bool appointments : {true, false}) {
+        for (const CControlView::CSpot& spot : control.tabSpots) {
+          if (spot.sAppointment.empty() == appointments) continue;
+          const std::string& label = spot.sLabel;
+          html += "<area shape=\"rect\"" +
+                  Attribute("coords", std::to_string(spot.nLeft) + "," + std::to_string(spot.nTop) + "," +
+                                          std::to_string(spot.nRight) + "," + std::to_string(spot.nBottom)) +
+                  " href=\"#\"" +
+                  (appointments ? Attribute("data-appointment", spot.sAppointment) : Attribute("data-day", spot.sDay)) +
+                  Attribute("alt", label) + Attribute("title", label) + ">";
+        }
+      }
+      html += "</map><ol class=\"qz-agenda\">";
       for (size_t i = 0; i < control.tabRows.size(); ++i) {
         const std::vector<std::string>& row = control.tabRows[i];
         if (row.size() < 3) continue;

@@ -6,10 +6,15 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "controls/basic/image/ImageRendering.h"
+#include "drawing/painters/DrawContext.h"
+#include "drawing/painters/OrganizerPainter.h"
+#include "drawing/painters/Painter.h"
+#include "drawing/painters/SchedulerPainter.h"
 #include "controls/basic/imagemap/ImageMapControl.h"
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
@@ -50,6 +55,7 @@
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/time/DateTime.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
@@ -257,6 +263,36 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
+// The bytes of a picture the painter service encodes.
+class CPictureBytes final : public IPaintBytesSink {
+ public:
+  void Write(const uint8_t* bytes, uint32_t size) override { m_bytes.append(reinterpret_cast<const char*>(bytes), size); }
+  std::string m_bytes;
+};
+
+// What the control's painter draws at the control's size, as PNG bytes (empty when the
+// control has no painter or no size). The painter is one of the host's own, made for the
+// picture: the control keeps the helper it has for its browser.
+std::string PaintedPicture(CVisualElement& control) {
+  const std::unique_ptr<CPainter> painter(control.CreatePainter(kHelperKindPainter));
+  const int32_t width = control.GetInnerWidth();
+  const int32_t height = control.GetInnerHeight();
+  if (!painter || width <= 0 || height <= 0) return {};
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{width, height}, 0, 0);
+  if (!surface) return {};
+  {
+    CDrawContext context;
+    context.SetSurface(surface);
+    painter->Paint(context);
+  }
+  IPaintImage* picture = CreatePaintImage(surface, 0);
+  surface->Release();
+  CPictureBytes bytes;
+  const bool encoded = picture && picture->EncodeTo(&bytes, kSavePngAlpha);
+  if (picture) picture->Release();
+  return encoded ? std::move(bytes.m_bytes) : std::string();
+}
+
 // The page's controls, each alias followed by `suffix`.
 void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problems, const std::string& suffix) {
   for (const CDesignedControl& row : kDesignedPage) {
@@ -283,8 +319,14 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
         page.AddChild(made, true);
       }
       made->Release();
-      // The captcha's picture is drawn at its size.
+      // The captcha's picture is drawn at its size, and so are the pictures the painters
+      // draw.
       if (auto* captcha = dynamic_cast<CCaptchaControl*>(made)) captcha->SetSize(160, 50);
+      if (auto* visual = dynamic_cast<CVisualElement*>(made)) {
+        if (row.eLook == ELook::kDrawn) visual->SetSize(220, 70);
+        if (row.eLook == ELook::kAgenda) visual->SetSize(320, 220);
+        if (row.eLook == ELook::kCalendar) visual->SetSize(210, 160);
+      }
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
       if (row.nType == kTypeRadio) static_cast<CRadioKind*>(made)->SetOptionCount(row.nOptions);
       if (auto* map = dynamic_cast<CImageMapControl*>(made)) {
@@ -625,6 +667,107 @@ void ReadLook(CElement& element, CControlView& view) {
   }
 }
 
+// A date of the painters (wall-clock milliseconds from day number 0) as a posted date
+// (milliseconds since 1970-01-01 of the same wall clock).
+int64_t PostedDate(int64_t paintTime) {
+  CDateTime epoch;
+  (void)epoch.SetFromText(u"19700101");
+  return paintTime - int64_t(epoch.GetDayNumber()) * kOrganizerMsPerDay;
+}
+
+// A day of the painters (its number) as a visitor reads it: "05/03/2024".
+std::string DayLabel(int64_t day) {
+  CDateTime date;
+  (void)date.SetFromText(u"19700101");
+  if (!date.AddMilliseconds(PostedDate(day * kOrganizerMsPerDay))) return {};
+  const std::string digits = platform::Utf16ToUtf8(std::u16string(date.GetDateText().GetText()));
+  return digits.size() == 8 ? digits.substr(6, 2) + "/" + digits.substr(4, 2) + "/" + digits.substr(0, 4) : digits;
+}
+
+// A painter's date of a designed start (YYYYMMDDHHMM); -1 when it is none.
+int64_t PaintTime(const std::string& text) {
+  CDateTime time;
+  if (time.SetFromText(platform::Utf8ToUtf16(text)) != 0) return -1;
+  return time.ToUnixMilliseconds() - PostedDate(0);
+}
+
+// The spots of an agenda's picture, from the geometry of the painter that draws it: its
+// appointments (their numbers from the designed rows, found by start) and its days.
+void ReadAgendaSpots(CElement& element, const CDesignedControl& design, CControlView& view) {
+  auto* organizer = dynamic_cast<COrganizerControl*>(&element);
+  if (!organizer) return;
+  const std::unique_ptr<CPainter> painter(organizer->CreatePainter(kHelperKindPainter));
+  if (!painter) return;
+  const int32_t width = organizer->GetInnerWidth();
+  const int32_t height = organizer->GetInnerHeight();
+  // The designed appointments by start: their numbers and titles.
+  std::vector<std::pair<int64_t, std::string>> starts;
+  for (const std::string& line : Lines(design.szRows)) {
+    const std::vector<std::string> cells = Cells(line);
+    starts.emplace_back(cells.size() > 1 ? PaintTime(cells[1]) : -1, cells[0]);
+  }
+  const auto spot = [&](RECT r, std::string appointment, std::string day, std::string label) {
+    r.left = std::max<int32_t>(r.left, 0);
+    r.top = std::max<int32_t>(r.top, 0);
+    r.right = std::min(r.right, width);
+    r.bottom = std::min(r.bottom, height);
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
+    view.tabSpots.push_back({r.left, r.top, r.right, r.bottom, std::move(appointment), std::move(day), std::move(label)});
+  };
+  const auto numberOf = [&](int64_t start) {
+    for (size_t i = 0; i < starts.size(); ++i) {
+      if (starts[i].first == start) return i;
+    }
+    return starts.size();
+  };
+  if (auto* scheduler = dynamic_cast<CSchedulerPainter*>(painter.get())) {
+    auto* control = dynamic_cast<ISchedulerPaintedControl*>(scheduler->GetControl());
+    if (!control) return;
+    std::vector<CSchedulerBar> bars;
+    control->ListBars(bars);
+    scheduler->LayoutBars(bars, control->HasBand());
+    // Its days one after the other along the time axis, from the first bar's day back to
+    // the range's first.
+    const RECT area = scheduler->GetAreaRect();
+    const int32_t size = scheduler->GetDaySize();
+    const int64_t first = bars.empty() ? -1 : bars.front().nStart / kOrganizerMsPerDay - bars.front().nStartDay;
+    for (int32_t d = 0; first >= 0 && size > 0 && d < control->GetDisplayedDayCount(); ++d) {
+      const RECT day = control->IsVertical()
+                           ? RECT{area.left, area.top + d * size, area.right, area.top + (d + 1) * size}
+                           : RECT{area.left + d * size, area.top, area.left + (d + 1) * size, area.bottom};
+      spot(day, {}, std::to_string(PostedDate((first + d) * kOrganizerMsPerDay)), DayLabel(first + d));
+    }
+    for (const CSchedulerBar& bar : bars) {
+      const size_t i = numberOf(bar.nStart);
+      if (i < starts.size()) spot(scheduler->GetBarRect(bar), std::to_string(i + 1), {}, starts[i].second);
+    }
+    return;
+  }
+  auto* agenda = dynamic_cast<COrganizerPainter*>(painter.get());
+  auto* control = agenda ? dynamic_cast<IOrganizerPaintedControl*>(agenda->GetControl()) : nullptr;
+  if (!control) return;
+  int64_t start = 0;
+  int64_t end = 0;
+  control->GetVisibleRange(start, end);
+  // The day columns first: an appointment's spot lies over its day's.
+  const RECT body = agenda->GetAreaRect(kOrganizerBody);
+  const int32_t column = agenda->GetColumnWidth();
+  for (int32_t d = 0; column > 0 && d < control->GetDisplayedDays(); ++d) {
+    const int64_t day = start / kOrganizerMsPerDay + d;
+    spot(RECT{body.left + d * column, body.top, body.left + (d + 1) * column, body.bottom}, {},
+         std::to_string(PostedDate(day * kOrganizerMsPerDay)), DayLabel(day));
+  }
+  std::vector<CPaintedAppointment> shown;
+  control->ListAppointments(start, end, 0, shown);
+  for (const CPaintedAppointment& appointment : shown) {
+    RECT r{};
+    const size_t i = numberOf(appointment.nStart);
+    if (i < starts.size() && agenda->GetAppointmentRect(appointment, r, 0)) {
+      spot(r, std::to_string(i + 1), {}, starts[i].second);
+    }
+  }
+}
+
 // The type codes of the element and every element inside it.
 void CollectKinds(CElement& element, std::vector<int32_t>& kinds) {
   kinds.push_back(element.GetTypeCode());
@@ -885,9 +1028,11 @@ struct CPageSession::CState {
       }
       ReadParts(*child, view);
       ReadLook(*child, view);
-      // An agenda's appointments as the page's code added them: title, start, end (and room).
+      // An agenda's appointments as the page's code added them: title, start, end (and
+      // room), and where its picture shows them and its days.
       if (design->eLook == ELook::kAgenda) {
         for (const std::string& line : Lines(design->szRows)) view.tabRows.push_back(Cells(line));
+        ReadAgendaSpots(*child, *design, view);
       }
       views.push_back(std::move(view));
     }
@@ -1046,10 +1191,15 @@ struct CPageSession::CState {
     tree.MarkChanged();
   }
 
-  // The control's picture as the module draws it, as PNG bytes.
+  // The control's picture as the module draws it, as PNG bytes: an image family
+  // control's own picture, else what the control's painter draws at its size.
   std::string Picture(const std::string& alias) {
-    auto* image = dynamic_cast<CImageControl*>(page->FindElementByName(alias.c_str(), false));
-    if (!image) return {};
+    CElement* element = page->FindElementByName(alias.c_str(), false);
+    auto* image = dynamic_cast<CImageControl*>(element);
+    if (!image) {
+      auto* visual = dynamic_cast<CVisualElement*>(element);
+      return visual ? PaintedPicture(*visual) : std::string();
+    }
     CValue picture;
     int32_t kind = 0;
     CXError error;

@@ -138,6 +138,15 @@ struct CControlView {
     int32_t nLevel = 0;
   };
   std::vector<COption> tabOptions;
+  // The spots of a picture the module draws that a click posts (an agenda's
+  // appointments and days), in the picture's pixels, each with what it posts: an
+  // appointment's number (from 1), or a day's date (milliseconds since 1970), and what
+  // it shows.
+  struct CSpot {
+    int32_t nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+    std::string sAppointment, sDay, sLabel;
+  };
+  std::vector<CSpot> tabSpots;
   // The browser test's use of it (DemoRow.h): what a visitor sees, does, and finds after.
   std::string sSee, sUse, sCheck;
 };

@@ -252,6 +252,8 @@
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('element ' + response.status);
     section.querySelector('.qz-element').innerHTML = await response.text();
+    // A picture the module draws, asked for again (not the one the browser kept).
+    for (const picture of section.querySelectorAll('.qz-element img.qz-picture')) picture.src += '&n=' + Date.now();
     markCalendar(section);
   }
 
@@ -435,7 +437,7 @@
     on('.qz-switch input', 'change', (box) => post(alias, box.checked ? box.dataset.on : box.dataset.off));
     on('select', 'change', (select) => post(alias, String(select.selectedIndex + 1)));
     on('button.qz-prop, a.qz-prop', 'click', (node) => post(alias, node.textContent));
-    on('area', 'click', (area) => post(alias, area.dataset.area));
+    on('area[data-area]', 'click', (area) => post(alias, area.dataset.area));
     on('form.qz-upload', 'submit', (form) => upload(alias, form.elements.Filedata.files));
     // A tree's node sign: the browser's state of the tree's rows, the node folded or
     // unfolded, goes to the module, and the rows are shown again as the module holds them.
@@ -507,6 +509,13 @@
       else if (found('.qz-menu a[data-path]')) done = post(alias, found('.qz-menu a[data-path]').dataset.path);
       else if (found('button.qz-appointment')) {
         done = post(alias, ',,' + JSON.stringify({m_sID: found('button.qz-appointment').dataset.id}));
+      } else if (found('area[data-appointment]')) {
+        // An appointment of an agenda's picture: its structure selects it.
+        done = post(alias, ',,' + JSON.stringify({m_sID: found('area[data-appointment]').dataset.appointment}));
+      } else if (found('area[data-day]')) {
+        // A day of an agenda's picture: the agenda shows its view from that day (event 15
+        // with the day as the first date).
+        done = postEvent(alias, 15, found('area[data-day]').dataset.day);
       } else if (found('progress.qz-bar')) {
         const bar = found('progress.qz-bar');
         const box = bar.getBoundingClientRect();
