@@ -81,8 +81,10 @@ std::string TableRows(const CControlView& control) {
   for (size_t r = 0; r < control.tabRows.size(); ++r) {
     const std::vector<std::string>& row = control.tabRows[r];
     const CControlView::CNode* node = r < control.tabNodes.size() ? &control.tabNodes[r] : nullptr;
+    const int64_t shown = control.nFirstRow + int64_t(r);
+    const std::string current = shown == control.nCurrentRow ? " class=\"qz-current\"" : "";
     html += node ? "<tr" + Attribute("data-row", std::to_string(node->nRow)) + (node->bHidden ? " hidden>" : ">")
-                 : std::string("<tr>");
+                 : "<tr" + current + ">";
     for (size_t c = 0; c < row.size(); ++c) {
       html += "<td>";
       if (node && c == 0) {
@@ -94,6 +96,12 @@ std::string TableRows(const CControlView& control) {
         }
       }
       html += HtmlEscape(row[c]) + "</td>";
+    }
+    // The row's calendar: its month's days as the module wrote them for this row (the
+    // module escapes every text in them), the row's day marked by the page.
+    if (r < control.tabRowCalendars.size()) {
+      html += "<td><div class=\"qz-calendar\"" + Attribute("data-selected", control.tabRowCalendars[r].first) +
+              "><table class=\"qz-days\"><tbody>" + control.tabRowCalendars[r].second + "</tbody></table></div></td>";
     }
     html += "</tr>";
   }

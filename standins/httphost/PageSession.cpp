@@ -251,14 +251,18 @@ std::string ErrorText(const CXError& error, const char* otherwise = "the module 
 // The demonstration page as its designer made it: one control of every built kind, each
 // kind's row from its own folder (DemoRow.h), and the page's own read-back static.
 #define QZ_DEMO_ROW(TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK) \
-  {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK},
+  {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK, nullptr},
+#define QZ_DEMO_ROW_IN(OWNER, TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, \
+                       CHECK)                                                                                      \
+  {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK, OWNER},
 constexpr CDesignedControl kDesignedPage[] = {
 #include "standins/httphost/DemoRows.inc"
     {kTypeStatic, kReadBackAlias, "What the page read back", kPropCaption, ELook::kText,
      "What the control used last holds now, as the page's code reads it back.", 0, nullptr, "", nullptr, nullptr,
-     nullptr, nullptr},
+     nullptr, nullptr, nullptr},
 };
 #undef QZ_DEMO_ROW
+#undef QZ_DEMO_ROW_IN
 
 const CDesignedControl* DesignOf(const CElement& element) {
   for (const CDesignedControl& row : kDesignedPage) {
@@ -326,13 +330,25 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
     CElement* made = nullptr;
     const std::string alias = row.szAlias + suffix;
     try {
-      if (CreateControl(row.nType, &page, false, made) != 1 || !made) {
+      // A control in another's rows is made inside it (its owner's row comes first).
+      const std::string ownerAlias = row.szOwner ? row.szOwner + suffix : std::string();
+      CElement* owner = row.szOwner ? page.FindElementByName(ownerAlias.c_str(), false) : nullptr;
+      CContainerElement* within = owner ? owner->AsContainer() : nullptr;
+      if (row.szOwner && !within) {
+        problems += " " + alias + " (no " + ownerAlias + " to stand in)";
+        continue;
+      }
+      if (CreateControl(row.nType, within ? static_cast<CElement*>(within) : &page, false, made) != 1 || !made) {
         problems += " " + alias + " (not made)";
         continue;
       }
       made->SetName(platform::Utf8ToUtf16(alias).c_str());
       if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(alias.c_str());
-      page.AddChild(made, true);
+      if (within) {
+        within->AddChild(made, true);
+      } else {
+        page.AddChild(made, true);
+      }
       made->Release();
       // The captcha's picture is drawn at its size, and so are the pictures the painters
       // draw.
@@ -414,7 +430,7 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
             }
           }
         }
-      } else if (row.szRows && row.nType != kTypeTreeView && !dynamic_cast<COrganizerControl*>(made)) {
+      } else if (row.szRows && !row.szOwner && row.nType != kTypeTreeView && !dynamic_cast<COrganizerControl*>(made)) {
         made->SetPropertyByNumber(kPropInitialContent, Text(row.szRows), 0);
       }
       if (row.szCaption) made->SetPropertyByNumber(kPropCaption, Text(row.szCaption), 0);
@@ -434,12 +450,41 @@ void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems, i
   for (int copy = 0; copy < copies; ++copy) DesignControls(page, texts, problems, copy == 0 ? "" : "_" + std::to_string(copy));
 }
 
+// The looper's row `row` (from 0) made its current one, as the browser's click makes it.
+void MakeCurrentRow(CTableControl& table, int64_t row) {
+  table.ClearSelection();
+  table.AddRowToSelection(row);
+  table.SetCurrentRow(row, 0);
+}
+
+// The page's code at opening for a calendar in a looper's rows: the month of its first
+// day shown, and each row's day (one per line) set while that row is current.
+void OpenInRows(CPage& page, const CDesignedControl& row, CElement* element) {
+  auto* table = dynamic_cast<CTableControl*>(page.FindElementByName(row.szOwner, false));
+  auto* calendar = dynamic_cast<CCalendarKind*>(element);
+  const std::vector<std::string> days = Lines(row.szRows);
+  if (!table || !calendar || days.empty()) return;
+  // The output preparation gives the rows' controls their value columns.
+  table->PrepareOutput(0);
+  calendar->StoreDisplayedMonth(platform::Utf8ToUtf16(days.front().substr(0, 6) + "01"));
+  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+  for (size_t r = 0; facade && r < days.size() && int64_t(r) < table->GetRowCount(); ++r) {
+    MakeCurrentRow(*table, int64_t(r));
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropValue, Text(days[r].c_str()));
+  }
+  MakeCurrentRow(*table, 0);
+}
+
 // The page's code at opening: the values its description does not keep as designed
 // (images, addresses, formatted values, a slider's or a calendar's value) and the
 // tables' rows.
 void OpenPage(CPage& page, const CDesignTexts& texts) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* element = page.FindElementByName(row.szAlias, false);
+    if (row.szOwner) {
+      OpenInRows(page, row, element);
+      continue;
+    }
     if (element && row.szShown && ValueText(*element, row.nShown) != row.szShown) {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
       if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
@@ -506,6 +551,21 @@ void OpenPage(CPage& page, const CDesignTexts& texts) {
   }
 }
 
+// A calendar in a looper's rows: each row's day and month grid, written with that row
+// current (its days make that row current again when clicked), and the current row.
+void ReadRowCalendars(CTableControl& table, int64_t first, int64_t end, CControlView& view) {
+  CCalendarKind* calendar = nullptr;
+  for (int32_t i = 0; !calendar && i < table.GetChildCount(); ++i) calendar = dynamic_cast<CCalendarKind*>(table.GetChild(i));
+  if (!calendar) return;
+  const int64_t current = table.GetCurrentRow();
+  view.nCurrentRow = current;
+  for (int64_t r = first; r < end; ++r) {
+    MakeCurrentRow(table, r);
+    view.tabRowCalendars.emplace_back(ValueText(*calendar, kPropValue), calendar->GetClientState().WriteMonthGrid());
+  }
+  if (current >= 0) MakeCurrentRow(table, current);
+}
+
 // What the module's state gives for the control's element.
 void ReadParts(CElement& element, CControlView& view) {
   constexpr int64_t kMostRows = 200;
@@ -564,6 +624,7 @@ void ReadParts(CElement& element, CControlView& view) {
       }
       view.tabRows.push_back(std::move(cells));
     }
+    ReadRowCalendars(*table, first, end, view);
   } else if (list) {
     std::vector<int64_t> selected;
     list->GetSelectedRows(selected);

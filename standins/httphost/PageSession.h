@@ -122,6 +122,10 @@ struct CControlView {
   // A paged table's first row shown (from 0), and the table a pager pages (its alias).
   int64_t nFirstRow = 0;
   std::string sPaged;
+  // A looper's calendar in its rows: per shown row, its day (YYYYMMDD) and its month's
+  // grid as the module writes it; and the looper's current row (from 0; -1: none).
+  std::vector<std::pair<std::string, std::string>> tabRowCalendars;
+  int64_t nCurrentRow = -1;
   // Further properties the control is shown by (a slider's bounds, a range's ends), by
   // number, as text.
   std::vector<std::pair<int32_t, std::string>> tabProperties;

@@ -263,15 +263,18 @@
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('rows ' + response.status);
     section.querySelector('table.qz-rows tbody').innerHTML = await response.text();
+    markCalendar(section);
   }
 
   // A calendar's selected day, marked among the days the module wrote.
+  // A calendar's selected day, marked among the days the module wrote (in each row of a
+  // looper whose rows hold a calendar).
   function markCalendar(section) {
-    const calendar = section.querySelector('.qz-calendar');
-    if (!calendar) return;
-    for (const day of calendar.querySelectorAll('td[onclick]')) {
-      const date = /'(\d{8})'/.exec(day.getAttribute('onclick'));
-      day.classList.toggle('qz-on', !!date && date[1] === calendar.dataset.selected);
+    for (const calendar of section.querySelectorAll('.qz-calendar')) {
+      for (const day of calendar.querySelectorAll('td[onclick]')) {
+        const date = /'(\d{8})'/.exec(day.getAttribute('onclick'));
+        day.classList.toggle('qz-on', !!date && date[1] === calendar.dataset.selected);
+      }
     }
   }
 
@@ -344,10 +347,33 @@
   function postCalendar(alias, event, name, date) {
     return send(alias, new URLSearchParams({alias, value: date, event: String(event), param: alias + name + '=' + date}));
   }
+  // The page's fields as the module's statements use them: a day of a calendar in a
+  // looper's rows first makes its row the looper's value ("_PAGE_.<looper>.value=<row
+  // from 1>;"), which is posted to the looper before the calendar's day.
+  let rowValue = null;
+  window._PAGE_ = new Proxy({}, {
+    get(fields, alias) {
+      if (typeof alias !== 'string' || !sections.has(alias)) return undefined;
+      return {
+        set value(row) {
+          rowValue = {alias, row: String(row)};
+        },
+      };
+    },
+  });
+  async function postInRow(row, alias, date) {
+    await post(row.alias, row.row);
+    const applied = await postCalendar(alias, 0, '_JOUR', date);
+    await refreshRows(row.alias, sections.get(row.alias));
+    return applied;
+  }
   // The framework's object of a control, as the calendar's days call it.
   window.oGetObjetChamp = (alias) => ({
     OnJourClick(event, date) {
-      if (/^\d{8}$/.test(String(date))) use(postCalendar(String(alias), 0, '_JOUR', String(date)));
+      const row = rowValue;
+      rowValue = null;
+      if (!/^\d{8}$/.test(String(date))) return;
+      use(row ? postInRow(row, String(alias), String(date)) : postCalendar(String(alias), 0, '_JOUR', String(date)));
     },
   });
   // Moves an agenda's appointment (its identifier from 1) to a start and, for a
@@ -549,7 +575,8 @@
       }
       const sign = event.target.closest('button.qz-node');
       if (sign) return use(toggle(sign));
-      const row = event.target.closest('table.qz-rows tbody tr');
+      // A day of a calendar in a row posts itself (its row with it).
+      const row = !event.target.closest('.qz-days') && event.target.closest('table.qz-rows tbody tr');
       if (row) use(post(alias, ',,' + (Number(section.dataset.start || 0) + row.sectionRowIndex) + '..1'));
     });
     // A table's window: pages of three rows, sorted by a title's column (a second click
