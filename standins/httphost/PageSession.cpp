@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/Control.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -141,6 +143,35 @@ std::vector<uint8_t> DemonstrationSiteMap(const CDesignTexts& texts) {
         {{u"PAGE_Rayons", texts.pszShelves, u"Nos rayons", {}, {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
        {u"PAGE_Contact", u"Contact", u"", {}, {}}});
 }
+
+// The shop's pages the site map lists: pages of the visitor's session, which have no
+// address of their own. A link to one of them posts the page back with its action.
+constexpr const char16_t* kShopPages[] = {u"PAGE_Accueil", u"PAGE_Rayons", u"PAGE_Demonstration", u"PAGE_Contact"};
+
+// The page kind of a page that has no address of its own (its links post back).
+constexpr int32_t kSessionPageKind = 1;
+
+// The project the demonstration page belongs to, as the host answers the module about
+// it: it knows the shop's pages (pages of the session); it has no name, no palette, no
+// files and no parent. One object for every page: its references are not counted.
+class CShopProject final : public IHostProject {
+ public:
+  void AddRef() override {}
+  void Release() override {}
+  const char16_t* GetName() override { return u""; }
+  IHostProject* FindProjectByName(const char16_t*) override { return nullptr; }
+  IHostProject* GetParentProject() override { return nullptr; }
+  IHostProject* GetOwnProject() override { return nullptr; }
+  int32_t GetPageKind(const char16_t* name) override {
+    for (const char16_t* page : kShopPages) {
+      if (name && std::u16string_view(name) == page) return kSessionPageKind;
+    }
+    return 0;
+  }
+  const char16_t* GetPaletteName() override { return u""; }
+  bool LoadFile(const char16_t*, IOutBytes*) override { return false; }
+  bool BelongsTo(IHostProject* other) override { return other == this; }
+};
 
 CValue Text(const char* utf8) {
   CValue value;
@@ -830,6 +861,7 @@ struct CPageModule::CShared {
   standin::HostSiteMapClient siteMaps;
   bool attached = false;
   void* unicodeLocale = nullptr;
+  CShopProject project;
   CByteBuffer description;
 
   bool Attach(std::string& error) {
@@ -989,6 +1021,7 @@ struct CPageSession::CState {
       loaded->Release();
       return nullptr;
     }
+    loaded->SetContextProject(&m.project);
     loaded->Open(nullptr);
     loaded->GetContextHolder()->Attach(m.execution.Object(), loaded);
     OpenPage(*loaded, TextsOf(m.texts));
@@ -1171,6 +1204,37 @@ struct CPageSession::CState {
     (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, text);
   }
 
+  // The page's code after a click on a link of the site map: the visitor goes to the
+  // page the link names (link numbers run over the whole tree depth first), and the
+  // page's site-map paths show the way to it.
+  void SiteMapClick(CSiteMapControl& map, const std::string& action) {
+    const int32_t number = std::atoi(action.c_str() + action.rfind(';') + 1);
+    int32_t at = 0;
+    CNamedNode* clicked = nullptr;
+    const std::function<void(const std::vector<CNamedNode*>&)> walk = [&](const std::vector<CNamedNode*>& nodes) {
+      for (CNamedNode* node : nodes) {
+        if (clicked) return;
+        if (at++ == number) clicked = node;
+        walk(node->Children());
+      }
+    };
+    walk(map.GetDisplayList());
+    if (!clicked) return;
+    std::vector<const CNamedNode*> way;
+    for (const CNamedNode* node = clicked; node; node = node->Parent()) way.insert(way.begin(), node);
+    const auto text = [](const char16_t* given) { return std::u16string_view(given ? given : u""); };
+    for (int32_t i = 0; i < page->GetChildCount(); ++i) {
+      auto* path = dynamic_cast<CSiteMapPathControl*>(page->GetChild(i));
+      if (!path) continue;
+      path->RemoveAllEntries();
+      for (size_t step = 0; step < way.size(); ++step) {
+        (void)path->InsertEntry(int32_t(step), text(way[step]->FirstText(0)), text(way[step]->Name()),
+                                text(way[step]->SecondText(0)));
+      }
+      (void)BrowserServicesOf(*path).MarkPropertyRefModified(*path, -1, -1, -1, -1);
+    }
+  }
+
   // The page's code after an answer to the captcha: the check (the work of the
   // language's check function), shown as "right" or "wrong" by the read-back static.
   void CheckAnswer(CCaptchaControl& captcha, const std::string& answer) {
@@ -1289,6 +1353,8 @@ struct CPageSession::CState {
         TreeClick(*tree, posted.sSelect);
       } else if (auto* menu = value ? kind->pMenu : nullptr) {
         MenuClick(*menu, posted.sValue);
+      } else if (auto* map = value && !kind->pPath ? dynamic_cast<CSiteMapControl*>(kind->pSiteMap) : nullptr) {
+        SiteMapClick(*map, posted.sValue);
       } else if (value && kind->pPath) {
         // The page's code after a click on the way down: the item clicked (from 1).
         ReadBack(*element, kPropValue);
