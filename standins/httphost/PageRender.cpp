@@ -81,8 +81,10 @@ std::string TableRows(const CControlView& control) {
   for (size_t r = 0; r < control.tabRows.size(); ++r) {
     const std::vector<std::string>& row = control.tabRows[r];
     const CControlView::CNode* node = r < control.tabNodes.size() ? &control.tabNodes[r] : nullptr;
+    const int64_t shown = control.nFirstRow + int64_t(r);
+    const std::string current = shown == control.nCurrentRow ? " class=\"qz-current\"" : "";
     html += node ? "<tr" + Attribute("data-row", std::to_string(node->nRow)) + (node->bHidden ? " hidden>" : ">")
-                 : std::string("<tr>");
+                 : "<tr" + current + ">";
     for (size_t c = 0; c < row.size(); ++c) {
       html += "<td>";
       if (node && c == 0) {
@@ -94,6 +96,12 @@ std::string TableRows(const CControlView& control) {
         }
       }
       html += HtmlEscape(row[c]) + "</td>";
+    }
+    // The row's calendar: its month's days as the module wrote them for this row (the
+    // module escapes every text in them), the row's day marked by the page.
+    if (r < control.tabRowCalendars.size()) {
+      html += "<td><div class=\"qz-calendar\"" + Attribute("data-selected", control.tabRowCalendars[r].first) +
+              "><table class=\"qz-days\"><tbody>" + control.tabRowCalendars[r].second + "</tbody></table></div></td>";
     }
     html += "</tr>";
   }
@@ -287,7 +295,10 @@ std::string Element(const CControlView& control, const std::string& charset) {
              "</b> <button type=\"button\" class=\"qz-arrow\" data-step=\"1\" aria-label=\"next month\">\u203a</button>"
              "</div><table class=\"qz-days\"><thead><tr>";
       for (const std::string& day : control.tabColumns) html += "<th>" + HtmlEscape(day.substr(0, 3)) + "</th>";
-      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div>";
+      // Beside it, the month as the module's painter draws it.
+      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div><img class=\"qz-picture\"" +
+             Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
+             Attribute("alt", control.sHeading + " (drawn)") + ">";
     }
     case ELook::kMenu: {
       html = "<nav class=\"qz-menu\"><ul>";
@@ -318,7 +329,24 @@ std::string Element(const CControlView& control, const std::string& charset) {
                                        text.substr(10, 2)
                                  : text;
       };
-      html = "<ol class=\"qz-agenda\">";
+      // The picture the module's painter draws, whose appointments and days a click
+      // posts (an appointment's spot before its day's: the first spot under a click wins).
+      html = "<img class=\"qz-picture\"" + Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
+             Attribute("alt", control.sHeading) + Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" +
+             Attribute("name", "qz-map-" + control.sAlias) + ">";
+      for (const bool appointments : {true, false}) {
+        for (const CControlView::CSpot& spot : control.tabSpots) {
+          if (spot.sAppointment.empty() == appointments) continue;
+          const std::string& label = spot.sLabel;
+          html += "<area shape=\"rect\"" +
+                  Attribute("coords", std::to_string(spot.nLeft) + "," + std::to_string(spot.nTop) + "," +
+                                          std::to_string(spot.nRight) + "," + std::to_string(spot.nBottom)) +
+                  " href=\"#\"" +
+                  (appointments ? Attribute("data-appointment", spot.sAppointment) : Attribute("data-day", spot.sDay)) +
+                  Attribute("alt", label) + Attribute("title", label) + ">";
+        }
+      }
+      html += "</map><ol class=\"qz-agenda\">";
       for (size_t i = 0; i < control.tabRows.size(); ++i) {
         const std::vector<std::string>& row = control.tabRows[i];
         if (row.size() < 3) continue;
@@ -364,6 +392,14 @@ std::string Element(const CControlView& control, const std::string& charset) {
       }
       return html + "</div>";
     }
+    case ELook::kHolder:
+      // Its own text; the controls it holds follow the element (each a control of its own).
+      return "<div class=\"qz-box qz-holder\">" + Slot("span", control.nShown, control.sShown) + "</div>";
+    case ELook::kCode:
+      // The designer's markup (its fields and buttons), as the designer saved it; else its
+      // value as text.
+      return "<div class=\"qz-cmp\">" + (control.sCode.empty() ? Slot("span", control.nShown, control.sShown) : control.sCode) +
+             "</div>";
     case ELook::kSocial:
       return "<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\"" +
              Attribute("href", IsWebAddress(control.sShown) ? control.sShown : "#") + Attribute("data-link", control.sShown) +
@@ -374,6 +410,21 @@ std::string Element(const CControlView& control, const std::string& charset) {
       return "<div class=\"qz-html\">" + control.sShown + "</div>";
   }
   return html;
+}
+
+// The controls a control holds, each a control of its own: its element, its message
+// and its answered values (listed, hidden); a comment ends each.
+std::string Inside(const CControlView& control, const std::string& charset) {
+  if (control.tabInside.empty()) return {};
+  std::string html = "<div class=\"qz-inside\">";
+  for (const CControlView& inside : control.tabInside) {
+    html += "<div class=\"qz-control qz-inner\"" + Attribute("data-alias", inside.sAlias) +
+            Attribute("data-type", std::to_string(inside.nType)) + Attribute("data-shown", std::to_string(inside.nShown)) +
+            "><p class=\"qz-label\">" + HtmlEscape(inside.sHeading) + "</p><div class=\"qz-element\">" +
+            Element(inside, charset) +
+            "</div><p class=\"qz-message\" role=\"status\"></p><div class=\"qz-props\" hidden></div></div><!--/qz-inner-->";
+  }
+  return html + "</div>\n";
 }
 
 // Whether the client shows the control again from the module's state after a post.
@@ -447,6 +498,9 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       "height:8px;border-radius:50%;background:#c22;margin-right:.2em}"
       "video.qz-video{background:#223}.qz-social{display:inline-block;padding:.3em .8em;background:#3b5998;"
       "color:#fff;border-radius:4px;text-decoration:none}"
+      ".qz-inside{border:1px dashed #99b;border-radius:4px;padding:.3em .5em;margin:.3em 0;display:flex;"
+      "flex-direction:column;gap:.4em;background:#fafbfe}.qz-label{font-size:.85em;color:#445;margin:0 0 .1em}"
+      ".qz-holder{font-weight:bold}"
       ".qz-html li{display:inline;list-style:none;margin-right:.3em}.qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
       "#0003;padding:.4em;margin-top:.3em;background:#fffef4}.qz-zones{display:flex;gap:.4em}.qz-zone{flex:1;"
       "border:1px dashed #99b;min-height:3em;padding:.3em;background:#f3f6fb}</style></head>\n"
@@ -463,8 +517,8 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
             (IsRefreshed(control.eLook) ? " data-refresh=\"1\"" : "") +
             (control.sPaged.empty() ? "" : Attribute("data-pages", control.sPaged)) + "><h2>" + HtmlEscape(control.sHeading) +
             "</h2>\n<p class=\"qz-hint\">" + HtmlEscape(control.sHint) + "</p>\n<div class=\"qz-element\">" +
-            Element(control, name) +
-            "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n<details class=\"qz-answer\"><summary>What the "
+            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n" + Inside(control, name) +
+            "<details class=\"qz-answer\"><summary>What the "
             "module answered</summary><p>" + alias + ", type " + std::to_string(control.nType) +
             ": the values of its properties in the module\u2019s last answer, by number.</p><div "
             "class=\"qz-props\"></div><form class=\"qz-post\"><input name=\"value\" size=\"16\" "

@@ -23,7 +23,9 @@
   const ajaxAddress = document.body.dataset.ajax;
   const status = document.getElementById('qz-status');
   const sections = new Map();
-  for (const section of document.querySelectorAll('section.qz-control')) sections.set(section.dataset.alias, section);
+  // Every control: a section of the page, or a control inside another's section (its
+  // element follows the holder's, never inside it).
+  for (const section of document.querySelectorAll('.qz-control')) sections.set(section.dataset.alias, section);
 
   function report(text) {
     status.textContent = text;
@@ -47,7 +49,7 @@
 
   // The slot of property `num` in the control's list of other answered values.
   function listedSlot(section, num) {
-    const list = section.querySelector('.qz-props');
+    const list = section.querySelector(':scope > details .qz-props, :scope > .qz-props');
     for (const slot of list.querySelectorAll('.qz-prop')) {
       if (slot.dataset.prop === num) return slot;
     }
@@ -62,7 +64,7 @@
   }
 
   function applyProperty(section, num, text) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const fragment = element.querySelector('.qz-html');
     if (fragment && (num === '1' || num === '21')) fragment.innerHTML = text;
     const slot = element.querySelector('.qz-prop[data-prop="' + num + '"]');
@@ -104,7 +106,7 @@
   // What a control's statements act on: its element, or for options the list of their
   // boxes (check boxes from 1, radio buttons from 0).
   function statementTarget(section) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const select = element.querySelector('select');
     if (select) return select;
     const boxes = Array.from(element.querySelectorAll('.qz-options input'));
@@ -113,7 +115,7 @@
   }
 
   function applyOptions(section, options) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const select = element.querySelector('select');
     if (select) {
       select.textContent = '';
@@ -193,7 +195,7 @@
     const response = await fetch(ajaxAddress, {method: 'POST', body});
     const contentType = response.headers.get('Content-Type') || '';
     const text = new TextDecoder(charsetOf(contentType)).decode(await response.arrayBuffer());
-    const message = sections.get(alias) && sections.get(alias).querySelector('.qz-message');
+    const message = sections.get(alias) && sections.get(alias).querySelector(':scope > .qz-message');
     if (!response.ok || !/^text\/xml\b/i.test(contentType)) {
       // The module's refusal, at the control: its own words, without the host's preamble.
       const reason = text.trim().replace(/^The module refused the value of [^:]*: /, '');
@@ -251,7 +253,9 @@
     const address = ajaxAddress.replace('/ajax/', '/element/') + '?alias=' + encodeURIComponent(alias);
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('element ' + response.status);
-    section.querySelector('.qz-element').innerHTML = await response.text();
+    section.querySelector(':scope > .qz-element').innerHTML = await response.text();
+    // A picture the module draws, asked for again (not the one the browser kept).
+    for (const picture of section.querySelectorAll('.qz-element img.qz-picture')) picture.src += '&n=' + Date.now();
     markCalendar(section);
   }
 
@@ -261,15 +265,17 @@
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('rows ' + response.status);
     section.querySelector('table.qz-rows tbody').innerHTML = await response.text();
+    markCalendar(section);
   }
 
-  // A calendar's selected day, marked among the days the module wrote.
+  // A calendar's selected day, marked among the days the module wrote (in each row of a
+  // looper whose rows hold a calendar).
   function markCalendar(section) {
-    const calendar = section.querySelector('.qz-calendar');
-    if (!calendar) return;
-    for (const day of calendar.querySelectorAll('td[onclick]')) {
-      const date = /'(\d{8})'/.exec(day.getAttribute('onclick'));
-      day.classList.toggle('qz-on', !!date && date[1] === calendar.dataset.selected);
+    for (const calendar of section.querySelectorAll('.qz-calendar')) {
+      for (const day of calendar.querySelectorAll('td[onclick]')) {
+        const date = /'(\d{8})'/.exec(day.getAttribute('onclick'));
+        day.classList.toggle('qz-on', !!date && date[1] === calendar.dataset.selected);
+      }
     }
   }
 
@@ -342,10 +348,33 @@
   function postCalendar(alias, event, name, date) {
     return send(alias, new URLSearchParams({alias, value: date, event: String(event), param: alias + name + '=' + date}));
   }
+  // The page's fields as the module's statements use them: a day of a calendar in a
+  // looper's rows first makes its row the looper's value ("_PAGE_.<looper>.value=<row
+  // from 1>;"), which is posted to the looper before the calendar's day.
+  let rowValue = null;
+  window._PAGE_ = new Proxy({}, {
+    get(fields, alias) {
+      if (typeof alias !== 'string' || !sections.has(alias)) return undefined;
+      return {
+        set value(row) {
+          rowValue = {alias, row: String(row)};
+        },
+      };
+    },
+  });
+  async function postInRow(row, alias, date) {
+    await post(row.alias, row.row);
+    const applied = await postCalendar(alias, 0, '_JOUR', date);
+    await refreshRows(row.alias, sections.get(row.alias));
+    return applied;
+  }
   // The framework's object of a control, as the calendar's days call it.
   window.oGetObjetChamp = (alias) => ({
     OnJourClick(event, date) {
-      if (/^\d{8}$/.test(String(date))) use(postCalendar(String(alias), 0, '_JOUR', String(date)));
+      const row = rowValue;
+      rowValue = null;
+      if (!/^\d{8}$/.test(String(date))) return;
+      use(row ? postInRow(row, String(alias), String(date)) : postCalendar(String(alias), 0, '_JOUR', String(date)));
     },
   });
   // Moves an agenda's appointment (its identifier from 1) to a start and, for a
@@ -390,7 +419,7 @@
   }
 
   for (const [alias, section] of sections) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const on = (selector, event, handler) => {
       for (const node of element.querySelectorAll(selector)) {
         node.addEventListener(event, (e) => {
@@ -409,7 +438,7 @@
     on('.qz-switch input', 'change', (box) => post(alias, box.checked ? box.dataset.on : box.dataset.off));
     on('select', 'change', (select) => post(alias, String(select.selectedIndex + 1)));
     on('button.qz-prop, a.qz-prop', 'click', (node) => post(alias, node.textContent));
-    on('area', 'click', (area) => post(alias, area.dataset.area));
+    on('area[data-area]', 'click', (area) => post(alias, area.dataset.area));
     on('form.qz-upload', 'submit', (form) => upload(alias, form.elements.Filedata.files));
     // A tree's node sign: the browser's state of the tree's rows, the node folded or
     // unfolded, goes to the module, and the rows are shown again as the module holds them.
@@ -481,6 +510,13 @@
       else if (found('.qz-menu a[data-path]')) done = post(alias, found('.qz-menu a[data-path]').dataset.path);
       else if (found('button.qz-appointment')) {
         done = post(alias, ',,' + JSON.stringify({m_sID: found('button.qz-appointment').dataset.id}));
+      } else if (found('area[data-appointment]')) {
+        // An appointment of an agenda's picture: its structure selects it.
+        done = post(alias, ',,' + JSON.stringify({m_sID: found('area[data-appointment]').dataset.appointment}));
+      } else if (found('area[data-day]')) {
+        // A day of an agenda's picture: the agenda shows its view from that day (event 15
+        // with the day as the first date).
+        done = postEvent(alias, 15, found('area[data-day]').dataset.day);
       } else if (found('progress.qz-bar')) {
         const bar = found('progress.qz-bar');
         const box = bar.getBoundingClientRect();
@@ -540,7 +576,8 @@
       }
       const sign = event.target.closest('button.qz-node');
       if (sign) return use(toggle(sign));
-      const row = event.target.closest('table.qz-rows tbody tr');
+      // A day of a calendar in a row posts itself (its row with it).
+      const row = !event.target.closest('.qz-days') && event.target.closest('table.qz-rows tbody tr');
       if (row) use(post(alias, ',,' + (Number(section.dataset.start || 0) + row.sectionRowIndex) + '..1'));
     });
     // A table's window: pages of three rows, sorted by a title's column (a second click
@@ -564,9 +601,12 @@
       if (!section.dataset.column) section.dataset.column = '0';
       return requestWindow(0, field.value);
     });
-    section.querySelector('form.qz-post').addEventListener('submit', (event) => {
-      event.preventDefault();
-      use(post(alias, event.target.elements.value.value));
-    });
+    const fold = section.querySelector(':scope > details form.qz-post');
+    if (fold) {
+      fold.addEventListener('submit', (event) => {
+        event.preventDefault();
+        use(post(alias, event.target.elements.value.value));
+      });
+    }
   }
 })();
