@@ -395,6 +395,10 @@ std::string Element(const CControlView& control, const std::string& charset) {
     case ELook::kHolder:
       // Its own text; the controls it holds follow the element (each a control of its own).
       return "<div class=\"qz-box qz-holder\">" + Slot("span", control.nShown, control.sShown) + "</div>";
+    case ELook::kNavBar:
+      // Its caption; its items and their links follow the element (each link a control
+      // of its own).
+      return "<div class=\"qz-navcaption\">" + Slot("span", control.nShown, control.sShown) + "</div>";
     case ELook::kCode:
       // The designer's markup (its fields and buttons), as the designer saved it; else its
       // value as text.
@@ -416,11 +420,14 @@ std::string Element(const CControlView& control, const std::string& charset) {
 // and its answered values (listed, hidden); a comment ends each.
 std::string Inside(const CControlView& control, const std::string& charset) {
   if (control.tabInside.empty()) return {};
-  std::string html = "<div class=\"qz-inside\">";
+  // A navigation bar's items side by side, its links without titles of their own.
+  const bool across = control.eLook == ELook::kNavBar;
+  std::string html = across ? "<div class=\"qz-inside qz-across\" role=\"navigation\">" : "<div class=\"qz-inside\">";
   for (const CControlView& inside : control.tabInside) {
     html += "<div class=\"qz-control qz-inner\"" + Attribute("data-alias", inside.sAlias) +
             Attribute("data-type", std::to_string(inside.nType)) + Attribute("data-shown", std::to_string(inside.nShown)) +
-            "><p class=\"qz-label\">" + HtmlEscape(inside.sHeading) + "</p><div class=\"qz-element\">" +
+            ">" + (across ? std::string() : "<p class=\"qz-label\">" + HtmlEscape(inside.sHeading) + "</p>") +
+            "<div class=\"qz-element\">" +
             Element(inside, charset) +
             "</div><p class=\"qz-message\" role=\"status\"></p><div class=\"qz-props\" hidden></div></div><!--/qz-inner-->";
   }
@@ -500,7 +507,10 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       "color:#fff;border-radius:4px;text-decoration:none}"
       ".qz-inside{border:1px dashed #99b;border-radius:4px;padding:.3em .5em;margin:.3em 0;display:flex;"
       "flex-direction:column;gap:.4em;background:#fafbfe}.qz-label{font-size:.85em;color:#445;margin:0 0 .1em}"
-      ".qz-holder{font-weight:bold}"
+      ".qz-holder{font-weight:bold}.qz-navcaption{color:#666;font-size:.85em}"
+      ".qz-across{flex-direction:row;gap:0;background:#234;border:0;padding:0}.qz-across .qz-control{border:0;"
+      "background:none;padding:.45em .9em;border-radius:0}.qz-across a{color:#fff;text-decoration:none}"
+      ".qz-across a[aria-current]{font-weight:bold;box-shadow:inset 0 -3px #fc6}"
       ".qz-html li{display:inline;list-style:none;margin-right:.3em}.qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
       "#0003;padding:.4em;margin-top:.3em;background:#fffef4}.qz-zones{display:flex;gap:.4em}.qz-zone{flex:1;"
       "border:1px dashed #99b;min-height:3em;padding:.3em;background:#f3f6fb}</style></head>\n"

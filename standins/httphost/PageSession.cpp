@@ -35,6 +35,7 @@
 #include "controls/rich/menu/MenuControl.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/sitemap/SiteMapControl.h"
+#include "controls/rich/panes/NavDispControls.h"
 #include "controls/rich/panes/PaneListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
@@ -400,6 +401,15 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       const std::string ownerAlias = row.szOwner ? row.szOwner + suffix : std::string();
       CElement* owner = row.szOwner ? page.FindElementByName(ownerAlias.c_str(), false) : nullptr;
       CContainerElement* within = owner ? owner->AsContainer() : nullptr;
+      // In a navigation bar, each control goes into the next of its items.
+      if (auto* bar = dynamic_cast<CNavControl*>(owner)) {
+        int32_t before = 0;
+        for (const CDesignedControl* other = kDesignedPage; other != &row; ++other) {
+          before += other->szOwner && std::strcmp(other->szOwner, row.szOwner) == 0 ? 1 : 0;
+        }
+        CElement* item = bar->GetItem(before);
+        within = item ? item->AsContainer() : nullptr;
+      }
       if (row.szOwner && !within) {
         problems += " " + alias + " (no " + ownerAlias + " to stand in)";
         continue;

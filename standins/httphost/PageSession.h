@@ -79,6 +79,7 @@ enum class ELook {
   kZones,      // a pane layout: its panes side by side
   kHolder,     // a box holding controls (a composite, a template): its text and the controls inside
   kCode,       // a block of the designer's markup (a CMP): the controls its code writes
+  kNavBar,     // a navigation bar: its items side by side, each with the links it holds
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it

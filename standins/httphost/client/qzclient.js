@@ -437,7 +437,16 @@
     on('.qz-options input[type=radio]', 'change', (box) => post(alias, box.value));
     on('.qz-switch input', 'change', (box) => post(alias, box.checked ? box.dataset.on : box.dataset.off));
     on('select', 'change', (select) => post(alias, String(select.selectedIndex + 1)));
-    on('button.qz-prop, a.qz-prop', 'click', (node) => post(alias, node.textContent));
+    on('button.qz-prop, a.qz-prop', 'click', (node) =>
+      post(alias, node.textContent).then((applied) => {
+        // A link of a navigation bar, once the module answered it: the section shown.
+        const bar = section.closest('.qz-across');
+        if (bar) {
+          for (const link of bar.querySelectorAll('a[aria-current]')) link.removeAttribute('aria-current');
+          node.setAttribute('aria-current', 'page');
+        }
+        return applied;
+      }));
     on('area[data-area]', 'click', (area) => post(alias, area.dataset.area));
     on('form.qz-upload', 'submit', (form) => upload(alias, form.elements.Filedata.files));
     // A tree's node sign: the browser's state of the tree's rows, the node folded or

@@ -133,6 +133,10 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kHolder, {"<div class=\"qz-box qz-holder\"><span class=\"qz-prop\"",
                         "<div class=\"qz-inside\"><div class=\"qz-control qz-inner\" data-alias=\"",
                         "</div><!--/qz-inner--></div>"}},
+      {ELook::kNavBar, {"<div class=\"qz-navcaption\"><span class=\"qz-prop\" data-prop=\"3\">Navigation</span>",
+                        "<div class=\"qz-inside qz-across\" role=\"navigation\"><div class=\"qz-control qz-inner\" "
+                        "data-alias=\"LIEN_Accueil\"",
+                        "data-alias=\"LIEN_Contact\""}},
       {ELook::kCode, {"<div class=\"qz-cmp\"><form class=\"qz-send\"><label>Code promo <input name=\"value\""}},
       {ELook::kSocial, {"<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\" href=\"/page\""}},
   };
