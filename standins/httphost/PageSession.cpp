@@ -432,6 +432,8 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       if (auto* visual = dynamic_cast<CVisualElement*>(made)) {
         if (row.eLook == ELook::kDrawn) visual->SetSize(220, 70);
         if (row.eLook == ELook::kAgenda) visual->SetSize(320, 220);
+        // A scheduler's hours short enough that its picture shows its days.
+        if (auto* scheduler = dynamic_cast<CSchedulerControl*>(made)) scheduler->SetSizeWord(3, 6);
         if (row.eLook == ELook::kCalendar) visual->SetSize(210, 160);
       }
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
