@@ -528,9 +528,16 @@ class StubPlanning final : public IPlanning {
     if (next) ToDateTime(start(7), next);
   }
 
+  // Takes the caller's reference to the appointment; when it cannot be listed, the
+  // reference is let go and the failure goes on.
   StubAppointment* Hold(StubAppointment* a) {
+    try {
+      m_items.push_back(a);
+    } catch (...) {
+      a->Release();
+      throw;
+    }
     a->m_held = true;
-    m_items.push_back(a);
     return a;
   }
 

@@ -605,6 +605,17 @@ bool CharsetFromName(std::string_view name, ECharset& charset) {
   return true;
 }
 
+// A page the host made, let go however its maker's frame ends: its host context first
+// (when one was attached), then the page.
+struct CPageRelease {
+  void operator()(CPage* page) const noexcept {
+    page->GetContextHolder()->Detach(false, false);
+    page->Release();
+  }
+};
+using COwnedPage = std::unique_ptr<CPage, CPageRelease>;
+COwnedPage NewPage() { return COwnedPage(new CPage(nullptr, 0)); }
+
 // What every session shares: the stand-in host's control surfaces, the Unicode locale
 // and the page's description. Made and attached once, read-only while sessions run.
 struct CPageModule::CShared {
@@ -654,8 +665,8 @@ struct CPageModule::CShared {
     unicodeLocale = host.NewLocale(0);
     host.SetLocaleFlag(unicodeLocale, kLocaleCharset, kUnicodeCharset);
     // The page as its designer saved it: its description bytes.
-    auto* designed = new CPage(nullptr, 0);
     try {
+      const COwnedPage designed = NewPage();
       designed->AfterCreate();
       std::string problems;
       DesignPage(*designed, TextsOf(texts), problems);
@@ -666,20 +677,18 @@ struct CPageModule::CShared {
     } catch (const CXPropNomImplemente&) {
       error = "the page could not be designed: a control lacks a property its row sets";
     }
-    designed->Release();
     if (!error.empty() || description.GetSize() <= 0) {
       if (error.empty()) error = "the page's description could not be saved";
       return false;
     }
     // The description must load again.
-    auto* loaded = new CPage(nullptr, 0);
     try {
+      const COwnedPage loaded = NewPage();
       loaded->AfterCreate();
       loaded->LoadFromBuffer(description.GetData(), static_cast<size_t>(description.GetSize()), false, nullptr);
     } catch (const CXError& failure) {
       error = "the page's description does not load: " + ErrorText(failure);
     }
-    loaded->Release();
     return error.empty();
   }
 
@@ -706,9 +715,9 @@ CPageModule::~CPageModule() { m_pShared->Detach(); }
 
 std::vector<uint8_t> CPageModule::DesignedPlainState(int copies) {
   if (!m_bReady) return {};
-  auto* designed = new CPage(nullptr, 0);
   std::vector<uint8_t> plain;
   try {
+    const COwnedPage designed = NewPage();
     designed->AfterCreate();
     std::string problems;
     DesignPage(*designed, TextsOf(m_pShared->texts), problems, copies);
@@ -723,7 +732,6 @@ std::vector<uint8_t> CPageModule::DesignedPlainState(int copies) {
   } catch (const CXPropNomImplemente&) {
     plain.clear();
   }
-  designed->Release();
   return plain;
 }
 
@@ -732,7 +740,7 @@ struct CPageSession::CState {
   CState(CPageModule::CShared& shared, ECharset charset) : m(shared), charset(charset) {}
   CPageModule::CShared& m;
   const ECharset charset;
-  CPage* page = nullptr;
+  COwnedPage page;
   // The open page's read-back static (found once per page).
   CElement* readBack = nullptr;
   // The session's request object, made at its first post and made new again after each
@@ -767,30 +775,28 @@ struct CPageSession::CState {
   }
 
   void Close() {
-    if (!page) return;
-    page->GetContextHolder()->Detach(false, false);
-    page->Release();
-    page = nullptr;
     readBack = nullptr;
+    page.reset();
   }
 
-  // The page loaded from the description, opened for requests.
+  // The page loaded from the description, opened for requests; null when the module
+  // refused it (its error: out of memory, for one). A load that fails keeps nothing (the
+  // session has no page after it).
   CPage* Load() {
     Close();
-    auto* loaded = new CPage(nullptr, 0);
-    loaded->AfterCreate();
+    COwnedPage loaded = NewPage();
     try {
+      loaded->AfterCreate();
       loaded->LoadFromBuffer(m.description.GetData(), static_cast<size_t>(m.description.GetSize()), false, nullptr);
+      loaded->Open(nullptr);
+      loaded->GetContextHolder()->Attach(m.execution.Object(), loaded.get());
+      OpenPage(*loaded, TextsOf(m.texts));
     } catch (const CXError&) {
-      loaded->Release();
       return nullptr;
     }
-    loaded->Open(nullptr);
-    loaded->GetContextHolder()->Attach(m.execution.Object(), loaded);
-    OpenPage(*loaded, TextsOf(m.texts));
-    page = loaded;
-    readBack = page->FindElementByName(kReadBackAlias, false);
-    return page;
+    readBack = loaded->FindElementByName(kReadBackAlias, false);
+    page = std::move(loaded);
+    return page.get();
   }
 
   std::vector<CControlView> Controls() {
@@ -1018,14 +1024,33 @@ struct CPageSession::CState {
       }
     }
     if (!request) {
-      request = m.web.NewRequest();
-      m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
-      m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+      // Kept only once it says what it is.
+      void* made = m.web.NewRequest();
+      try {
+        m.web.SetAnswer(made, "GetRequestKind", kAjaxRequest);
+        m.web.SetAnswer(made, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+      } catch (...) {
+        m.web.FreeRequest(made);
+        throw;
+      }
+      request = made;
     }
-    m.web.SetThreadRequest(request);
-    // As a host does, the request is the manager's cached one while the module serves
-    // it (this thread's: other sessions' threads cache their own).
+    // As a host does, the request is the thread's and the manager's cached one while the
+    // module serves it (this thread's: other sessions' threads cache their own), and
+    // ends with the post however the post ends: no request of a gone session stays
+    // current, and a page's tracking never outlives its request.
     CRequestHolder* holder = GetPageEngine()->GetRequestHolder();
+    struct CRequestEnd {
+      CState& state;
+      CRequestHolder* holder;
+      ~CRequestEnd() {
+        state.page->EndRequestTracking();
+        holder->SetCurrentRequest(nullptr);
+        state.m.web.SetThreadRequest(nullptr);
+        state.m.web.ResetRequest(state.request);
+      }
+    } end{*this, holder};
+    m.web.SetThreadRequest(request);
     holder->SetCurrentRequest(static_cast<IWebRequest*>(request));
     const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
@@ -1096,13 +1121,9 @@ struct CPageSession::CState {
       }
     } else {
       // The host shows the module's error in place of the answer.
-      page->EndRequestTracking();
       result.nHostStatus = 500;
       result.sHostText = refused;
     }
-    holder->SetCurrentRequest(nullptr);
-    m.web.SetThreadRequest(nullptr);
-    m.web.ResetRequest(request);
     return result;
   }
 };
