@@ -1,16 +1,23 @@
 #pragma once
 // What the fuzz targets of the control kinds share: an owner for the controls they
-// make, a control made by its type code, and a control's saved bytes with its own
-// block (the last in its bytes) replaced by the input.
+// make, a control made by its type code, a control's saved bytes with its own block
+// (the last in its bytes) replaced by the input, and the stand-in host the targets of
+// posted values attach the module to.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "controls/framework/control/Control.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
+#include "engine/ModuleFrame.h"
+#include "engine/PageEngine.h"
+#include "engine/PageExports.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/values/ValueHooks.h"
+#include "platform/Module.h"
 
 namespace qz::fuzz {
 
@@ -55,5 +62,49 @@ inline CByteBuffer WithOwnBlock(CControl& control, int32_t version, const uint8_
   framed.Assign(bytes.data(), int32_t(bytes.size()));
   return framed;
 }
+
+// The stand-in host (libqzhostrt.so, in the build's library folder beside bin/),
+// loaded once per process: the module attached to it, its conversions bound and its
+// record of calls off (it would grow with every input). At exit the module lets its
+// manager go before the leak check; a target that hands the manager more of its own
+// registers its release after its first call here, so that it runs first.
+class CFuzzStandInHost {
+ public:
+  platform::ModuleHandle GetModule() const { return m_module; }
+  // A function the stand-in exports; the target stops when it has none of the name.
+  template <class Function>
+  Function Get(const char* name) const {
+    auto function = platform::GetModuleFunction<Function>(m_module, name);
+    if (!function) std::abort();
+    return function;
+  }
+  // The host's JSON values alive: a posted text must leave none behind.
+  int32_t LiveJsonObjects() const { return m_pfnLiveObjects(); }
+
+  static const CFuzzStandInHost& Attached() {
+    static const CFuzzStandInHost* host = [] {
+      auto* h = new CFuzzStandInHost();
+      const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";
+      platform::SetModuleDirectory(lib);
+      h->m_module = platform::LoadModule(lib + "/libqzhostrt.so");
+      if (!h->m_module) std::abort();
+      CAttachBlock block{12, h->m_module, 0, 0, nullptr};
+      if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) std::abort();
+      if (bInitVKConvFromVM(h->m_module, 2, 1) != 1) std::abort();
+      h->m_pfnLiveObjects = h->Get<int32_t (*)()>("HostJson_GetLiveObjects");
+      h->Get<void (*)(int)>("HostStub_SetRecording")(0);
+      std::atexit([] {
+        for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
+      });
+      return h;
+    }();
+    return *host;
+  }
+
+ private:
+  CFuzzStandInHost() = default;
+  platform::ModuleHandle m_module = nullptr;
+  int32_t (*m_pfnLiveObjects)() = nullptr;
+};
 
 }  // namespace qz::fuzz

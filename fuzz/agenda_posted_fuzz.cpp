@@ -33,6 +33,7 @@
 #include "foundation/errors/XError.h"
 #include "foundation/values/ValueHooks.h"
 #include "foundation/writers/JsObjectWriter.h"
+#include "fuzz/KindFuzzSupport.h"
 #include "platform/Module.h"
 #include "standins/host/HostWebServerStub.h"
 
@@ -41,7 +42,7 @@ namespace agenda_posted_fuzz {
 using namespace qz;
 
 struct CAgendaFuzzHost {
-  platform::ModuleHandle module = nullptr;
+  const fuzz::CFuzzStandInHost& standIn = fuzz::CFuzzStandInHost::Attached();
   IHostExecution* execution = nullptr;
   standin::HostWebClient* web = nullptr;
   void* request = nullptr;
@@ -50,24 +51,12 @@ struct CAgendaFuzzHost {
 CAgendaFuzzHost& AgendaHost() {
   static CAgendaFuzzHost* host = [] {
     auto* h = new CAgendaFuzzHost();
-    const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";
-    platform::SetModuleDirectory(lib);
-    h->module = platform::LoadModule(lib + "/libqzhostrt.so");
-    if (!h->module) std::abort();
-    CAttachBlock block{12, h->module, 0, 0, nullptr};
-    if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) std::abort();
-    if (bInitVKConvFromVM(h->module, 2, 1) != 1) std::abort();
-    auto execution = platform::GetModuleFunction<void* (*)()>(h->module, "HostStub_GetExecutionObject");
-    auto recording = platform::GetModuleFunction<void (*)(int)>(h->module, "HostStub_SetRecording");
-    if (!execution || !recording) std::abort();
-    recording(0);  // the host's call record would grow with every input
-    h->execution = static_cast<IHostExecution*>(execution());
-    h->web = new standin::HostWebClient(h->module);
+    h->execution = static_cast<IHostExecution*>(h->standIn.Get<void* (*)()>("HostStub_GetExecutionObject")());
+    h->web = new standin::HostWebClient(h->standIn.GetModule());
     h->request = h->web->NewRequest();
     h->web->SetThreadRequest(h->request);
     std::atexit([] {
       if (CPageEngine* manager = GetPageEngine()) manager->GetRequestHolder()->SetCurrentRequest(nullptr);
-      for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
     });
     return h;
   }();

@@ -30,33 +30,6 @@ namespace dashboard_posted_fuzz {
 
 using namespace qz;
 
-struct CDashFuzzHost {
-  platform::ModuleHandle module = nullptr;
-  int32_t (*liveObjects)() = nullptr;
-};
-
-CDashFuzzHost& DashHost() {
-  static CDashFuzzHost* host = [] {
-    auto* h = new CDashFuzzHost();
-    const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";
-    platform::SetModuleDirectory(lib);
-    h->module = platform::LoadModule(lib + "/libqzhostrt.so");
-    if (!h->module) std::abort();
-    CAttachBlock block{12, h->module, 0, 0, nullptr};
-    if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) std::abort();
-    if (bInitVKConvFromVM(h->module, 2, 1) != 1) std::abort();
-    h->liveObjects = platform::GetModuleFunction<int32_t (*)()>(h->module, "HostJson_GetLiveObjects");
-    auto recording = platform::GetModuleFunction<void (*)(int)>(h->module, "HostStub_SetRecording");
-    if (!h->liveObjects || !recording) std::abort();
-    recording(0);  // the host's call record would grow with every input
-    std::atexit([] {
-      for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
-    });
-    return h;
-  }();
-  return *host;
-}
-
 bool DashInRanges(const CDashboardWidgetArray& list) {
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     for (int32_t field = 1; field <= kDashboardFieldCount; ++field) {
@@ -72,9 +45,9 @@ bool DashInRanges(const CDashboardWidgetArray& list) {
 
 extern "C" int QzFuzz_dashboard_posted(const uint8_t* data, size_t size) {
   using namespace dashboard_posted_fuzz;
-  CDashFuzzHost& host = DashHost();
+  const fuzz::CFuzzStandInHost& host = fuzz::CFuzzStandInHost::Attached();
   if (size == 0 || size > 0x10000) return 0;
-  const int32_t live = host.liveObjects();
+  const int32_t live = host.LiveJsonObjects();
   const uint8_t mode = data[0];
   const int32_t event = kDashboardEventShow + mode % 5;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -106,6 +79,6 @@ extern "C" int QzFuzz_dashboard_posted(const uint8_t* data, size_t size) {
   CDashboardWidgetArray again;
   if (!again.ParseArrangementText(after, nullptr) || again.BuildArrangementText() != after) std::abort();
   owner->Release();
-  if (host.liveObjects() != live) std::abort();
+  if (host.LiveJsonObjects() != live) std::abort();
   return 0;
 }

@@ -36,33 +36,6 @@ namespace map_posted_fuzz {
 
 using namespace qz;
 
-struct CMapFuzzHost {
-  platform::ModuleHandle module = nullptr;
-  int32_t (*liveObjects)() = nullptr;
-};
-
-CMapFuzzHost& MapHost() {
-  static CMapFuzzHost* host = [] {
-    auto* h = new CMapFuzzHost();
-    const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";
-    platform::SetModuleDirectory(lib);
-    h->module = platform::LoadModule(lib + "/libqzhostrt.so");
-    if (!h->module) std::abort();
-    CAttachBlock block{12, h->module, 0, 0, nullptr};
-    if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) std::abort();
-    if (bInitVKConvFromVM(h->module, 2, 1) != 1) std::abort();
-    h->liveObjects = platform::GetModuleFunction<int32_t (*)()>(h->module, "HostJson_GetLiveObjects");
-    auto recording = platform::GetModuleFunction<void (*)(int)>(h->module, "HostStub_SetRecording");
-    if (!h->liveObjects || !recording) std::abort();
-    recording(0);  // the host's call record would grow with every input
-    std::atexit([] {
-      for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
-    });
-    return h;
-  }();
-  return *host;
-}
-
 // An image the map may keep: empty, an http(s) address, or a relative path with no
 // scheme that never climbs above its folder.
 bool IsKeptImage(const std::u16string& image) {
@@ -110,9 +83,9 @@ void Post(CMapKind& map, const std::string& text) {
 
 extern "C" int QzFuzz_map_posted(const uint8_t* data, size_t size) {
   using namespace map_posted_fuzz;
-  CMapFuzzHost& host = MapHost();
+  const fuzz::CFuzzStandInHost& host = fuzz::CFuzzStandInHost::Attached();
   if (size == 0 || size > 0x100000) return 0;
-  const int32_t live = host.liveObjects();
+  const int32_t live = host.LiveJsonObjects();
   const int32_t posts = 1 + data[0] % 3;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -163,6 +136,6 @@ extern "C" int QzFuzz_map_posted(const uint8_t* data, size_t size) {
   if (foundAbsent) std::abort();
 
   owner->Release();
-  if (host.liveObjects() != live) std::abort();
+  if (host.LiveJsonObjects() != live) std::abort();
   return 0;
 }

@@ -45,6 +45,7 @@
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/ValueHooks.h"
+#include "fuzz/KindFuzzSupport.h"
 #include "platform/Module.h"
 
 namespace posted_json_fuzz {
@@ -111,8 +112,7 @@ class CFuzzProject final : public IHostProject {
 };
 
 struct FuzzHost {
-  platform::ModuleHandle module = nullptr;
-  int32_t (*liveObjects)() = nullptr;
+  const fuzz::CFuzzStandInHost& standIn = fuzz::CFuzzStandInHost::Attached();
   IHostExecution* execution = nullptr;
   CFuzzProject project;
 };
@@ -120,31 +120,16 @@ struct FuzzHost {
 FuzzHost& Host() {
   static FuzzHost* host = [] {
     auto* h = new FuzzHost();
-    const std::string lib = platform::ModuleDirectoryOf(nullptr) + "/../lib";
-    platform::SetModuleDirectory(lib);
-    h->module = platform::LoadModule(lib + "/libqzhostrt.so");
-    if (!h->module) std::abort();
-    CAttachBlock block{12, h->module, 0, 0, nullptr};
-    if (Execution(kCommandAttach, &block) != 1 || !GetPageEngine()) std::abort();
-    if (bInitVKConvFromVM(h->module, 2, 1) != 1) std::abort();
-    h->liveObjects = platform::GetModuleFunction<int32_t (*)()>(h->module, "HostJson_GetLiveObjects");
-    auto setVariable = platform::GetModuleFunction<void (*)(int32_t, const char*, int32_t, int32_t)>(
-        h->module, "HostJson_SetVariable");
-    auto context = platform::GetModuleFunction<void* (*)(int32_t)>(h->module, "HostJson_GetVariableContext");
-    auto execution = platform::GetModuleFunction<void* (*)()>(h->module, "HostStub_GetExecutionObject");
-    auto recording = platform::GetModuleFunction<void (*)(int)>(h->module, "HostStub_SetRecording");
-    if (!h->liveObjects || !setVariable || !context || !execution || !recording) std::abort();
-    recording(0);  // the host's call record would grow with every input
+    const auto setVariable = h->standIn.Get<void (*)(int32_t, const char*, int32_t, int32_t)>("HostJson_SetVariable");
     setVariable(0, "G.a", 1, 1);
     setVariable(0, "G.b", 0, 0);
     setVariable(1, "v", 1, 1);
-    h->project.m_pVariables = static_cast<IHostVariableContext*>(context(0));
-    h->execution = static_cast<IHostExecution*>(execution());
+    h->project.m_pVariables =
+        static_cast<IHostVariableContext*>(h->standIn.Get<void* (*)(int32_t)>("HostJson_GetVariableContext")(0));
+    h->execution = static_cast<IHostExecution*>(h->standIn.Get<void* (*)()>("HostStub_GetExecutionObject")());
     GetPageEngine()->SetCurrentProject(&h->project);
-    // The module lets its manager go before the leak check at exit.
     std::atexit([] {
       if (CPageEngine* manager = GetPageEngine()) manager->SetCurrentProject(nullptr);
-      for (int i = 0; i < 8 && GetPageEngine(); ++i) Execution(kCommandDetach, nullptr);
     });
     return h;
   }();
@@ -157,7 +142,7 @@ extern "C" int QzFuzz_posted_json(const uint8_t* data, size_t size) {
   using namespace posted_json_fuzz;
   FuzzHost& host = Host();
   if (size == 0) return 0;
-  const int32_t live = host.liveObjects();
+  const int32_t live = host.standIn.LiveJsonObjects();
   const uint8_t mode = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -255,6 +240,6 @@ extern "C" int QzFuzz_posted_json(const uint8_t* data, size_t size) {
   }
   page->GetContextHolder()->Detach(false, false);
   page->Release();
-  if (host.liveObjects() != live) std::abort();
+  if (host.standIn.LiveJsonObjects() != live) std::abort();
   return 0;
 }

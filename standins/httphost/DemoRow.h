@@ -32,6 +32,11 @@
 //   check       the browser test: an expression over the same names, true once the
 //               module's answer to the use came back as the page shows it
 //
+// A control that stands in another's rows (a calendar in a looper's rows) is written
+// QZ_DEMO_ROW_IN(owner, type, alias, ...): the owner's alias, then the same columns. It
+// has no section of its own: its owner shows it in each row, and the owner's row holds
+// the browser test's use of both.
+//
 // The stand-in host's build joins every such file (sorted by path) into the page's
 // list; a kind joins the page by its file alone.
 #include <cstdint>
@@ -54,6 +59,7 @@ struct CDesignedControl {
   const char* szSee;
   const char* szUse;
   const char* szCheck;
+  const char* szOwner;  // the control it stands in (nullptr: the page)
 };
 
 }  // namespace qz::httphost

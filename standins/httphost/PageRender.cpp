@@ -81,8 +81,10 @@ std::string TableRows(const CControlView& control) {
   for (size_t r = 0; r < control.tabRows.size(); ++r) {
     const std::vector<std::string>& row = control.tabRows[r];
     const CControlView::CNode* node = r < control.tabNodes.size() ? &control.tabNodes[r] : nullptr;
+    const int64_t shown = control.nFirstRow + int64_t(r);
+    const std::string current = shown == control.nCurrentRow ? " class=\"qz-current\"" : "";
     html += node ? "<tr" + Attribute("data-row", std::to_string(node->nRow)) + (node->bHidden ? " hidden>" : ">")
-                 : std::string("<tr>");
+                 : "<tr" + current + ">";
     for (size_t c = 0; c < row.size(); ++c) {
       html += "<td>";
       if (node && c == 0) {
@@ -94,6 +96,12 @@ std::string TableRows(const CControlView& control) {
         }
       }
       html += HtmlEscape(row[c]) + "</td>";
+    }
+    // The row's calendar: its month's days as the module wrote them for this row (the
+    // module escapes every text in them), the row's day marked by the page.
+    if (r < control.tabRowCalendars.size()) {
+      html += "<td><div class=\"qz-calendar\"" + Attribute("data-selected", control.tabRowCalendars[r].first) +
+              "><table class=\"qz-days\"><tbody>" + control.tabRowCalendars[r].second + "</tbody></table></div></td>";
     }
     html += "</tr>";
   }
@@ -287,7 +295,10 @@ std::string Element(const CControlView& control, const std::string& charset) {
              "</b> <button type=\"button\" class=\"qz-arrow\" data-step=\"1\" aria-label=\"next month\">\u203a</button>"
              "</div><table class=\"qz-days\"><thead><tr>";
       for (const std::string& day : control.tabColumns) html += "<th>" + HtmlEscape(day.substr(0, 3)) + "</th>";
-      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div>";
+      // Beside it, the month as the module's painter draws it.
+      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div><img class=\"qz-picture\"" +
+             Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
+             Attribute("alt", control.sHeading + " (drawn)") + ">";
     }
     case ELook::kMenu: {
       html = "<nav class=\"qz-menu\"><ul>";
@@ -318,7 +329,24 @@ std::string Element(const CControlView& control, const std::string& charset) {
                                        text.substr(10, 2)
                                  : text;
       };
-      html = "<ol class=\"qz-agenda\">";
+      // The picture the module's painter draws, whose appointments and days a click
+      // posts (an appointment's spot before its day's: the first spot under a click wins).
+      html = "<img class=\"qz-picture\"" + Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
+             Attribute("alt", control.sHeading) + Attribute("usemap", "#qz-map-" + control.sAlias) + "><map" +
+             Attribute("name", "qz-map-" + control.sAlias) + ">";
+      for (const bool appointments : {true, false}) {
+        for (const CControlView::CSpot& spot : control.tabSpots) {
+          if (spot.sAppointment.empty() == appointments) continue;
+          const std::string& label = spot.sLabel;
+          html += "<area shape=\"rect\"" +
+                  Attribute("coords", std::to_string(spot.nLeft) + "," + std::to_string(spot.nTop) + "," +
+                                          std::to_string(spot.nRight) + "," + std::to_string(spot.nBottom)) +
+                  " href=\"#\"" +
+                  (appointments ? Attribute("data-appointment", spot.sAppointment) : Attribute("data-day", spot.sDay)) +
+                  Attribute("alt", label) + Attribute("title", label) + ">";
+        }
+      }
+      html += "</map><ol class=\"qz-agenda\">";
       for (size_t i = 0; i < control.tabRows.size(); ++i) {
         const std::vector<std::string>& row = control.tabRows[i];
         if (row.size() < 3) continue;

@@ -6,14 +6,21 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "controls/basic/image/ImageRendering.h"
+#include "drawing/painters/DrawContext.h"
+#include "drawing/painters/OrganizerPainter.h"
+#include "drawing/painters/Painter.h"
+#include "drawing/painters/SchedulerPainter.h"
 #include "controls/basic/imagemap/ImageMapControl.h"
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/Control.h"
+#include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/facades/ElementFacade.h"
@@ -50,6 +57,7 @@
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/time/DateTime.h"
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
@@ -136,6 +144,35 @@ std::vector<uint8_t> DemonstrationSiteMap(const CDesignTexts& texts) {
        {u"PAGE_Contact", u"Contact", u"", {}, {}}});
 }
 
+// The shop's pages the site map lists: pages of the visitor's session, which have no
+// address of their own. A link to one of them posts the page back with its action.
+constexpr const char16_t* kShopPages[] = {u"PAGE_Accueil", u"PAGE_Rayons", u"PAGE_Demonstration", u"PAGE_Contact"};
+
+// The page kind of a page that has no address of its own (its links post back).
+constexpr int32_t kSessionPageKind = 1;
+
+// The project the demonstration page belongs to, as the host answers the module about
+// it: it knows the shop's pages (pages of the session); it has no name, no palette, no
+// files and no parent. One object for every page: its references are not counted.
+class CShopProject final : public IHostProject {
+ public:
+  void AddRef() override {}
+  void Release() override {}
+  const char16_t* GetName() override { return u""; }
+  IHostProject* FindProjectByName(const char16_t*) override { return nullptr; }
+  IHostProject* GetParentProject() override { return nullptr; }
+  IHostProject* GetOwnProject() override { return nullptr; }
+  int32_t GetPageKind(const char16_t* name) override {
+    for (const char16_t* page : kShopPages) {
+      if (name && std::u16string_view(name) == page) return kSessionPageKind;
+    }
+    return 0;
+  }
+  const char16_t* GetPaletteName() override { return u""; }
+  bool LoadFile(const char16_t*, IOutBytes*) override { return false; }
+  bool BelongsTo(IHostProject* other) override { return other == this; }
+};
+
 CValue Text(const char* utf8) {
   CValue value;
   RequireRefOk(value.SetText(platform::Utf8ToUtf16(utf8).c_str()));
@@ -214,14 +251,18 @@ std::string ErrorText(const CXError& error, const char* otherwise = "the module 
 // The demonstration page as its designer made it: one control of every built kind, each
 // kind's row from its own folder (DemoRow.h), and the page's own read-back static.
 #define QZ_DEMO_ROW(TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK) \
-  {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK},
+  {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK, nullptr},
+#define QZ_DEMO_ROW_IN(OWNER, TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, \
+                       CHECK)                                                                                      \
+  {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK, OWNER},
 constexpr CDesignedControl kDesignedPage[] = {
 #include "standins/httphost/DemoRows.inc"
     {kTypeStatic, kReadBackAlias, "What the page read back", kPropCaption, ELook::kText,
      "What the control used last holds now, as the page's code reads it back.", 0, nullptr, "", nullptr, nullptr,
-     nullptr, nullptr},
+     nullptr, nullptr, nullptr},
 };
 #undef QZ_DEMO_ROW
+#undef QZ_DEMO_ROW_IN
 
 const CDesignedControl* DesignOf(const CElement& element) {
   for (const CDesignedControl& row : kDesignedPage) {
@@ -253,22 +294,70 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
+// The bytes of a picture the painter service encodes.
+class CPictureBytes final : public IPaintBytesSink {
+ public:
+  void Write(const uint8_t* bytes, uint32_t size) override { m_bytes.append(reinterpret_cast<const char*>(bytes), size); }
+  std::string m_bytes;
+};
+
+// What the control's painter draws at the control's size, as PNG bytes (empty when the
+// control has no painter or no size). The painter is one of the host's own, made for the
+// picture: the control keeps the helper it has for its browser.
+std::string PaintedPicture(CVisualElement& control) {
+  const std::unique_ptr<CPainter> painter(control.CreatePainter(kHelperKindPainter));
+  const int32_t width = control.GetInnerWidth();
+  const int32_t height = control.GetInnerHeight();
+  if (!painter || width <= 0 || height <= 0) return {};
+  IPaintSurface* surface = CreatePaintSurface(CPaintSize{width, height}, 0, 0);
+  if (!surface) return {};
+  {
+    CDrawContext context;
+    context.SetSurface(surface);
+    painter->Paint(context);
+  }
+  IPaintImage* picture = CreatePaintImage(surface, 0);
+  surface->Release();
+  CPictureBytes bytes;
+  const bool encoded = picture && picture->EncodeTo(&bytes, kSavePngAlpha);
+  if (picture) picture->Release();
+  return encoded ? std::move(bytes.m_bytes) : std::string();
+}
+
 // The page's controls, each alias followed by `suffix`.
 void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problems, const std::string& suffix) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* made = nullptr;
     const std::string alias = row.szAlias + suffix;
     try {
-      if (CreateControl(row.nType, &page, false, made) != 1 || !made) {
+      // A control in another's rows is made inside it (its owner's row comes first).
+      const std::string ownerAlias = row.szOwner ? row.szOwner + suffix : std::string();
+      CElement* owner = row.szOwner ? page.FindElementByName(ownerAlias.c_str(), false) : nullptr;
+      CContainerElement* within = owner ? owner->AsContainer() : nullptr;
+      if (row.szOwner && !within) {
+        problems += " " + alias + " (no " + ownerAlias + " to stand in)";
+        continue;
+      }
+      if (CreateControl(row.nType, within ? static_cast<CElement*>(within) : &page, false, made) != 1 || !made) {
         problems += " " + alias + " (not made)";
         continue;
       }
       made->SetName(platform::Utf8ToUtf16(alias).c_str());
       if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(alias.c_str());
-      page.AddChild(made, true);
+      if (within) {
+        within->AddChild(made, true);
+      } else {
+        page.AddChild(made, true);
+      }
       made->Release();
-      // The captcha's picture is drawn at its size.
+      // The captcha's picture is drawn at its size, and so are the pictures the painters
+      // draw.
       if (auto* captcha = dynamic_cast<CCaptchaControl*>(made)) captcha->SetSize(160, 50);
+      if (auto* visual = dynamic_cast<CVisualElement*>(made)) {
+        if (row.eLook == ELook::kDrawn) visual->SetSize(220, 70);
+        if (row.eLook == ELook::kAgenda) visual->SetSize(320, 220);
+        if (row.eLook == ELook::kCalendar) visual->SetSize(210, 160);
+      }
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
       if (row.nType == kTypeRadio) static_cast<CRadioKind*>(made)->SetOptionCount(row.nOptions);
       if (auto* map = dynamic_cast<CImageMapControl*>(made)) {
@@ -341,7 +430,7 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
             }
           }
         }
-      } else if (row.szRows && row.nType != kTypeTreeView && !dynamic_cast<COrganizerControl*>(made)) {
+      } else if (row.szRows && !row.szOwner && row.nType != kTypeTreeView && !dynamic_cast<COrganizerControl*>(made)) {
         made->SetPropertyByNumber(kPropInitialContent, Text(row.szRows), 0);
       }
       if (row.szCaption) made->SetPropertyByNumber(kPropCaption, Text(row.szCaption), 0);
@@ -361,12 +450,41 @@ void DesignPage(CPage& page, const CDesignTexts& texts, std::string& problems, i
   for (int copy = 0; copy < copies; ++copy) DesignControls(page, texts, problems, copy == 0 ? "" : "_" + std::to_string(copy));
 }
 
+// The looper's row `row` (from 0) made its current one, as the browser's click makes it.
+void MakeCurrentRow(CTableControl& table, int64_t row) {
+  table.ClearSelection();
+  table.AddRowToSelection(row);
+  table.SetCurrentRow(row, 0);
+}
+
+// The page's code at opening for a calendar in a looper's rows: the month of its first
+// day shown, and each row's day (one per line) set while that row is current.
+void OpenInRows(CPage& page, const CDesignedControl& row, CElement* element) {
+  auto* table = dynamic_cast<CTableControl*>(page.FindElementByName(row.szOwner, false));
+  auto* calendar = dynamic_cast<CCalendarKind*>(element);
+  const std::vector<std::string> days = Lines(row.szRows);
+  if (!table || !calendar || days.empty()) return;
+  // The output preparation gives the rows' controls their value columns.
+  table->PrepareOutput(0);
+  calendar->StoreDisplayedMonth(platform::Utf8ToUtf16(days.front().substr(0, 6) + "01"));
+  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+  for (size_t r = 0; facade && r < days.size() && int64_t(r) < table->GetRowCount(); ++r) {
+    MakeCurrentRow(*table, int64_t(r));
+    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropValue, Text(days[r].c_str()));
+  }
+  MakeCurrentRow(*table, 0);
+}
+
 // The page's code at opening: the values its description does not keep as designed
 // (images, addresses, formatted values, a slider's or a calendar's value) and the
 // tables' rows.
 void OpenPage(CPage& page, const CDesignTexts& texts) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* element = page.FindElementByName(row.szAlias, false);
+    if (row.szOwner) {
+      OpenInRows(page, row, element);
+      continue;
+    }
     if (element && row.szShown && ValueText(*element, row.nShown) != row.szShown) {
       CIfacePtr<CElementFacade> facade(element->GetFacade());
       if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), row.nShown, Text(row.szShown));
@@ -433,6 +551,21 @@ void OpenPage(CPage& page, const CDesignTexts& texts) {
   }
 }
 
+// A calendar in a looper's rows: each row's day and month grid, written with that row
+// current (its days make that row current again when clicked), and the current row.
+void ReadRowCalendars(CTableControl& table, int64_t first, int64_t end, CControlView& view) {
+  CCalendarKind* calendar = nullptr;
+  for (int32_t i = 0; !calendar && i < table.GetChildCount(); ++i) calendar = dynamic_cast<CCalendarKind*>(table.GetChild(i));
+  if (!calendar) return;
+  const int64_t current = table.GetCurrentRow();
+  view.nCurrentRow = current;
+  for (int64_t r = first; r < end; ++r) {
+    MakeCurrentRow(table, r);
+    view.tabRowCalendars.emplace_back(ValueText(*calendar, kPropValue), calendar->GetClientState().WriteMonthGrid());
+  }
+  if (current >= 0) MakeCurrentRow(table, current);
+}
+
 // What the module's state gives for the control's element.
 void ReadParts(CElement& element, CControlView& view) {
   constexpr int64_t kMostRows = 200;
@@ -491,6 +624,7 @@ void ReadParts(CElement& element, CControlView& view) {
       }
       view.tabRows.push_back(std::move(cells));
     }
+    ReadRowCalendars(*table, first, end, view);
   } else if (list) {
     std::vector<int64_t> selected;
     list->GetSelectedRows(selected);
@@ -561,6 +695,107 @@ void ReadLook(CElement& element, CControlView& view) {
       if (auto* menu = dynamic_cast<CMenuControl*>(&element)) ReadOptions(menu->Root(), "", 0, view);
       break;
     default: break;
+  }
+}
+
+// A date of the painters (wall-clock milliseconds from day number 0) as a posted date
+// (milliseconds since 1970-01-01 of the same wall clock).
+int64_t PostedDate(int64_t paintTime) {
+  CDateTime epoch;
+  (void)epoch.SetFromText(u"19700101");
+  return paintTime - int64_t(epoch.GetDayNumber()) * kOrganizerMsPerDay;
+}
+
+// A day of the painters (its number) as a visitor reads it: "05/03/2024".
+std::string DayLabel(int64_t day) {
+  CDateTime date;
+  (void)date.SetFromText(u"19700101");
+  if (!date.AddMilliseconds(PostedDate(day * kOrganizerMsPerDay))) return {};
+  const std::string digits = platform::Utf16ToUtf8(std::u16string(date.GetDateText().GetText()));
+  return digits.size() == 8 ? digits.substr(6, 2) + "/" + digits.substr(4, 2) + "/" + digits.substr(0, 4) : digits;
+}
+
+// A painter's date of a designed start (YYYYMMDDHHMM); -1 when it is none.
+int64_t PaintTime(const std::string& text) {
+  CDateTime time;
+  if (time.SetFromText(platform::Utf8ToUtf16(text)) != 0) return -1;
+  return time.ToUnixMilliseconds() - PostedDate(0);
+}
+
+// The spots of an agenda's picture, from the geometry of the painter that draws it: its
+// appointments (their numbers from the designed rows, found by start) and its days.
+void ReadAgendaSpots(CElement& element, const CDesignedControl& design, CControlView& view) {
+  auto* organizer = dynamic_cast<COrganizerControl*>(&element);
+  if (!organizer) return;
+  const std::unique_ptr<CPainter> painter(organizer->CreatePainter(kHelperKindPainter));
+  if (!painter) return;
+  const int32_t width = organizer->GetInnerWidth();
+  const int32_t height = organizer->GetInnerHeight();
+  // The designed appointments by start: their numbers and titles.
+  std::vector<std::pair<int64_t, std::string>> starts;
+  for (const std::string& line : Lines(design.szRows)) {
+    const std::vector<std::string> cells = Cells(line);
+    starts.emplace_back(cells.size() > 1 ? PaintTime(cells[1]) : -1, cells[0]);
+  }
+  const auto spot = [&](RECT r, std::string appointment, std::string day, std::string label) {
+    r.left = std::max<int32_t>(r.left, 0);
+    r.top = std::max<int32_t>(r.top, 0);
+    r.right = std::min(r.right, width);
+    r.bottom = std::min(r.bottom, height);
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
+    view.tabSpots.push_back({r.left, r.top, r.right, r.bottom, std::move(appointment), std::move(day), std::move(label)});
+  };
+  const auto numberOf = [&](int64_t start) {
+    for (size_t i = 0; i < starts.size(); ++i) {
+      if (starts[i].first == start) return i;
+    }
+    return starts.size();
+  };
+  if (auto* scheduler = dynamic_cast<CSchedulerPainter*>(painter.get())) {
+    auto* control = dynamic_cast<ISchedulerPaintedControl*>(scheduler->GetControl());
+    if (!control) return;
+    std::vector<CSchedulerBar> bars;
+    control->ListBars(bars);
+    scheduler->LayoutBars(bars, control->HasBand());
+    // Its days one after the other along the time axis, from the first bar's day back to
+    // the range's first.
+    const RECT area = scheduler->GetAreaRect();
+    const int32_t size = scheduler->GetDaySize();
+    const int64_t first = bars.empty() ? -1 : bars.front().nStart / kOrganizerMsPerDay - bars.front().nStartDay;
+    for (int32_t d = 0; first >= 0 && size > 0 && d < control->GetDisplayedDayCount(); ++d) {
+      const RECT day = control->IsVertical()
+                           ? RECT{area.left, area.top + d * size, area.right, area.top + (d + 1) * size}
+                           : RECT{area.left + d * size, area.top, area.left + (d + 1) * size, area.bottom};
+      spot(day, {}, std::to_string(PostedDate((first + d) * kOrganizerMsPerDay)), DayLabel(first + d));
+    }
+    for (const CSchedulerBar& bar : bars) {
+      const size_t i = numberOf(bar.nStart);
+      if (i < starts.size()) spot(scheduler->GetBarRect(bar), std::to_string(i + 1), {}, starts[i].second);
+    }
+    return;
+  }
+  auto* agenda = dynamic_cast<COrganizerPainter*>(painter.get());
+  auto* control = agenda ? dynamic_cast<IOrganizerPaintedControl*>(agenda->GetControl()) : nullptr;
+  if (!control) return;
+  int64_t start = 0;
+  int64_t end = 0;
+  control->GetVisibleRange(start, end);
+  // The day columns first: an appointment's spot lies over its day's.
+  const RECT body = agenda->GetAreaRect(kOrganizerBody);
+  const int32_t column = agenda->GetColumnWidth();
+  for (int32_t d = 0; column > 0 && d < control->GetDisplayedDays(); ++d) {
+    const int64_t day = start / kOrganizerMsPerDay + d;
+    spot(RECT{body.left + d * column, body.top, body.left + (d + 1) * column, body.bottom}, {},
+         std::to_string(PostedDate(day * kOrganizerMsPerDay)), DayLabel(day));
+  }
+  std::vector<CPaintedAppointment> shown;
+  control->ListAppointments(start, end, 0, shown);
+  for (const CPaintedAppointment& appointment : shown) {
+    RECT r{};
+    const size_t i = numberOf(appointment.nStart);
+    if (i < starts.size() && agenda->GetAppointmentRect(appointment, r, 0)) {
+      spot(r, std::to_string(i + 1), {}, starts[i].second);
+    }
   }
 }
 
@@ -637,6 +872,7 @@ struct CPageModule::CShared {
   standin::HostSiteMapClient siteMaps;
   bool attached = false;
   void* unicodeLocale = nullptr;
+  CShopProject project;
   CByteBuffer description;
 
   bool Attach(std::string& error) {
@@ -788,6 +1024,7 @@ struct CPageSession::CState {
     try {
       loaded->AfterCreate();
       loaded->LoadFromBuffer(m.description.GetData(), static_cast<size_t>(m.description.GetSize()), false, nullptr);
+      loaded->SetContextProject(&m.project);
       loaded->Open(nullptr);
       loaded->GetContextHolder()->Attach(m.execution.Object(), loaded.get());
       OpenPage(*loaded, TextsOf(m.texts));
@@ -830,9 +1067,11 @@ struct CPageSession::CState {
       }
       ReadParts(*child, view);
       ReadLook(*child, view);
-      // An agenda's appointments as the page's code added them: title, start, end (and room).
+      // An agenda's appointments as the page's code added them: title, start, end (and
+      // room), and where its picture shows them and its days.
       if (design->eLook == ELook::kAgenda) {
         for (const std::string& line : Lines(design->szRows)) view.tabRows.push_back(Cells(line));
+        ReadAgendaSpots(*child, *design, view);
       }
       views.push_back(std::move(view));
     }
@@ -971,6 +1210,37 @@ struct CPageSession::CState {
     (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, text);
   }
 
+  // The page's code after a click on a link of the site map: the visitor goes to the
+  // page the link names (link numbers run over the whole tree depth first), and the
+  // page's site-map paths show the way to it.
+  void SiteMapClick(CSiteMapControl& map, const std::string& action) {
+    const int32_t number = std::atoi(action.c_str() + action.rfind(';') + 1);
+    int32_t at = 0;
+    CNamedNode* clicked = nullptr;
+    const std::function<void(const std::vector<CNamedNode*>&)> walk = [&](const std::vector<CNamedNode*>& nodes) {
+      for (CNamedNode* node : nodes) {
+        if (clicked) return;
+        if (at++ == number) clicked = node;
+        walk(node->Children());
+      }
+    };
+    walk(map.GetDisplayList());
+    if (!clicked) return;
+    std::vector<const CNamedNode*> way;
+    for (const CNamedNode* node = clicked; node; node = node->Parent()) way.insert(way.begin(), node);
+    const auto text = [](const char16_t* given) { return std::u16string_view(given ? given : u""); };
+    for (int32_t i = 0; i < page->GetChildCount(); ++i) {
+      auto* path = dynamic_cast<CSiteMapPathControl*>(page->GetChild(i));
+      if (!path) continue;
+      path->RemoveAllEntries();
+      for (size_t step = 0; step < way.size(); ++step) {
+        (void)path->InsertEntry(int32_t(step), text(way[step]->FirstText(0)), text(way[step]->Name()),
+                                text(way[step]->SecondText(0)));
+      }
+      (void)BrowserServicesOf(*path).MarkPropertyRefModified(*path, -1, -1, -1, -1);
+    }
+  }
+
   // The page's code after an answer to the captcha: the check (the work of the
   // language's check function), shown as "right" or "wrong" by the read-back static.
   void CheckAnswer(CCaptchaControl& captcha, const std::string& answer) {
@@ -991,10 +1261,15 @@ struct CPageSession::CState {
     tree.MarkChanged();
   }
 
-  // The control's picture as the module draws it, as PNG bytes.
+  // The control's picture as the module draws it, as PNG bytes: an image family
+  // control's own picture, else what the control's painter draws at its size.
   std::string Picture(const std::string& alias) {
-    auto* image = dynamic_cast<CImageControl*>(page->FindElementByName(alias.c_str(), false));
-    if (!image) return {};
+    CElement* element = page->FindElementByName(alias.c_str(), false);
+    auto* image = dynamic_cast<CImageControl*>(element);
+    if (!image) {
+      auto* visual = dynamic_cast<CVisualElement*>(element);
+      return visual ? PaintedPicture(*visual) : std::string();
+    }
     CValue picture;
     int32_t kind = 0;
     CXError error;
@@ -1103,6 +1378,8 @@ struct CPageSession::CState {
         TreeClick(*tree, posted.sSelect);
       } else if (auto* menu = value ? kind->pMenu : nullptr) {
         MenuClick(*menu, posted.sValue);
+      } else if (auto* map = value && !kind->pPath ? dynamic_cast<CSiteMapControl*>(kind->pSiteMap) : nullptr) {
+        SiteMapClick(*map, posted.sValue);
       } else if (value && kind->pPath) {
         // The page's code after a click on the way down: the item clicked (from 1).
         ReadBack(*element, kPropValue);

@@ -122,6 +122,10 @@ struct CControlView {
   // A paged table's first row shown (from 0), and the table a pager pages (its alias).
   int64_t nFirstRow = 0;
   std::string sPaged;
+  // A looper's calendar in its rows: per shown row, its day (YYYYMMDD) and its month's
+  // grid as the module writes it; and the looper's current row (from 0; -1: none).
+  std::vector<std::pair<std::string, std::string>> tabRowCalendars;
+  int64_t nCurrentRow = -1;
   // Further properties the control is shown by (a slider's bounds, a range's ends), by
   // number, as text.
   std::vector<std::pair<int32_t, std::string>> tabProperties;
@@ -134,6 +138,15 @@ struct CControlView {
     int32_t nLevel = 0;
   };
   std::vector<COption> tabOptions;
+  // The spots of a picture the module draws that a click posts (an agenda's
+  // appointments and days), in the picture's pixels, each with what it posts: an
+  // appointment's number (from 1), or a day's date (milliseconds since 1970), and what
+  // it shows.
+  struct CSpot {
+    int32_t nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+    std::string sAppointment, sDay, sLabel;
+  };
+  std::vector<CSpot> tabSpots;
   // The browser test's use of it (DemoRow.h): what a visitor sees, does, and finds after.
   std::string sSee, sUse, sCheck;
 };

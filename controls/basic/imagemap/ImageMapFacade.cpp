@@ -5,21 +5,32 @@
 
 namespace qz {
 
-CElementFacade* CImageMapZones::CreateZone() {
+void CImageMapZones::Delete() noexcept {
+  GuardedEntry([&] { m_facade.Delete(); });
+}
+void CImageMapZones::AddRef() noexcept {
+  GuardedEntry([&] { m_facade.AddRef(); });
+}
+int32_t CImageMapZones::Release() noexcept {
+  return GuardedEntry([&] { return m_facade.Release(); });
+}
+CElementFacade* CImageMapZones::CreateZone() noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_map.CreateZone(); });
 }
-void CImageMapZones::RemoveZone(CElementFacade* zone) {
+void CImageMapZones::RemoveZone(CElementFacade* zone) noexcept {
   GuardedEntry([&] { m_map.RemoveZone(zone); });
 }
-CElementFacade* CImageMapZones::GetZone(int32_t index) {
+CElementFacade* CImageMapZones::GetZone(int32_t index) noexcept {
   return GuardedEntry<CElementFacade*>(nullptr, [&] { return m_map.GetZone(index); });
 }
-int32_t CImageMapZones::GetZoneCount() { return m_map.GetZoneCount(); }
-void CImageMapZones::RenameZones() {
+int32_t CImageMapZones::GetZoneCount() noexcept {
+  return GuardedEntry([&] { return m_map.GetZoneCount(); });
+}
+void CImageMapZones::RenameZones() noexcept {
   GuardedEntry([&] { m_map.RenameZones(); });
 }
 
-CImageMapFacade::CImageMapFacade(CImageMapControl& map) : CImageFacade(map), m_map(map), m_zones(map) {}
+CImageMapFacade::CImageMapFacade(CImageMapControl& map) : CImageFacade(map), m_map(map), m_zones(*this, map) {}
 
 int32_t CImageMapFacade::LoadAsImage(const CByteBuffer* buffer, CXError* error) noexcept {
   return GuardedEntry<int32_t>(0, error, [&] {

@@ -15,6 +15,7 @@
 #include "controls/framework/element/HostObjectHolder.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/facades/ElementFacade.h"
+#include "controls/framework/refs/RowStorage.h"
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/calendar/CalendarCellElement.h"
 #include "controls/rich/calendar/CalendarEventHelper.h"
@@ -256,6 +257,8 @@ bool CCalendarControl::ClampDisplayedMonth() {
 void CCalendarControl::SelectDate(std::u16string_view date, int32_t origin, int32_t reason) {
   DateCopy(m_szSelected.data(), date);
   (void)ClampSelection();
+  // The row's value is its own before the page's code hears of it.
+  StoreRowValue();
   CElementHold hold(*this);
   if (origin == 1 || origin == 2 || origin == 3 || origin == 7 || origin == 10) {
     CXError error;
@@ -305,6 +308,43 @@ void CCalendarControl::BeginRowValue(int64_t row, int64_t current) {
   if (row == current) {
     if (auto* helper = dynamic_cast<CCalendarEventHelper*>(GetEventHelper())) helper->ApplyPendingInput();
   }
+}
+
+IRowAttributeStorage* CCalendarControl::CurrentRowCell(int32_t& index, int64_t& row) {
+  index = -1;
+  row = -1;
+  if (m_bServingRow || m_bOwnValueOnly) return nullptr;
+  IRowAttributeStorage* storage = nullptr;
+  for (CElement* owner = GetOwner(); owner && !storage; owner = owner->GetOwner()) {
+    if (auto* rows = dynamic_cast<IRowStorageOwner*>(owner)) storage = rows->GetRowStorage();
+  }
+  if (!storage) return nullptr;
+  if (!storage->FindValueAttribute(this, index) && !storage->FindAttribute(this, kPropValue, index)) return nullptr;
+  row = storage->GetCurrentRow();
+  return index >= 0 && row >= 0 ? storage : nullptr;
+}
+
+void CCalendarControl::LoadRowValue() {
+  int32_t index = -1;
+  int64_t row = -1;
+  IRowAttributeStorage* storage = CurrentRowCell(index, row);
+  if (!storage) return;
+  // A row whose cell holds nothing, or nothing that reads as a date, shows the
+  // calendar's own value (as the row's value applied to the calendar would leave it).
+  DateText date{};
+  const CValue* stored = storage->GetValue(index, row);
+  if (!stored || stored->IsEmpty() || !ValueToDateText(*stored, date)) return;
+  m_szSelected = date;
+}
+
+void CCalendarControl::StoreRowValue() {
+  int32_t index = -1;
+  int64_t row = -1;
+  IRowAttributeStorage* storage = CurrentRowCell(index, row);
+  if (!storage) return;
+  CValue value;
+  DateTextToValue(View(m_szSelected), value, false);
+  storage->SetValue(index, row, value);
 }
 
 void CCalendarControl::EndRowValue() {
@@ -368,6 +408,8 @@ void CCalendarControl::GetFirstCellDate(DateText& date, int32_t& offset) {
 }
 
 int32_t CCalendarControl::BuildMonthGrid(CCalendarDay (&days)[kCalendarCells]) {
+  // The selected day marked is the current row's.
+  LoadRowValue();
   const int32_t f = m_nFirstDay;
   DateText shown{};
   DateCopy(shown.data(), GetDisplayedMonth());
@@ -607,6 +649,9 @@ int32_t CCalendarControl::ApplyPendingValue(int32_t flags) {
       if (painter) painter->SetSuspended(was);
     }
   } resume{painter, wasSuspended};
+  // The designed value is the calendar's own: no row takes it.
+  const CScopedRestore ownValue(&m_bOwnValueOnly);
+  m_bOwnValueOnly = true;
   m_szSelected = DateText{};
   const int32_t applied = CControl::ApplyPendingValue(flags);
   if (!IsValidDateText(View(m_szSelected))) SetValueToday();
@@ -624,7 +669,10 @@ void CCalendarControl::SetProperty1(const CValue& value) {
   if (!ValueToDateText(value, date)) return;
   SelectDate(View(date), kSelectFromValue, kMonthFromValue);
 }
-void CCalendarControl::GetProperty1(CValue& result) { DateTextToValue(View(m_szSelected), result, true); }
+void CCalendarControl::GetProperty1(CValue& result) {
+  LoadRowValue();
+  DateTextToValue(View(m_szSelected), result, true);
+}
 
 void CCalendarControl::SetProperty32(const CValue& value) { m_sValueFormat = CalendarTextOf(value); }
 void CCalendarControl::GetProperty32(CValue& result) { RequireRefOk(result.SetText(m_sValueFormat.c_str())); }

@@ -20,6 +20,7 @@ namespace qz {
 
 class CCalendarCellElement;
 class CXError;
+class IRowAttributeStorage;
 
 inline constexpr int32_t kCalendarVersion = 13005;
 inline constexpr int32_t kCalendarOldestVersion = 13001;
@@ -144,6 +145,13 @@ class CCalendarControl : public CControl {
   void BeginRowValue(int64_t row, int64_t current);
   void EndRowValue();
   bool ServesCurrentRow() const { return m_bServingRow && m_nServedRow == m_nServedCurrentRow; }
+  // A calendar repeated in the rows of a looper or table keeps one value per row, in its
+  // value column: outside the display of a row, its value is the current row's. Load
+  // takes the current row's value as the selected date; Store puts the selected date
+  // into the current row. Neither does anything without a current row or a value
+  // column, or while a row is shown through the calendar.
+  void LoadRowValue();
+  void StoreRowValue();
 
   // Day cells.
   CCalendarCellElement* GetOrCreateCell(std::u16string_view date);
@@ -193,6 +201,9 @@ class CCalendarControl : public CControl {
 
  private:
   void ReleaseCells();
+  // The value column and current row of the rows that repeat the calendar (see
+  // LoadRowValue); null when none applies.
+  IRowAttributeStorage* CurrentRowCell(int32_t& index, int64_t& row);
 
   uint32_t m_nOptions = kCalendarDefaultOptions;
   DateText m_szMinimum{};
@@ -217,6 +228,8 @@ class CCalendarControl : public CControl {
   DateText m_szEffectiveMaximum{};
   int32_t m_nMonthChangeGuard = 0;
   bool m_bServingRow = false;
+  // Set while the pending value is applied: the calendar's own value, not a row's.
+  bool m_bOwnValueOnly = false;
   int64_t m_nServedRow = -1;
   int64_t m_nServedCurrentRow = -1;
   DateText m_szSavedMonth{};  // the month kept while another row is shown

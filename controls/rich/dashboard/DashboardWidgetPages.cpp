@@ -511,6 +511,7 @@ CElement* CDashboardControl::GetMenuButtonControl() {
 // --- Widget items ---
 
 CDashboardWidgetItem* CDashboardControl::KeepWidgetItem(CDashboardWidget& record) {
+  m_tabItems.reserve(m_tabItems.size() + 1);  // the item is made once it has its place
   auto* item = new CDashboardWidgetItem(this, record);
   m_tabItems.push_back(item);
   item->AddRef();

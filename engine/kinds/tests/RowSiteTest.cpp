@@ -6,7 +6,8 @@
 // column; a table column holds the value of the control that shows its cells; a
 // control being shown in a row reports that row. The page's code reaches a control of
 // one row (BOUCLE[4].SAI_Nom, TABLE[2].AUTRE) and what it sets is kept for that row
-// only; a control whose binding is set joins the rows of its binding site.
+// only; a control whose binding is set joins the rows of its binding site. A calendar
+// in the rows keeps one day per row, as the edit does, through the page's state too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "controls/framework/registry/PropertyList.h"
 #include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/column/CellTableColumn.h"
+#include "controls/tables/table/TableFacade.h"
 #include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/browser/ClientState.h"
@@ -34,6 +36,8 @@
 #include "engine/kinds/TableKind.h"
 #include "controls/rich/calendar/CalendarEventHelper.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/page/Page.h"
+#include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/core/RefBlock.h"
 #include "foundation/strings/RefBuffer.h"
@@ -198,6 +202,86 @@ TEST_F(RowSiteTest, ADayClickedInARowsCalendarGoesToThatRow) {
   // The fourth row is the one the calendar stands for now, and it holds the day.
   EXPECT_EQ(m_looper->GetCurrentRow(), 3);
   EXPECT_EQ(ValueText(calendar, kPropValue), "20240314");
+}
+
+// A calendar in the looper's rows keeps one day per row, in its value column, as the
+// edit does: the page's code gives each row its day while that row is current, and
+// reads it back the same way or as BOUCLE[i].CAL_Ligne. A day clicked in the second row
+// while the first is current makes the second current (the statement before the call)
+// and goes to the second row alone. Each row's day survives the page's saved state,
+// the host saving the rows' content with it and restoring it after the load.
+TEST_F(RowSiteTest, ACalendarInTheRowsKeepsOneDayPerRow) {
+  auto* calendar = AddKind<CCalendarKind>(m_looper, kTypeCalendar, "CAL_Ligne");
+  ASSERT_NE(calendar, nullptr);
+  m_looper->PrepareOutput(0);
+  int32_t index = -1;
+  ASSERT_NE(m_looper->FindAttributeColumn(calendar, kPropValue, index), nullptr);
+  auto* main = Manager().GetMainInterface();
+  const char16_t* const days[] = {u"20240305", u"20240320"};
+  for (int64_t row : {0, 1}) {
+    MakeCurrent(row);
+    CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+    ASSERT_EQ(main->SetPropertyByNumber(facade.Get(), kPropValue, Text(days[row])), 1);
+  }
+  // A row's day as the page's code reads it with the row current, and as the cell keeps it.
+  auto rowDays = [](CLooperKind& looper, CCalendarKind& shown, int64_t row) {
+    looper.ClearSelection();
+    looper.AddRowToSelection(row);
+    looper.SetCurrentRow(row, 0);
+    int32_t column = -1;
+    looper.FindAttributeColumn(&shown, kPropValue, column);
+    const CValue* cell = looper.GetCellValuePtr(column, row);
+    return ValueText(&shown, kPropValue) + "/" + (cell ? TextOf(*cell) : "");
+  };
+  EXPECT_EQ(rowDays(*m_looper, *calendar, 0), "20240305/20240305");
+  EXPECT_EQ(rowDays(*m_looper, *calendar, 1), "20240320/20240320");
+
+  // The click in the second row while the first is current.
+  MakeCurrent(0);
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  CIfacePtr<CElementFacade> looper(m_looper->GetFacade());
+  CXError error;
+  ASSERT_EQ(looper->SetProperty(kPropValue, Text(u"2"), &error), 1) << error.GetId();
+  m_web.SetParameter(m_request, "CAL_Ligne_JOUR", "20240314");
+  {
+    CIfacePtr<CElementFacade> facade(calendar->GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->HandlePosted(kCalendarEventDay, nullptr, &error), 0);
+    handler->Release();
+  }
+  EXPECT_EQ(m_looper->GetCurrentRow(), 1);
+  CIfacePtr<CElementFacade> first(m_looper->GetRowElementFacade(0));
+  CIfacePtr<CElementFacade> second(m_looper->GetRowElementFacade(1));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(ValueText(first->GetElement().FindElement(u"CAL_Ligne", nullptr, 15), kPropValue), "20240305");
+  EXPECT_EQ(ValueText(second->GetElement().FindElement(u"CAL_Ligne", nullptr, 15), kPropValue), "20240314");
+  EXPECT_EQ(rowDays(*m_looper, *calendar, 0), "20240305/20240305");
+  EXPECT_EQ(rowDays(*m_looper, *calendar, 1), "20240314/20240314");
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+
+  // The page's state, with the rows' content saved by the host through the looper.
+  auto* content = dynamic_cast<CTableFacade*>(looper.Get());
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(content->SaveContent(), 1);
+  CByteBuffer state;
+  m_page->SaveToBuffer(state);
+  CElementFacade* pageFacade = main->CreatePageFromState(&state, 0, &error);
+  ASSERT_NE(pageFacade, nullptr) << error.GetId();
+  auto* page = dynamic_cast<CPage*>(&pageFacade->GetElement());
+  ASSERT_NE(page, nullptr);
+  page->AddRef();
+  pageFacade->Release();
+  const CElementRef held(page);
+  auto* again = dynamic_cast<CLooperKind*>(page->FindElementByName("BOUCLE", false));
+  auto* shown = dynamic_cast<CCalendarKind*>(page->FindElementByName("CAL_Ligne", false));
+  ASSERT_TRUE(again && shown);
+  again->PrepareOutput(0);
+  CIfacePtr<CElementFacade> restored(again->GetFacade());
+  ASSERT_EQ(dynamic_cast<CTableFacade*>(restored.Get())->RestoreContent(), 1);
+  ASSERT_EQ(again->GetRowCount(), 5);
+  EXPECT_EQ(rowDays(*again, *shown, 0), "20240305/20240305");
+  EXPECT_EQ(rowDays(*again, *shown, 1), "20240314/20240314");
 }
 
 // The image's attribute column of property 11 (its background row by row, as the

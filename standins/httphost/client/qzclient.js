@@ -252,6 +252,8 @@
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('element ' + response.status);
     section.querySelector('.qz-element').innerHTML = await response.text();
+    // A picture the module draws, asked for again (not the one the browser kept).
+    for (const picture of section.querySelectorAll('.qz-element img.qz-picture')) picture.src += '&n=' + Date.now();
     markCalendar(section);
   }
 
@@ -261,15 +263,18 @@
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('rows ' + response.status);
     section.querySelector('table.qz-rows tbody').innerHTML = await response.text();
+    markCalendar(section);
   }
 
   // A calendar's selected day, marked among the days the module wrote.
+  // A calendar's selected day, marked among the days the module wrote (in each row of a
+  // looper whose rows hold a calendar).
   function markCalendar(section) {
-    const calendar = section.querySelector('.qz-calendar');
-    if (!calendar) return;
-    for (const day of calendar.querySelectorAll('td[onclick]')) {
-      const date = /'(\d{8})'/.exec(day.getAttribute('onclick'));
-      day.classList.toggle('qz-on', !!date && date[1] === calendar.dataset.selected);
+    for (const calendar of section.querySelectorAll('.qz-calendar')) {
+      for (const day of calendar.querySelectorAll('td[onclick]')) {
+        const date = /'(\d{8})'/.exec(day.getAttribute('onclick'));
+        day.classList.toggle('qz-on', !!date && date[1] === calendar.dataset.selected);
+      }
     }
   }
 
@@ -342,10 +347,33 @@
   function postCalendar(alias, event, name, date) {
     return send(alias, new URLSearchParams({alias, value: date, event: String(event), param: alias + name + '=' + date}));
   }
+  // The page's fields as the module's statements use them: a day of a calendar in a
+  // looper's rows first makes its row the looper's value ("_PAGE_.<looper>.value=<row
+  // from 1>;"), which is posted to the looper before the calendar's day.
+  let rowValue = null;
+  window._PAGE_ = new Proxy({}, {
+    get(fields, alias) {
+      if (typeof alias !== 'string' || !sections.has(alias)) return undefined;
+      return {
+        set value(row) {
+          rowValue = {alias, row: String(row)};
+        },
+      };
+    },
+  });
+  async function postInRow(row, alias, date) {
+    await post(row.alias, row.row);
+    const applied = await postCalendar(alias, 0, '_JOUR', date);
+    await refreshRows(row.alias, sections.get(row.alias));
+    return applied;
+  }
   // The framework's object of a control, as the calendar's days call it.
   window.oGetObjetChamp = (alias) => ({
     OnJourClick(event, date) {
-      if (/^\d{8}$/.test(String(date))) use(postCalendar(String(alias), 0, '_JOUR', String(date)));
+      const row = rowValue;
+      rowValue = null;
+      if (!/^\d{8}$/.test(String(date))) return;
+      use(row ? postInRow(row, String(alias), String(date)) : postCalendar(String(alias), 0, '_JOUR', String(date)));
     },
   });
   // Moves an agenda's appointment (its identifier from 1) to a start and, for a
@@ -409,7 +437,7 @@
     on('.qz-switch input', 'change', (box) => post(alias, box.checked ? box.dataset.on : box.dataset.off));
     on('select', 'change', (select) => post(alias, String(select.selectedIndex + 1)));
     on('button.qz-prop, a.qz-prop', 'click', (node) => post(alias, node.textContent));
-    on('area', 'click', (area) => post(alias, area.dataset.area));
+    on('area[data-area]', 'click', (area) => post(alias, area.dataset.area));
     on('form.qz-upload', 'submit', (form) => upload(alias, form.elements.Filedata.files));
     // A tree's node sign: the browser's state of the tree's rows, the node folded or
     // unfolded, goes to the module, and the rows are shown again as the module holds them.
@@ -481,6 +509,13 @@
       else if (found('.qz-menu a[data-path]')) done = post(alias, found('.qz-menu a[data-path]').dataset.path);
       else if (found('button.qz-appointment')) {
         done = post(alias, ',,' + JSON.stringify({m_sID: found('button.qz-appointment').dataset.id}));
+      } else if (found('area[data-appointment]')) {
+        // An appointment of an agenda's picture: its structure selects it.
+        done = post(alias, ',,' + JSON.stringify({m_sID: found('area[data-appointment]').dataset.appointment}));
+      } else if (found('area[data-day]')) {
+        // A day of an agenda's picture: the agenda shows its view from that day (event 15
+        // with the day as the first date).
+        done = postEvent(alias, 15, found('area[data-day]').dataset.day);
       } else if (found('progress.qz-bar')) {
         const bar = found('progress.qz-bar');
         const box = bar.getBoundingClientRect();
@@ -540,7 +575,8 @@
       }
       const sign = event.target.closest('button.qz-node');
       if (sign) return use(toggle(sign));
-      const row = event.target.closest('table.qz-rows tbody tr');
+      // A day of a calendar in a row posts itself (its row with it).
+      const row = !event.target.closest('.qz-days') && event.target.closest('table.qz-rows tbody tr');
       if (row) use(post(alias, ',,' + (Number(section.dataset.start || 0) + row.sectionRowIndex) + '..1'));
     });
     // A table's window: pages of three rows, sorted by a title's column (a second click

@@ -16,16 +16,28 @@
     const found = section(alias);
     return found ? found.querySelector('.qz-element').textContent.trim() : null;
   };
+  // The pictures of an element, once the browser has them (loaded or failed).
+  const pictures = (element) => Promise.all(Array.from(element.querySelectorAll('img.qz-picture'), (picture) =>
+    picture.complete ? null : new Promise((done) => {
+      picture.addEventListener('load', done);
+      picture.addEventListener('error', done);
+    })));
   async function tryUse(item) {
     const element = section(item.dataset.alias).querySelector('.qz-element');
     const q = (selector) => element.querySelector(selector);
     if (!item.dataset.use) return 'no use';
+    // A picture the module draws is there, drawn, before and after the use.
+    await pictures(element);
+    const blank = () => Array.from(element.querySelectorAll('img.qz-picture')).some((picture) => picture.naturalWidth <= 0);
+    if (blank()) return 'a picture of it is not drawn';
     const seen = item.dataset.see ? q(item.dataset.see) : element;
     const box = seen ? seen.getBoundingClientRect() : null;
     if (!box || box.width <= 0 || box.height <= 0) return 'nothing of it is seen (' + item.dataset.see + ')';
     window.qzLast = Promise.resolve(0);
     await new Function('s', 'q', 'shown', 'return (async () => {' + item.dataset.use + '\n})();')(element, q, shown);
     await window.qzLast;
+    await pictures(element);
+    if (blank()) return 'a picture of it is not drawn after the use';
     const checked = new Function('s', 'q', 'shown', 'return (' + item.dataset.check + ');')(element, q, shown);
     if (checked) return 'ok';
     const message = section(item.dataset.alias).querySelector('.qz-message').textContent;

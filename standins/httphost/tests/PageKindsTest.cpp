@@ -137,7 +137,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {"PGR_Commandes", {"<div class=\"qz-html\"><li class=\"premier\"><a class=", "TABLE_Commandes=2\""}},
       // The site map's nested tables; the way down to this page, which ends it as text
       // (outside a request the links that post the page back are relative to the page).
-      {"PLAN_Site", {"<div class=\"qz-html\"><table ", ">Contact</a>"}},
+      {"PLAN_Site", {"<div class=\"qz-html\"><table ", " href=\"?QZ_ACTION_=CLICSMP;PLAN_Site;3\">Contact</a>"}},
       {"FIL_Ariane", {"<div class=\"qz-html\"><a class=\"FIL_Ariane_0 FIL_Ariane_0\" href=\"?QZ_ACTION_=CLICSMP;FIL_Ariane;0\"",
                       ">Accueil</a><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
                       "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">D\u00e9monstration</span>"}},
@@ -348,6 +348,69 @@ TEST(PageKindsTest, ASiteMapsClickGoesThroughThePagesPostBackAction) {
     ASSERT_NE(shown, std::string::npos) << body;
     EXPECT_NE(body.find(">2</PROP>", shown), std::string::npos) << body;
   }
+  // The page's code goes where a site map's link leads: the path shows the way to it.
+  CPostedRequest shelves;
+  shelves.sAlias = "PLAN_Site";
+  shelves.sValue = "CLICSMP;PLAN_Site;1";
+  const CPostResult moved = session.Post(shelves);
+  ASSERT_EQ(moved.nHostStatus, 0) << moved.sHostText;
+  ASSERT_EQ(moved.tabAnswers.size(), 1u);
+  const std::string& body = moved.tabAnswers.front().sBody;
+  const size_t path = body.find("<CHAMP ALIAS=\"FIL_Ariane\"");
+  ASSERT_NE(path, std::string::npos) << body;
+  EXPECT_NE(body.find("&gt;Accueil&lt;/a&gt;", path), std::string::npos) << body;
+  EXPECT_NE(body.find("&gt;Nos rayons&lt;/span&gt;", path), std::string::npos) << body;
+  EXPECT_EQ(body.find("monstration", path), std::string::npos) << body;
+}
+
+// The pictures the painters draw (the bar code, the calendar, the organizer and the
+// scheduler) are served; an agenda's picture has its appointments and days where the
+// painter puts them, and what a click at one posts the agenda takes: an appointment's
+// structure selects it, a day (event 15) is the day the agenda's view shows.
+TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  for (const char* alias : {"BCOD_Article", "CAL_Date", "ORG_Agenda", "SCH_Salles"}) {
+    const std::string picture = session.Picture(alias);
+    ASSERT_GT(picture.size(), 8u) << alias;
+    EXPECT_EQ(picture.substr(1, 3), "PNG") << alias;
+  }
+  const auto agenda = [&session] {
+    for (const CControlView& control : session.Controls()) {
+      if (control.sAlias == "ORG_Agenda") return control;
+    }
+    return CControlView{};
+  };
+  const auto spot = [](const CControlView& control, bool appointment, size_t n) {
+    std::vector<CControlView::CSpot> found;
+    for (const CControlView::CSpot& one : control.tabSpots) {
+      if (one.sAppointment.empty() != appointment) found.push_back(one);
+    }
+    return n < found.size() ? found[n] : CControlView::CSpot{};
+  };
+  const CControlView opened = agenda();
+  const CControlView::CSpot second = spot(opened, true, 1);
+  EXPECT_EQ(second.sAppointment, "2");
+  EXPECT_EQ(second.sLabel, "Revue des ventes");
+  EXPECT_GT(second.nRight, second.nLeft);
+  const CControlView::CSpot third = spot(opened, false, 2);
+  ASSERT_FALSE(third.sDay.empty());
+  EXPECT_EQ(third.sLabel.size(), 10u) << third.sLabel;
+
+  CPostedRequest request;
+  request.sAlias = "ORG_Agenda";
+  request.sValue = ",,{\"m_sID\":\"" + second.sAppointment + "\"}";
+  ASSERT_EQ(session.Post(request).nHostStatus, 0);
+  EXPECT_EQ(agenda().sShown, "2");
+  // A day of the next week: the agenda shows that week.
+  constexpr int64_t kWeek = 7 * 86400000LL;
+  request.sValue = std::to_string(std::stoll(third.sDay) + kWeek);
+  request.nEvent = 15;
+  const CPostResult moved = session.Post(request);
+  ASSERT_EQ(moved.nHostStatus, 0) << moved.sHostText;
+  EXPECT_EQ(spot(agenda(), false, 0).sDay, std::to_string(std::stoll(spot(opened, false, 0).sDay) + kWeek));
 }
 
 }  // namespace

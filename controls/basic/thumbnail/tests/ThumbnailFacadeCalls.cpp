@@ -1,0 +1,43 @@
+// The operations of the facades of this folder that change their element, swept by the
+// kind checklist (engine/kinds/tests/KindChecklistTest.cpp) with each allocation failing.
+#include "controls/framework/facades/tests/FacadeCalls.h"
+
+#include "controls/basic/image/ImageControl.h"
+#include "controls/basic/thumbnail/ThumbnailFacade.h"
+#include "controls/framework/registry/ControlTypeList.h"
+
+namespace qz::test {
+
+// clang-format off
+QZ_KIND_ROWS(CFacadeCall, ThumbnailFacadeCalls, kTypeThumbnail,
+    // A descriptor naming a file outside the site, one naming nothing, and none.
+    QZ_CALL(CThumbnailFacade, FillDescriptorContent,
+            CImageDescriptor* outside;
+            CImageDescriptor* empty;
+            {
+              const AllocationSweep::Spare spare;
+              outside = new CImageDescriptor();
+              outside->SetPath(u"../../../../etc/passwd");
+              empty = new CImageDescriptor();
+            }
+            c.FillDescriptorContent(outside);
+            c.FillDescriptorContent(empty);
+            outside->Release();
+            empty->Release();
+            c.FillDescriptorContent(nullptr)),
+    // Its own saved form as an image read back, then bytes cut short, then none.
+    QZ_CALL(CThumbnailFacade, LoadAsImage,
+            CByteBuffer saved;
+            CByteBuffer cut;
+            {
+              const AllocationSweep::Spare spare;
+              (void)c.SaveAsImage(&saved);
+              cut.Assign(saved.GetData(), saved.GetSize() / 2);
+            }
+            CXError error;
+            (void)c.LoadAsImage(&saved, &error);
+            (void)c.LoadAsImage(&cut, &error);
+            (void)c.LoadAsImage(nullptr, &error)))
+// clang-format on
+
+}  // namespace qz::test
