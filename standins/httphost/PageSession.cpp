@@ -309,18 +309,16 @@ std::string PaintedPicture(CVisualElement& control) {
   const int32_t width = control.GetInnerWidth();
   const int32_t height = control.GetInnerHeight();
   if (!painter || width <= 0 || height <= 0) return {};
-  IPaintSurface* surface = CreatePaintSurface(CPaintSize{width, height}, 0, 0);
+  const CIfacePtr<IPaintSurface> surface(CreatePaintSurface(CPaintSize{width, height}, 0, 0));
   if (!surface) return {};
   {
     CDrawContext context;
-    context.SetSurface(surface);
+    context.SetSurface(surface.Get());
     painter->Paint(context);
   }
-  IPaintImage* picture = CreatePaintImage(surface, 0);
-  surface->Release();
+  const CIfacePtr<IPaintImage> picture(CreatePaintImage(surface.Get(), 0));
   CPictureBytes bytes;
   const bool encoded = picture && picture->EncodeTo(&bytes, kSavePngAlpha);
-  if (picture) picture->Release();
   return encoded ? std::move(bytes.m_bytes) : std::string();
 }
 
