@@ -1,8 +1,8 @@
 #pragma once
 // What the fuzz targets of the control kinds share: an owner for the controls they
-// make, a control made by its type code, a control's saved bytes with its own block
-// (the last in its bytes) replaced by the input, and the stand-in host the targets of
-// posted values attach the module to.
+// make, a control made by its type code, a control's saved state from the input (whole,
+// or with its own block, the last in its bytes, replaced), and the stand-in host the
+// targets of posted values attach the module to.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,20 +43,46 @@ inline CControl* MakeOwnedControl(int32_t type, CContainerElement& owner) {
   return made->AsControl();
 }
 
-// A new control's saved bytes with its own block, of that version, replaced by the input.
-inline CByteBuffer WithOwnBlock(CControl& control, int32_t version, const uint8_t* data, size_t size) {
+// A control's whole saved state from the input after the kind's type code.
+inline CByteBuffer WholeState(int32_t type, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(4);
+  std::memcpy(bytes.data(), &type, 4);
+  bytes.insert(bytes.end(), data, data + size);
+  CByteBuffer whole;
+  whole.Assign(bytes.data(), int32_t(bytes.size()));
+  return whole;
+}
+
+// Where the last block of a control's saved bytes starts: its levels' blocks follow
+// its type code one after the other (a version word, then a length word that counts
+// itself and the rest of the block), and the last is the kind's own. The target stops
+// when the bytes are not such a run of blocks.
+inline size_t LastBlockAt(const CByteBuffer& saved) {
+  const auto* bytes = saved.GetData();
+  const size_t size = size_t(saved.GetSize());
+  for (size_t at = 4; at + 8 <= size;) {
+    int32_t length = 0;
+    std::memcpy(&length, bytes + at + 4, 4);
+    if (length < 4 || size_t(length) > size - at - 4) break;
+    const size_t next = at + 4 + size_t(length);
+    if (next == size) return at;
+    at = next;
+  }
+  std::abort();
+}
+
+// A control's own block as it saves it.
+inline std::vector<uint8_t> LastBlockOf(CControl& control) {
   CByteBuffer saved;
   control.SaveToBuffer(saved);
-  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
-  size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0;
-  for (; at > 0; --at) {
-    int32_t v = 0, length = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    std::memcpy(&length, bytes.data() + at + 4, 4);
-    if (v == version && size_t(length) == bytes.size() - at - 4) break;
-  }
-  if (at == 0) std::abort();
-  bytes.resize(at);
+  return std::vector<uint8_t>(saved.GetData() + LastBlockAt(saved), saved.GetData() + saved.GetSize());
+}
+
+// A new control's saved bytes with its own block replaced by the input.
+inline CByteBuffer WithLastBlock(CControl& control, const uint8_t* data, size_t size) {
+  CByteBuffer saved;
+  control.SaveToBuffer(saved);
+  std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + LastBlockAt(saved));
   bytes.insert(bytes.end(), data, data + size);
   CByteBuffer framed;
   framed.Assign(bytes.data(), int32_t(bytes.size()));

@@ -45,7 +45,7 @@ CCaptchaControl* MakeCaptcha(fuzz::CKindFuzzOwner& owner) {
 }
 
 void Block(fuzz::CKindFuzzOwner& owner, const uint8_t* data, size_t size) {
-  const CByteBuffer input = fuzz::WithOwnBlock(*MakeCaptcha(owner), kCaptchaVersion, data, size);
+  const CByteBuffer input = fuzz::WithLastBlock(*MakeCaptcha(owner), data, size);
   CCaptchaControl* loaded = MakeCaptcha(owner);
   if (!Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) return;
   CByteBuffer first;

@@ -51,7 +51,7 @@ extern "C" int QzFuzz_chart(const uint8_t* data, size_t size) {
   CChartControl* chart = MakeChart(*owner);
   switch (data[0] % 3) {
     case 0: {
-      const CByteBuffer input = fuzz::WithOwnBlock(*chart, kChartVersion, data + 1, size - 1);
+      const CByteBuffer input = fuzz::WithLastBlock(*chart, data + 1, size - 1);
       CChartControl* loaded = MakeChart(*owner);
       if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
         CByteBuffer first;

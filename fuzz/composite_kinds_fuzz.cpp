@@ -33,27 +33,11 @@ using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
 
-struct CKindCase {
-  int32_t nType;
-  int32_t nVersion;  // the version of the kind's own block, last in its bytes
-};
-constexpr CKindCase kKinds[] = {
-    {kTypeComposite, kCompositeVersion},         {kTypeTemplate, kTemplateVersion},
-    {kTypeTemplateContent, kTemplateVersion},    {kTypePopup, kPopupVersion},
-    {kTypeCmp, kCmpVersion},                     {kTypeInternalPage, kInternalPageVersion},
-    {kTypeInternalPageContent, kInternalPageVersion},
+constexpr int32_t kKinds[] = {
+    kTypeComposite, kTypeTemplate,     kTypeTemplateContent,     kTypePopup,
+    kTypeCmp,       kTypeInternalPage, kTypeInternalPageContent,
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-// The whole state after the kind's type code.
-CByteBuffer Whole(int32_t type, const uint8_t* data, size_t size) {
-  std::vector<uint8_t> bytes(4);
-  std::memcpy(bytes.data(), &type, 4);
-  bytes.insert(bytes.end(), data, data + size);
-  CByteBuffer whole;
-  whole.Assign(bytes.data(), int32_t(bytes.size()));
-  return whole;
-}
 
 }  // namespace composite_kinds_fuzz
 
@@ -62,12 +46,12 @@ extern "C" int QzFuzz_composite_kinds(const uint8_t* data, size_t size) {
   static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
-  const CKindCase& kind = kKinds[(data[0] & 0x7F) % kKindCount];
+  const int32_t type = kKinds[(data[0] & 0x7F) % kKindCount];
   auto* owner = new fuzz::CKindFuzzOwner(1);
-  CControl* control = fuzz::MakeOwnedControl(kind.nType, *owner);
-  const CByteBuffer input = (data[0] & 0x80) ? Whole(kind.nType, data + 1, size - 1)
-                                             : fuzz::WithOwnBlock(*control, kind.nVersion, data + 1, size - 1);
-  CControl* loaded = fuzz::MakeOwnedControl(kind.nType, *owner);
+  CControl* control = fuzz::MakeOwnedControl(type, *owner);
+  const CByteBuffer input = (data[0] & 0x80) ? fuzz::WholeState(type, data + 1, size - 1)
+                                             : fuzz::WithLastBlock(*control, data + 1, size - 1);
+  CControl* loaded = fuzz::MakeOwnedControl(type, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;
     loaded->SaveToBuffer(first);

@@ -31,7 +31,7 @@ extern "C" int QzFuzz_dashboard_block(const uint8_t* data, size_t size) {
   if (size > 0x10000) return 0;
   auto* owner = new fuzz::CKindFuzzOwner();
   CDashboardControl* board = MakeDashboard(*owner);
-  const CByteBuffer input = fuzz::WithOwnBlock(*board, kDashboardVersion, data, size);
+  const CByteBuffer input = fuzz::WithLastBlock(*board, data, size);
   CDashboardControl* loaded = MakeDashboard(*owner);
   if (fuzz::Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;

@@ -32,15 +32,7 @@ using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
 
-struct CKindCase {
-  int32_t nType;
-  int32_t nVersion;
-};
-constexpr CKindCase kKinds[] = {
-    {kTypeMap, kMapVersion},
-    {kTypeVideo, kVideoVersion},
-    {kTypeSocialNetwork, kSocialVersion},
-};
+constexpr int32_t kKinds[] = {kTypeMap, kTypeVideo, kTypeSocialNetwork};
 
 void CheckTexts(const std::string& text) {
   std::string id;
@@ -69,15 +61,15 @@ extern "C" int QzFuzz_media_kinds(const uint8_t* data, size_t size) {
   (void)ready;
   if (size < 1 || size > 0x10000) return 0;
   CheckTexts(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  const CKindCase& kind = kKinds[data[0] % 3];
+  const int32_t type = kKinds[data[0] % 3];
   auto* owner = new fuzz::CKindFuzzOwner();
-  CControl* control = fuzz::MakeOwnedControl(kind.nType, *owner);
-  const CByteBuffer input = fuzz::WithOwnBlock(*control, kind.nVersion, data + 1, size - 1);
-  CControl* loaded = fuzz::MakeOwnedControl(kind.nType, *owner);
+  CControl* control = fuzz::MakeOwnedControl(type, *owner);
+  const CByteBuffer input = fuzz::WithLastBlock(*control, data + 1, size - 1);
+  CControl* loaded = fuzz::MakeOwnedControl(type, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;
     loaded->SaveToBuffer(first);
-    CControl* again = fuzz::MakeOwnedControl(kind.nType, *owner);
+    CControl* again = fuzz::MakeOwnedControl(type, *owner);
     if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
     CByteBuffer second;
     again->SaveToBuffer(second);

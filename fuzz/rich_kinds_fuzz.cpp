@@ -1,11 +1,13 @@
-// The saved blocks of the rich value kinds (slider, range slider, progress bar,
-// rating, collapsible pane, peel, bar code, calendar, pager, organizer, the pane lists,
-// the scheduler and the menu with its tree of options) read from arbitrary
-// bytes. The first byte picks the kind (its value modulo the number of kinds); the rest
-// stands in for the kind's own block after the blocks of the levels below it, as a new
-// control of the kind saves them. A control that loads is saved again; those bytes must
-// load into a new control and save the same. The pager also takes the bytes as the row
-// a browser posts to it.
+// The saved blocks of the kinds a page's designer places, read from arbitrary bytes.
+// The kinds are the catalogue's built rows that a saved child list may hold
+// (kKindSaved), so a kind is fuzzed once it is built, with nothing written here. The
+// first byte is the kind's type code (a code of no such kind stands for the next one
+// that is); the rest stands in for the kind's own block, the last block of a new
+// control's saved bytes, after the blocks of the levels below it. A control that loads
+// is saved again; those bytes must load into a new control and save the same. The pager
+// also takes the bytes as the row a browser posts to it.
+// Before the first input, each kind's own block as a new control saves it goes through
+// the same round: the seed every kind brings by being built.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,24 +16,11 @@
 #include <vector>
 
 #include "controls/framework/control/Control.h"
-#include "controls/framework/element/ContainerElement.h"
+#include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
-#include "controls/rich/barcode/BarCodeControl.h"
-#include "controls/rich/calendar/CalendarControl.h"
-#include "controls/rich/menu/MenuControl.h"
-#include "controls/rich/organizer/OrganizerControl.h"
 #include "controls/rich/pager/PagerControl.h"
-#include "controls/rich/pane/HsControl.h"
-#include "controls/rich/panes/NavDispControls.h"
-#include "controls/rich/panes/PaneListControl.h"
-#include "controls/rich/peel/PeelControl.h"
-#include "controls/rich/progress/ProgressBarControl.h"
-#include "controls/rich/rating/RatingControl.h"
-#include "controls/rich/scheduler/SchedulerControl.h"
-#include "controls/rich/slider/SliderControl.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/ModuleServices.h"
-#include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
@@ -42,56 +31,78 @@ using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
 
-struct CKindCase {
-  int32_t nType;
-  int32_t nVersion;  // the version of the kind's own block, last in its bytes
-};
-constexpr CKindCase kKinds[] = {
-    {kTypeSlider, kSliderVersion},
-    {kTypeRangeSlider, kRangeSliderVersion},
-    {kTypeProgressBar, kProgressBarVersion},
-    {kTypeRating, kRatingVersion},
-    {kTypeHs, kHsVersion},
-    {kTypePeel, kPeelVersion},
-    {kTypeBarCode, kBarCodeVersion},
-    {kTypeCalendar, kCalendarVersion},
-    {kTypePager, kPagerVersion},
-    {kTypeOrganizer, kOrganizerVersion},
-    {kTypeTabControl, kTabVersion},
-    {kTypeBanner, kBannerVersion},
-    {kTypeNav, kNavVersion},
-    {kTypeDisp, kDispVersion},
-    {kTypeScheduler, kSchedulerVersion},
-    {kTypeMenu, kMenuVersion},
-};
-constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+// The type codes of the built kinds a saved child list may hold whose elements are
+// controls (not the items of a list, saved by their owner), in catalogue order.
+const std::vector<int32_t>& SavedKinds() {
+  static const std::vector<int32_t> kinds = [] {
+    std::vector<int32_t> codes;
+#define QZ_SAVED_KIND(CODE, NAME, CREATOR, MESSAGE, SHORT, PARENT, BEFORE, FROM, FLAGS, ...) \
+  if (&CREATOR != &NotBuilt && ((FLAGS) & kKindSaved)) codes.push_back(CODE);
+    QZ_CONTROL_TYPE_LIST(QZ_SAVED_KIND)
+#undef QZ_SAVED_KIND
+    auto* owner = new fuzz::CKindFuzzOwner();
+    std::erase_if(codes, [&](int32_t code) {
+      CElement* made = nullptr;
+      if (!CreateControl(code, owner, false, made) || !made) std::abort();
+      const bool control = made->AsControl() != nullptr;
+      made->Release();
+      return !control;
+    });
+    owner->Release();
+    return codes;
+  }();
+  return kinds;
+}
 
-}  // namespace rich_kinds_fuzz
+// The kind the byte names: its own code, else the next kind's (the first after the last).
+int32_t KindOf(uint8_t code) {
+  for (const int32_t kind : SavedKinds()) {
+    if (kind >= code) return kind;
+  }
+  return SavedKinds().front();
+}
 
-extern "C" int QzFuzz_rich_kinds(const uint8_t* data, size_t size) {
-  using namespace rich_kinds_fuzz;
-  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), true);
-  (void)ready;
-  if (size < 1 || size > 0x10000) return 0;
-  const CKindCase& kind = kKinds[data[0] % kKindCount];
+// A round of the kind with the bytes as its own block.
+void Round(int32_t type, const uint8_t* data, size_t size) {
   auto* owner = new fuzz::CKindFuzzOwner();
-  CControl* control = fuzz::MakeOwnedControl(kind.nType, *owner);
-  const CByteBuffer input = fuzz::WithOwnBlock(*control, kind.nVersion, data + 1, size - 1);
+  CControl* control = fuzz::MakeOwnedControl(type, *owner);
+  const CByteBuffer input = fuzz::WithLastBlock(*control, data, size);
   if (auto* pager = dynamic_cast<CPagerControl*>(control)) {
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string text(reinterpret_cast<const char*>(data), size);
     CValue posted;
     if (posted.SetBufferFromText(text.c_str()) < 100) pager->GoToPostedRow(&posted);
   }
-  CControl* loaded = fuzz::MakeOwnedControl(kind.nType, *owner);
+  CControl* loaded = fuzz::MakeOwnedControl(type, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;
     loaded->SaveToBuffer(first);
-    CControl* again = fuzz::MakeOwnedControl(kind.nType, *owner);
+    CControl* again = fuzz::MakeOwnedControl(type, *owner);
     if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
     CByteBuffer second;
     again->SaveToBuffer(second);
     if (!SameBytes(first, second)) std::abort();
   }
   owner->Release();
+}
+
+// Each kind's own block as a new control saves it, through a round.
+bool EveryKindsOwnBlock() {
+  for (const int32_t type : SavedKinds()) {
+    auto* owner = new fuzz::CKindFuzzOwner();
+    const std::vector<uint8_t> own = fuzz::LastBlockOf(*fuzz::MakeOwnedControl(type, *owner));
+    owner->Release();
+    Round(type, own.data(), own.size());
+  }
+  return true;
+}
+
+}  // namespace rich_kinds_fuzz
+
+extern "C" int QzFuzz_rich_kinds(const uint8_t* data, size_t size) {
+  using namespace rich_kinds_fuzz;
+  static const bool ready = (ModuleServices().foundation.maxPlainSize.store(1u << 20), EveryKindsOwnBlock());
+  (void)ready;
+  if (size < 1 || size > 0x10000) return 0;
+  Round(KindOf(data[0]), data + 1, size - 1);
   return 0;
 }

@@ -39,22 +39,11 @@ using namespace qz;
 using fuzz::Loads;
 using fuzz::SameBytes;
 
-// The whole state after the kind's type code.
-CByteBuffer SiteMapWhole(int32_t type, const uint8_t* data, size_t size) {
-  std::vector<uint8_t> bytes(4);
-  std::memcpy(bytes.data(), &type, 4);
-  bytes.insert(bytes.end(), data, data + size);
-  CByteBuffer whole;
-  whole.Assign(bytes.data(), int32_t(bytes.size()));
-  return whole;
-}
-
 void SiteMapBlocks(bool path, bool whole, const uint8_t* data, size_t size) {
   const int32_t type = path ? kTypeSiteMapPath : kTypeSiteMap;
-  const int32_t version = path ? kSiteMapPathVersion : kSiteMapVersion;
   auto* owner = new fuzz::CKindFuzzOwner(1);
   CControl* fresh = fuzz::MakeOwnedControl(type, *owner);
-  const CByteBuffer input = whole ? SiteMapWhole(type, data, size) : fuzz::WithOwnBlock(*fresh, version, data, size);
+  const CByteBuffer input = whole ? fuzz::WholeState(type, data, size) : fuzz::WithLastBlock(*fresh, data, size);
   CControl* loaded = fuzz::MakeOwnedControl(type, *owner);
   if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
     CByteBuffer first;

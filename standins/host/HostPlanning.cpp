@@ -385,7 +385,7 @@ class StubPlanning final : public IPlanning {
     Drop();
     m_settings = settings;
     for (Read& r : read) {
-      StubAppointment* a = HoldNew();
+      StubAppointment* a = Hold(new StubAppointment());
       a->m_start = r.start;
       a->m_end = r.end;
       a->m_words[kPlanningColour] = r.colour;
@@ -434,7 +434,7 @@ class StubPlanning final : public IPlanning {
     RecordHostCall("Plan.Add", {AsInt(this), kind, start ? start->m_date.Word() : 0, static_cast<intptr_t>(colour)});
     (void)a, (void)b, (void)c, (void)d;
     if (!start || !end || !PlanningAnswer("Add", 1)) return nullptr;
-    StubAppointment* made = HoldNew();
+    StubAppointment* made = Hold(new StubAppointment());
     made->m_start = FromDateTime(start);
     made->m_end = std::max(FromDateTime(end), made->m_start, [](const CPlanTime& x, const CPlanTime& y) { return x < y; });
     made->m_words[kPlanningColour] = static_cast<int32_t>(colour);
@@ -528,14 +528,15 @@ class StubPlanning final : public IPlanning {
     if (next) ToDateTime(start(7), next);
   }
 
-  // A new appointment held by the planning; the room for it is made first, so that
-  // nothing is lost when memory runs out.
-  StubAppointment* HoldNew() {
-    m_items.reserve(m_items.size() + 1);
-    return Hold(new StubAppointment());
-  }
+  // Takes the caller's reference to the appointment; when it cannot be listed, the
+  // reference is let go and the failure goes on.
   StubAppointment* Hold(StubAppointment* a) {
-    m_items.push_back(a);
+    try {
+      m_items.push_back(a);
+    } catch (...) {
+      a->Release();
+      throw;
+    }
     a->m_held = true;
     return a;
   }
@@ -703,9 +704,8 @@ class StubPlanningFactory final : public IPlanningFactory {
     RecordHostCall("Plan.StoreValue", {AsInt(this), AsInt(planning), AsInt(value)});
     auto* a = value ? static_cast<StubAppointment*>(value->GetAppointment()) : nullptr;
     if (!planning || !a || a->m_held) return nullptr;
-    static_cast<StubPlanning*>(planning)->Hold(a);
-    a->AddRef();  // the planning's
-    return a;
+    a->AddRef();
+    return static_cast<StubPlanning*>(planning)->Hold(a);
   }
 
  private:

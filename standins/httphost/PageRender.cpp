@@ -392,6 +392,18 @@ std::string Element(const CControlView& control, const std::string& charset) {
       }
       return html + "</div>";
     }
+    case ELook::kHolder:
+      // Its own text; the controls it holds follow the element (each a control of its own).
+      return "<div class=\"qz-box qz-holder\">" + Slot("span", control.nShown, control.sShown) + "</div>";
+    case ELook::kNavBar:
+      // Its caption; its items and their links follow the element (each link a control
+      // of its own).
+      return "<div class=\"qz-navcaption\">" + Slot("span", control.nShown, control.sShown) + "</div>";
+    case ELook::kCode:
+      // The designer's markup (its fields and buttons), as the designer saved it; else its
+      // value as text.
+      return "<div class=\"qz-cmp\">" + (control.sCode.empty() ? Slot("span", control.nShown, control.sShown) : control.sCode) +
+             "</div>";
     case ELook::kSocial:
       return "<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\"" +
              Attribute("href", IsWebAddress(control.sShown) ? control.sShown : "#") + Attribute("data-link", control.sShown) +
@@ -402,6 +414,24 @@ std::string Element(const CControlView& control, const std::string& charset) {
       return "<div class=\"qz-html\">" + control.sShown + "</div>";
   }
   return html;
+}
+
+// The controls a control holds, each a control of its own: its element, its message
+// and its answered values (listed, hidden); a comment ends each.
+std::string Inside(const CControlView& control, const std::string& charset) {
+  if (control.tabInside.empty()) return {};
+  // A navigation bar's items side by side, its links without titles of their own.
+  const bool across = control.eLook == ELook::kNavBar;
+  std::string html = across ? "<div class=\"qz-inside qz-across\" role=\"navigation\">" : "<div class=\"qz-inside\">";
+  for (const CControlView& inside : control.tabInside) {
+    html += "<div class=\"qz-control qz-inner\"" + Attribute("data-alias", inside.sAlias) +
+            Attribute("data-type", std::to_string(inside.nType)) + Attribute("data-shown", std::to_string(inside.nShown)) +
+            ">" + (across ? std::string() : "<p class=\"qz-label\">" + HtmlEscape(inside.sHeading) + "</p>") +
+            "<div class=\"qz-element\">" +
+            Element(inside, charset) +
+            "</div><p class=\"qz-message\" role=\"status\"></p><div class=\"qz-props\" hidden></div></div><!--/qz-inner-->";
+  }
+  return html + "</div>\n";
 }
 
 // Whether the client shows the control again from the module's state after a post.
@@ -475,6 +505,12 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       "height:8px;border-radius:50%;background:#c22;margin-right:.2em}"
       "video.qz-video{background:#223}.qz-social{display:inline-block;padding:.3em .8em;background:#3b5998;"
       "color:#fff;border-radius:4px;text-decoration:none}"
+      ".qz-inside{border:1px dashed #99b;border-radius:4px;padding:.3em .5em;margin:.3em 0;display:flex;"
+      "flex-direction:column;gap:.4em;background:#fafbfe}.qz-label{font-size:.85em;color:#445;margin:0 0 .1em}"
+      ".qz-holder{font-weight:bold}.qz-navcaption{color:#666;font-size:.85em}"
+      ".qz-across{flex-direction:row;gap:0;background:#234;border:0;padding:0}.qz-across .qz-control{border:0;"
+      "background:none;padding:.45em .9em;border-radius:0}.qz-across a{color:#fff;text-decoration:none}"
+      ".qz-across a[aria-current]{font-weight:bold;box-shadow:inset 0 -3px #fc6}"
       ".qz-html li{display:inline;list-style:none;margin-right:.3em}.qz-fold summary{cursor:pointer;font-weight:bold}.qz-popup-box{border:1px solid #99a;box-shadow:0 2px 8px "
       "#0003;padding:.4em;margin-top:.3em;background:#fffef4}.qz-zones{display:flex;gap:.4em}.qz-zone{flex:1;"
       "border:1px dashed #99b;min-height:3em;padding:.3em;background:#f3f6fb}</style></head>\n"
@@ -491,8 +527,8 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
             (IsRefreshed(control.eLook) ? " data-refresh=\"1\"" : "") +
             (control.sPaged.empty() ? "" : Attribute("data-pages", control.sPaged)) + "><h2>" + HtmlEscape(control.sHeading) +
             "</h2>\n<p class=\"qz-hint\">" + HtmlEscape(control.sHint) + "</p>\n<div class=\"qz-element\">" +
-            Element(control, name) +
-            "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n<details class=\"qz-answer\"><summary>What the "
+            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n" + Inside(control, name) +
+            "<details class=\"qz-answer\"><summary>What the "
             "module answered</summary><p>" + alias + ", type " + std::to_string(control.nType) +
             ": the values of its properties in the module\u2019s last answer, by number.</p><div "
             "class=\"qz-props\"></div><form class=\"qz-post\"><input name=\"value\" size=\"16\" "

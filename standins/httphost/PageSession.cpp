@@ -35,12 +35,14 @@
 #include "controls/rich/menu/MenuControl.h"
 #include "controls/rich/pager/PagerControl.h"
 #include "controls/rich/sitemap/SiteMapControl.h"
+#include "controls/rich/panes/NavDispControls.h"
 #include "controls/rich/panes/PaneListControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
 #include "controls/rich/treeview/TreeControl.h"
 #include "controls/tables/treeview/TreeViewTableControl.h"
+#include "controls/rich/internalpage/InternalPageControl.h"
 #include "controls/rich/organizer/OrganizerControl.h"
 #include "controls/rich/scheduler/SchedulerControl.h"
 #include "controls/rich/social/SocialNetworkControl.h"
@@ -66,6 +68,7 @@
 #include "platform/TextCodec.h"
 #include "foundation/serial/SerialStream.h"
 #include "standins/host/HostKitBytes.h"
+#include "standins/host/HostLanguageContextStub.h"
 #include "standins/host/HostExecutionStub.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/HostSiteMapStub.h"
@@ -146,7 +149,8 @@ std::vector<uint8_t> DemonstrationSiteMap(const CDesignTexts& texts) {
 
 // The shop's pages the site map lists: pages of the visitor's session, which have no
 // address of their own. A link to one of them posts the page back with its action.
-constexpr const char16_t* kShopPages[] = {u"PAGE_Accueil", u"PAGE_Rayons", u"PAGE_Demonstration", u"PAGE_Contact"};
+constexpr const char16_t* kShopPages[] = {u"PAGE_Accueil", u"PAGE_Rayons", u"PAGE_Demonstration", u"PAGE_Contact",
+                                          u"PAGE_Detail"};
 
 // The page kind of a page that has no address of its own (its links post back).
 constexpr int32_t kSessionPageKind = 1;
@@ -171,7 +175,15 @@ class CShopProject final : public IHostProject {
   const char16_t* GetPaletteName() override { return u""; }
   bool LoadFile(const char16_t*, IOutBytes*) override { return false; }
   bool BelongsTo(IHostProject* other) override { return other == this; }
+  // The host's language context, which loads the project's pages (an internal page's).
+  IHostLanguageContext* GetLanguageContext() override { return m_pLanguage; }
+
+  IHostLanguageContext* m_pLanguage = nullptr;  // the host's
 };
+
+// The page the internal page shows: a page of the project holding one description
+// element, whose controls the internal page takes over.
+constexpr const char16_t* kHostedPage = u"PAGE_Detail";
 
 CValue Text(const char* utf8) {
   CValue value;
@@ -322,16 +334,90 @@ std::string PaintedPicture(CVisualElement& control) {
   return encoded ? std::move(bytes.m_bytes) : std::string();
 }
 
+// Whether the row's control is one an internal page shows.
+bool HeldByInternalPage(const CDesignedControl& row) {
+  if (!row.szOwner) return false;
+  for (const CDesignedControl& owner : kDesignedPage) {
+    if (std::strcmp(owner.szAlias, row.szOwner) == 0) return owner.nType == kTypeInternalPage;
+  }
+  return false;
+}
+
+// Sets the designed values of a control (its caption, its shown property).
+void DesignValues(CElement& made, const CDesignedControl& row) {
+  if (row.szCaption) made.SetPropertyByNumber(kPropCaption, Text(row.szCaption), 0);
+  if (row.szShown) made.SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
+}
+
+// A page the host made, let go however its maker's frame ends: its host context first
+// (when one was attached), then the page.
+struct CPageRelease {
+  void operator()(CPage* page) const noexcept {
+    page->GetContextHolder()->Detach(false, false);
+    page->Release();
+  }
+};
+using COwnedPage = std::unique_ptr<CPage, CPageRelease>;
+COwnedPage NewPage() { return COwnedPage(new CPage(nullptr, 0)); }
+
+// The page the internal page shows, as its designer saved it: one description element
+// holding the controls the internal page's rows name. Empty when it cannot be made.
+CByteBuffer HostedDescription(std::string& problems) {
+  CByteBuffer saved;
+  try {
+    const COwnedPage hosted = NewPage();
+    hosted->AfterCreate();
+    hosted->SetName(kHostedPage);
+    CElement* content = nullptr;
+    if (CreateControl(kTypeInternalPageContent, hosted.get(), false, content) == 1 && content) {
+      content->SetName(u"CONTENT_Detail");
+      content->AsContainer()->SetAlias("CONTENT_Detail");
+      hosted->AddChild(content, true);
+      content->Release();
+      for (const CDesignedControl& row : kDesignedPage) {
+        CElement* made = nullptr;
+        if (!HeldByInternalPage(row)) continue;
+        if (CreateControl(row.nType, content, false, made) != 1 || !made) {
+          problems += std::string(" ") + row.szAlias + " (not made)";
+          continue;
+        }
+        made->SetName(platform::Utf8ToUtf16(row.szAlias).c_str());
+        if (auto* control = dynamic_cast<CControl*>(made)) control->SetAlias(row.szAlias);
+        content->AsContainer()->AddChild(made, true);
+        made->Release();
+        DesignValues(*made, row);
+      }
+    }
+    hosted->SaveToBuffer(saved);
+  } catch (const CXError& failure) {
+    problems += " " + platform::Utf16ToUtf8(kHostedPage) + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
+  } catch (const CXPropNomImplemente&) {
+    problems += " " + platform::Utf16ToUtf8(kHostedPage) + " (a property its rows set)";
+  }
+  return saved;
+}
+
 // The page's controls, each alias followed by `suffix`.
 void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problems, const std::string& suffix) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* made = nullptr;
     const std::string alias = row.szAlias + suffix;
     try {
+      // The controls an internal page shows are the hosted page's (HostedDescription).
+      if (HeldByInternalPage(row)) continue;
       // A control in another's rows is made inside it (its owner's row comes first).
       const std::string ownerAlias = row.szOwner ? row.szOwner + suffix : std::string();
       CElement* owner = row.szOwner ? page.FindElementByName(ownerAlias.c_str(), false) : nullptr;
       CContainerElement* within = owner ? owner->AsContainer() : nullptr;
+      // In a navigation bar, each control goes into the next of its items.
+      if (auto* bar = dynamic_cast<CNavControl*>(owner)) {
+        int32_t before = 0;
+        for (const CDesignedControl* other = kDesignedPage; other != &row; ++other) {
+          before += other->szOwner && std::strcmp(other->szOwner, row.szOwner) == 0 ? 1 : 0;
+        }
+        CElement* item = bar->GetItem(before);
+        within = item ? item->AsContainer() : nullptr;
+      }
       if (row.szOwner && !within) {
         problems += " " + alias + " (no " + ownerAlias + " to stand in)";
         continue;
@@ -384,6 +470,8 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
           if (auto* tab = dynamic_cast<CTabPane*>(pane)) tab->SetCaptionText(platform::Utf8ToUtf16("Etape " + std::to_string(i + 1)).c_str());
         }
       }
+      // The page an internal page shows (nothing loads while the page is designed).
+      if (auto* internal = dynamic_cast<CInternalPageControl*>(made)) internal->SetPageName(kHostedPage);
       if (auto* menu = dynamic_cast<CMenuControl*>(made)) {
         // Its binding name has no dot: a dotted path from the top-level options names one.
         menu->SetBindingName(u"Menu");
@@ -428,11 +516,13 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
             }
           }
         }
+      } else if (row.szRows && row.eLook == ELook::kCode) {
+        // A block of code: the markup of its controls.
+        made->SetPropertyByNumber(kPropHtmlCode, Text(row.szRows), 0);
       } else if (row.szRows && !row.szOwner && row.nType != kTypeTreeView && !dynamic_cast<COrganizerControl*>(made)) {
         made->SetPropertyByNumber(kPropInitialContent, Text(row.szRows), 0);
       }
-      if (row.szCaption) made->SetPropertyByNumber(kPropCaption, Text(row.szCaption), 0);
-      if (row.szShown) made->SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
+      DesignValues(*made, row);
     } catch (const CXError& failure) {
       problems += " " + alias + " (" + platform::Utf16ToUtf8(failure.GetMessage()) + ")";
     } catch (const CXPropNomImplemente&) {
@@ -479,7 +569,7 @@ void OpenInRows(CPage& page, const CDesignedControl& row, CElement* element) {
 void OpenPage(CPage& page, const CDesignTexts& texts) {
   for (const CDesignedControl& row : kDesignedPage) {
     CElement* element = page.FindElementByName(row.szAlias, false);
-    if (row.szOwner) {
+    if (row.szOwner && dynamic_cast<CTableControl*>(page.FindElementByName(row.szOwner, false))) {
       OpenInRows(page, row, element);
       continue;
     }
@@ -495,6 +585,8 @@ void OpenPage(CPage& page, const CDesignTexts& texts) {
       board->PrepareWidgets(nullptr);
       board->SetEditMode(kDashboardAllowed);
     }
+    // An internal page shows its page (the language's function that opens it).
+    if (auto* internal = dynamic_cast<CInternalPageControl*>(element)) (void)internal->LoadHostedPage(nullptr);
     // The first challenge of a captcha (the language's new-challenge function).
     if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
     if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
@@ -838,17 +930,6 @@ bool CharsetFromName(std::string_view name, ECharset& charset) {
   return true;
 }
 
-// A page the host made, let go however its maker's frame ends: its host context first
-// (when one was attached), then the page.
-struct CPageRelease {
-  void operator()(CPage* page) const noexcept {
-    page->GetContextHolder()->Detach(false, false);
-    page->Release();
-  }
-};
-using COwnedPage = std::unique_ptr<CPage, CPageRelease>;
-COwnedPage NewPage() { return COwnedPage(new CPage(nullptr, 0)); }
-
 // What every session shares: the stand-in host's control surfaces, the Unicode locale
 // and the page's description. Made and attached once, read-only while sessions run.
 struct CPageModule::CShared {
@@ -859,7 +940,8 @@ struct CPageModule::CShared {
         execution(host.Handle()),
         services(host.Handle()),
         uploads(host.Handle()),
-        siteMaps(libraryDirectory) {}
+        siteMaps(libraryDirectory),
+        languages(host.Handle()) {}
 
   const EPageTexts texts;
   standin::HostStubClient host;
@@ -868,6 +950,7 @@ struct CPageModule::CShared {
   standin::HostServicesClient services;
   standin::HostUploadClient uploads;
   standin::HostSiteMapClient siteMaps;
+  standin::HostLanguageClient languages;
   bool attached = false;
   void* unicodeLocale = nullptr;
   CShopProject project;
@@ -879,7 +962,7 @@ struct CPageModule::CShared {
       return false;
     }
     if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded() ||
-        !siteMaps.IsLoaded()) {
+        !siteMaps.IsLoaded() || !languages.IsLoaded()) {
       error = "cannot bind the stand-in web server";
       return false;
     }
@@ -911,6 +994,14 @@ struct CPageModule::CShared {
     } catch (const CXPropNomImplemente&) {
       error = "the page could not be designed: a control lacks a property its row sets";
     }
+    // The project's language context loads the page the internal page shows.
+    project.m_pLanguage = languages.New();
+    if (error.empty()) {
+      std::string problems;
+      const CByteBuffer hosted = HostedDescription(problems);
+      if (!problems.empty()) error = "the hosted page's controls that could not be designed:" + problems;
+      languages.SetDescription(project.m_pLanguage, hosted.GetData(), static_cast<size_t>(hosted.GetSize()));
+    }
     if (!error.empty() || description.GetSize() <= 0) {
       if (error.empty()) error = "the page's description could not be saved";
       return false;
@@ -929,6 +1020,8 @@ struct CPageModule::CShared {
   void Detach() {
     // The cache lets go of the module's site map before the module goes.
     if (siteMaps.IsLoaded()) siteMaps.Reset();
+    if (project.m_pLanguage) languages.Free(project.m_pLanguage);
+    project.m_pLanguage = nullptr;
     if (unicodeLocale) static_cast<IHostLocale*>(unicodeLocale)->Release();
     unicodeLocale = nullptr;
     if (attached) {
@@ -1041,39 +1134,55 @@ struct CPageSession::CState {
       CElement* child = page->GetChild(i);
       const CDesignedControl* design = DesignOf(*child);
       if (!design) continue;
-      CControlView view;
-      view.sAlias = child->GetAlias();
-      view.nType = child->GetTypeCode();
-      view.sHeading = design->szHeading;
-      view.sSee = design->szSee ? design->szSee : "";
-      view.sUse = design->szUse ? design->szUse : "";
-      view.sCheck = design->szCheck ? design->szCheck : "";
-      view.nShown = design->nShown;
-      view.sShown = design->eLook == ELook::kHtml ? FragmentText(*child, design->nShown, charset)
-                                                  : ValueText(*child, design->nShown);
-      // An image answers its value as the module resolved it: an image reference, whose
-      // file is what the page shows.
-      if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
-        view.sShown = ResolvedImage(*child);
-      }
-      view.eLook = design->eLook;
-      view.sHint = design->szHint;
-      // A tree view shows its nodes as the module writes them, with its lists.
-      if (auto* tree = design->eLook == ELook::kTree ? dynamic_cast<IAjaxTreeViewKind*>(child) : nullptr) {
-        std::string script;
-        tree->GetTreeParts(view.sTreeSelected, view.sTreeExpanded, script, view.sShown);
-      }
-      ReadParts(*child, view);
-      ReadLook(*child, view);
-      // An agenda's appointments as the page's code added them: title, start, end (and
-      // room), and where its picture shows them and its days.
-      if (design->eLook == ELook::kAgenda) {
-        for (const std::string& line : Lines(design->szRows)) view.tabRows.push_back(Cells(line));
-        ReadAgendaSpots(*child, *design, view);
+      CControlView view = View(*child, *design);
+      // The controls it holds, each shown as itself.
+      for (const CDesignedControl& row : kDesignedPage) {
+        if (!row.szOwner || view.sAlias != row.szOwner || dynamic_cast<CTableControl*>(child)) continue;
+        if (CElement* inside = page->FindElementByName(row.szAlias, false)) view.tabInside.push_back(View(*inside, row));
       }
       views.push_back(std::move(view));
     }
     return views;
+  }
+
+  // What the control shows, from the module's state.
+  CControlView View(CElement& child, const CDesignedControl& designed) {
+    const CDesignedControl* design = &designed;
+    CControlView view;
+    view.sAlias = child.GetAlias();
+    view.nType = child.GetTypeCode();
+    view.sHeading = design->szHeading;
+    view.sSee = design->szSee ? design->szSee : "";
+    view.sUse = design->szUse ? design->szUse : "";
+    view.sCheck = design->szCheck ? design->szCheck : "";
+    view.nShown = design->nShown;
+    view.sShown = design->eLook == ELook::kHtml ? FragmentText(child, design->nShown, charset)
+                                                : ValueText(child, design->nShown);
+    // An image answers its value as the module resolved it: an image reference, whose
+    // file is what the page shows.
+    if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
+      view.sShown = ResolvedImage(child);
+    }
+    view.eLook = design->eLook;
+    view.sHint = design->szHint;
+    // A tree view shows its nodes as the module writes them, with its lists.
+    if (auto* tree = design->eLook == ELook::kTree ? dynamic_cast<IAjaxTreeViewKind*>(&child) : nullptr) {
+      std::string script;
+      tree->GetTreeParts(view.sTreeSelected, view.sTreeExpanded, script, view.sShown);
+    }
+    ReadParts(child, view);
+    ReadLook(child, view);
+    // An agenda's appointments as the page's code added them: title, start, end (and
+    // room), and where its picture shows them and its days.
+    if (design->eLook == ELook::kAgenda) {
+      for (const std::string& line : Lines(design->szRows)) view.tabRows.push_back(Cells(line));
+      ReadAgendaSpots(child, *design, view);
+    }
+    // A block of code shows the markup its designer wrote (as the designer saved it).
+    if (design->eLook == ELook::kCode && design->szRows && ValueText(child, kPropHtmlCode) == design->szRows) {
+      view.sCode = design->szRows;
+    }
+    return view;
   }
 
   // The posted text as the host hands it to the control: through its facade's handler

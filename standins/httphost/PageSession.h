@@ -77,6 +77,9 @@ enum class ELook {
   kFold,       // a collapsible pane: its caption opens or closes it
   kPopup,      // a popup: a button opens it over the page, its own button closes it
   kZones,      // a pane layout: its panes side by side
+  kHolder,     // a box holding controls (a composite, a template): its text and the controls inside
+  kCode,       // a block of the designer's markup (a CMP): the controls its code writes
+  kNavBar,     // a navigation bar: its items side by side, each with the links it holds
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it
@@ -147,6 +150,11 @@ struct CControlView {
     std::string sAppointment, sDay, sLabel;
   };
   std::vector<CSpot> tabSpots;
+  // The controls it holds, each shown as itself (a composite's, a template's).
+  std::vector<CControlView> tabInside;
+  // The markup its designer wrote, shown as markup (a CMP's); empty: none, or the module
+  // holds another text than the designer's.
+  std::string sCode;
   // The browser test's use of it (DemoRow.h): what a visitor sees, does, and finds after.
   std::string sSee, sUse, sCheck;
 };

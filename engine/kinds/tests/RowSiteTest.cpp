@@ -101,6 +101,21 @@ class RowSiteTest : public AjaxFixture {
     ASSERT_EQ(m_looper->GetCurrentRow(), row);
   }
 
+  // A day clicked in a row's calendar, as the host hands it over: the looper's value
+  // (the row from 1) as the statement before the call set it, then the calendar's day.
+  void ClickDayInRow(CCalendarKind& calendar, const char16_t* row, const char* date) {
+    Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+    CIfacePtr<CElementFacade> looper(m_looper->GetFacade());
+    CXError error;
+    ASSERT_EQ(looper->SetProperty(kPropValue, Text(row), &error), 1) << error.GetId();
+    m_web.SetParameter(m_request, (std::string(calendar.GetAlias()) + "_JOUR").c_str(), date);
+    CIfacePtr<CElementFacade> facade(calendar.GetFacade());
+    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->HandlePosted(kCalendarEventDay, nullptr, &error), 0);
+    handler->Release();
+  }
+
   CLooperKind* m_looper = nullptr;
   CEditControl* m_edit = nullptr;
   CImageKind* m_image = nullptr;
@@ -186,19 +201,8 @@ TEST_F(RowSiteTest, ADayClickedInARowsCalendarGoesToThatRow) {
   EXPECT_NE(alone->GetClientState().WriteMonthGrid().find("onclick=\"oGetObjetChamp('CAL_Seul').OnJourClick"),
             std::string::npos);
 
-  // The click in the fourth row: the looper's value as the statement set it, then the
-  // calendar's day, as the host hands them over.
-  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
-  CIfacePtr<CElementFacade> looper(m_looper->GetFacade());
-  CXError error;
-  ASSERT_EQ(looper->SetProperty(kPropValue, Text(u"4"), &error), 1) << error.GetId();
-  EXPECT_EQ(m_looper->GetCurrentRow(), 3);
-  m_web.SetParameter(m_request, "CAL_Jour_JOUR", "20240314");
-  CIfacePtr<CElementFacade> facade(calendar->GetFacade());
-  auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
-  ASSERT_NE(handler, nullptr);
-  EXPECT_EQ(handler->HandlePosted(kCalendarEventDay, nullptr, &error), 0);
-  handler->Release();
+  // The click in the fourth row.
+  ClickDayInRow(*calendar, u"4", "20240314");
   // The fourth row is the one the calendar stands for now, and it holds the day.
   EXPECT_EQ(m_looper->GetCurrentRow(), 3);
   EXPECT_EQ(ValueText(calendar, kPropValue), "20240314");
@@ -238,18 +242,7 @@ TEST_F(RowSiteTest, ACalendarInTheRowsKeepsOneDayPerRow) {
 
   // The click in the second row while the first is current.
   MakeCurrent(0);
-  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
-  CIfacePtr<CElementFacade> looper(m_looper->GetFacade());
-  CXError error;
-  ASSERT_EQ(looper->SetProperty(kPropValue, Text(u"2"), &error), 1) << error.GetId();
-  m_web.SetParameter(m_request, "CAL_Ligne_JOUR", "20240314");
-  {
-    CIfacePtr<CElementFacade> facade(calendar->GetFacade());
-    auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
-    ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(handler->HandlePosted(kCalendarEventDay, nullptr, &error), 0);
-    handler->Release();
-  }
+  ClickDayInRow(*calendar, u"2", "20240314");
   EXPECT_EQ(m_looper->GetCurrentRow(), 1);
   CIfacePtr<CElementFacade> first(m_looper->GetRowElementFacade(0));
   CIfacePtr<CElementFacade> second(m_looper->GetRowElementFacade(1));
@@ -261,11 +254,13 @@ TEST_F(RowSiteTest, ACalendarInTheRowsKeepsOneDayPerRow) {
   Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 
   // The page's state, with the rows' content saved by the host through the looper.
+  CIfacePtr<CElementFacade> looper(m_looper->GetFacade());
   auto* content = dynamic_cast<CTableFacade*>(looper.Get());
   ASSERT_NE(content, nullptr);
   ASSERT_EQ(content->SaveContent(), 1);
   CByteBuffer state;
   m_page->SaveToBuffer(state);
+  CXError error;
   CElementFacade* pageFacade = main->CreatePageFromState(&state, 0, &error);
   ASSERT_NE(pageFacade, nullptr) << error.GetId();
   auto* page = dynamic_cast<CPage*>(&pageFacade->GetElement());

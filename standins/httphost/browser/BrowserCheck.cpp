@@ -261,10 +261,12 @@ CDumpedPage ReadDumpedPage(const std::string& full) {
   // "qz-prop" shows its text, a field its value attribute.
   constexpr std::string_view kSection = "<section class=\"qz-control\"";
   constexpr std::string_view kSlotClass = " class=\"qz-prop\"";
+  constexpr std::string_view kInner = "<div class=\"qz-control qz-inner\"";
+  constexpr std::string_view kInnerEnd = "<!--/qz-inner-->";
   for (size_t section = dom.find(kSection); section != std::string::npos; section = dom.find(kSection, section + 1)) {
     const size_t sectionEnd = std::min(dom.find("</section>", section), dom.size());
     const std::string_view text = std::string_view(dom).substr(section, sectionEnd - section);
-    const std::string alias = AttributeOf(text.substr(0, text.find('>')), "data-alias");
+    const std::string sectionAlias = AttributeOf(text.substr(0, text.find('>')), "data-alias");
     for (size_t slot = text.find(kSlotClass); slot != std::string_view::npos; slot = text.find(kSlotClass, slot + 1)) {
       const size_t start = text.rfind('<', slot);
       const size_t open = text.find('>', slot);
@@ -272,6 +274,14 @@ CDumpedPage ReadDumpedPage(const std::string& full) {
       const std::string_view tag = text.substr(start, open - start);
       const std::string name(tag.substr(1, tag.find(' ') - 1));
       const std::string property = AttributeOf(tag, "data-prop");
+      // A slot of a control inside the section's control (up to the comment that ends it)
+      // is that control's.
+      std::string alias = sectionAlias;
+      const size_t held = text.rfind(kInner, slot);
+      const size_t heldEnd = text.rfind(kInnerEnd, slot);
+      if (held != std::string_view::npos && (heldEnd == std::string_view::npos || heldEnd < held)) {
+        alias = AttributeOf(text.substr(held, text.find('>', held) - held), "data-alias");
+      }
       if (name == "input") {
         page.values[{alias, property}] = AttributeOf(tag, "value");
         continue;

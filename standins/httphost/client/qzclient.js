@@ -23,7 +23,9 @@
   const ajaxAddress = document.body.dataset.ajax;
   const status = document.getElementById('qz-status');
   const sections = new Map();
-  for (const section of document.querySelectorAll('section.qz-control')) sections.set(section.dataset.alias, section);
+  // Every control: a section of the page, or a control inside another's section (its
+  // element follows the holder's, never inside it).
+  for (const section of document.querySelectorAll('.qz-control')) sections.set(section.dataset.alias, section);
 
   function report(text) {
     status.textContent = text;
@@ -47,7 +49,7 @@
 
   // The slot of property `num` in the control's list of other answered values.
   function listedSlot(section, num) {
-    const list = section.querySelector('.qz-props');
+    const list = section.querySelector(':scope > details .qz-props, :scope > .qz-props');
     for (const slot of list.querySelectorAll('.qz-prop')) {
       if (slot.dataset.prop === num) return slot;
     }
@@ -62,7 +64,7 @@
   }
 
   function applyProperty(section, num, text) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const fragment = element.querySelector('.qz-html');
     if (fragment && (num === '1' || num === '21')) fragment.innerHTML = text;
     const slot = element.querySelector('.qz-prop[data-prop="' + num + '"]');
@@ -104,7 +106,7 @@
   // What a control's statements act on: its element, or for options the list of their
   // boxes (check boxes from 1, radio buttons from 0).
   function statementTarget(section) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const select = element.querySelector('select');
     if (select) return select;
     const boxes = Array.from(element.querySelectorAll('.qz-options input'));
@@ -113,7 +115,7 @@
   }
 
   function applyOptions(section, options) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const select = element.querySelector('select');
     if (select) {
       select.textContent = '';
@@ -193,7 +195,7 @@
     const response = await fetch(ajaxAddress, {method: 'POST', body});
     const contentType = response.headers.get('Content-Type') || '';
     const text = new TextDecoder(charsetOf(contentType)).decode(await response.arrayBuffer());
-    const message = sections.get(alias) && sections.get(alias).querySelector('.qz-message');
+    const message = sections.get(alias) && sections.get(alias).querySelector(':scope > .qz-message');
     if (!response.ok || !/^text\/xml\b/i.test(contentType)) {
       // The module's refusal, at the control: its own words, without the host's preamble.
       const reason = text.trim().replace(/^The module refused the value of [^:]*: /, '');
@@ -251,7 +253,7 @@
     const address = ajaxAddress.replace('/ajax/', '/element/') + '?alias=' + encodeURIComponent(alias);
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('element ' + response.status);
-    section.querySelector('.qz-element').innerHTML = await response.text();
+    section.querySelector(':scope > .qz-element').innerHTML = await response.text();
     // A picture the module draws, asked for again (not the one the browser kept).
     for (const picture of section.querySelectorAll('.qz-element img.qz-picture')) picture.src += '&n=' + Date.now();
     markCalendar(section);
@@ -266,7 +268,6 @@
     markCalendar(section);
   }
 
-  // A calendar's selected day, marked among the days the module wrote.
   // A calendar's selected day, marked among the days the module wrote (in each row of a
   // looper whose rows hold a calendar).
   function markCalendar(section) {
@@ -418,7 +419,7 @@
   }
 
   for (const [alias, section] of sections) {
-    const element = section.querySelector('.qz-element');
+    const element = section.querySelector(':scope > .qz-element');
     const on = (selector, event, handler) => {
       for (const node of element.querySelectorAll(selector)) {
         node.addEventListener(event, (e) => {
@@ -436,7 +437,16 @@
     on('.qz-options input[type=radio]', 'change', (box) => post(alias, box.value));
     on('.qz-switch input', 'change', (box) => post(alias, box.checked ? box.dataset.on : box.dataset.off));
     on('select', 'change', (select) => post(alias, String(select.selectedIndex + 1)));
-    on('button.qz-prop, a.qz-prop', 'click', (node) => post(alias, node.textContent));
+    on('button.qz-prop, a.qz-prop', 'click', (node) =>
+      post(alias, node.textContent).then((applied) => {
+        // A link of a navigation bar, once the module answered it: the section shown.
+        const bar = section.closest('.qz-across');
+        if (bar) {
+          for (const link of bar.querySelectorAll('a[aria-current]')) link.removeAttribute('aria-current');
+          node.setAttribute('aria-current', 'page');
+        }
+        return applied;
+      }));
     on('area[data-area]', 'click', (area) => post(alias, area.dataset.area));
     on('form.qz-upload', 'submit', (form) => upload(alias, form.elements.Filedata.files));
     // A tree's node sign: the browser's state of the tree's rows, the node folded or
@@ -600,9 +610,12 @@
       if (!section.dataset.column) section.dataset.column = '0';
       return requestWindow(0, field.value);
     });
-    section.querySelector('form.qz-post').addEventListener('submit', (event) => {
-      event.preventDefault();
-      use(post(alias, event.target.elements.value.value));
-    });
+    const fold = section.querySelector(':scope > details form.qz-post');
+    if (fold) {
+      fold.addEventListener('submit', (event) => {
+        event.preventDefault();
+        use(post(alias, event.target.elements.value.value));
+      });
+    }
   }
 })();

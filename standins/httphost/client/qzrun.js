@@ -10,11 +10,11 @@
 'use strict';
 (async function () {
   const count = {posts: 0, refused: 0};
-  const section = (alias) => document.querySelector('section.qz-control[data-alias="' + CSS.escape(alias) + '"]');
+  const section = (alias) => document.querySelector('.qz-control[data-alias="' + CSS.escape(alias) + '"]');
   // The text a control shows (its element's text, blanks at the ends left out).
   const shown = (alias) => {
     const found = section(alias);
-    return found ? found.querySelector('.qz-element').textContent.trim() : null;
+    return found ? found.querySelector(':scope > .qz-element').textContent.trim() : null;
   };
   // The pictures of an element, once the browser has them (loaded or failed).
   const pictures = (element) => Promise.all(Array.from(element.querySelectorAll('img.qz-picture'), (picture) =>
@@ -23,7 +23,7 @@
       picture.addEventListener('error', done);
     })));
   async function tryUse(item) {
-    const element = section(item.dataset.alias).querySelector('.qz-element');
+    const element = section(item.dataset.alias).querySelector(':scope > .qz-element');
     const q = (selector) => element.querySelector(selector);
     if (!item.dataset.use) return 'no use';
     // A picture the module draws is there, drawn, before and after the use.
@@ -40,7 +40,7 @@
     if (blank()) return 'a picture of it is not drawn after the use';
     const checked = new Function('s', 'q', 'shown', 'return (' + item.dataset.check + ');')(element, q, shown);
     if (checked) return 'ok';
-    const message = section(item.dataset.alias).querySelector('.qz-message').textContent;
+    const message = section(item.dataset.alias).querySelector(':scope > .qz-message').textContent;
     return 'the page does not show the answer (' + item.dataset.check + '): it shows "' +
         element.textContent.trim().slice(0, 160) + '", the read-back "' + shown('LIB_Lu') + '"' +
         (message ? ', the message "' + message + '"' : '');

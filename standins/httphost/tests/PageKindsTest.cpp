@@ -129,6 +129,15 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kFold, {"<details class=\"qz-fold\"><summary>Conditions de vente</summary>"}},
       {ELook::kPopup, {"<button type=\"button\" class=\"qz-open\">Aide</button><div class=\"qz-popup-box\" hidden>"}},
       {ELook::kZones, {"<div class=\"qz-zones\"><div class=\"qz-zone\">", "</div><div class=\"qz-zone\">"}},
+      // A holder's own text, then the controls it holds, each a control of its own.
+      {ELook::kHolder, {"<div class=\"qz-box qz-holder\"><span class=\"qz-prop\"",
+                        "<div class=\"qz-inside\"><div class=\"qz-control qz-inner\" data-alias=\"",
+                        "</div><!--/qz-inner--></div>"}},
+      {ELook::kNavBar, {"<div class=\"qz-navcaption\"><span class=\"qz-prop\" data-prop=\"3\">Navigation</span>",
+                        "<div class=\"qz-inside qz-across\" role=\"navigation\"><div class=\"qz-control qz-inner\" "
+                        "data-alias=\"LIEN_Accueil\"",
+                        "data-alias=\"LIEN_Contact\""}},
+      {ELook::kCode, {"<div class=\"qz-cmp\"><form class=\"qz-send\"><label>Code promo <input name=\"value\""}},
       {ELook::kSocial, {"<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\" href=\"/page\""}},
   };
   // The kinds that show a fragment of their own, each its fragment.

@@ -13,17 +13,7 @@ namespace qz::test {
 QZ_KIND_ROWS(CFacadeCall, ImageMapFacadeCalls, kTypeImageMap,
     // Its own saved form as an image read back, then bytes cut short, then none.
     QZ_CALL(CImageMapFacade, LoadAsImage,
-            CByteBuffer saved;
-            CByteBuffer cut;
-            {
-              const AllocationSweep::Spare spare;
-              (void)c.SaveAsImage(&saved);
-              cut.Assign(saved.GetData(), saved.GetSize() / 2);
-            }
-            CXError error;
-            (void)c.LoadAsImage(&saved, &error);
-            (void)c.LoadAsImage(&cut, &error);
-            c.LoadAsImage(nullptr, &error)),
+            LoadOwnFormBack(c, &CImageMapFacade::SaveAsImage, &CImageMapFacade::LoadAsImage)),
     // The zones' interface: zones made, renamed, one looked up outside the list and
     // one removed, with a zone of no map's.
     QZ_CALL(CImageMapFacade, GetZones,

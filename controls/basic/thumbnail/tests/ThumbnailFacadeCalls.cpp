@@ -27,17 +27,7 @@ QZ_KIND_ROWS(CFacadeCall, ThumbnailFacadeCalls, kTypeThumbnail,
             c.FillDescriptorContent(nullptr)),
     // Its own saved form as an image read back, then bytes cut short, then none.
     QZ_CALL(CThumbnailFacade, LoadAsImage,
-            CByteBuffer saved;
-            CByteBuffer cut;
-            {
-              const AllocationSweep::Spare spare;
-              (void)c.SaveAsImage(&saved);
-              cut.Assign(saved.GetData(), saved.GetSize() / 2);
-            }
-            CXError error;
-            (void)c.LoadAsImage(&saved, &error);
-            (void)c.LoadAsImage(&cut, &error);
-            (void)c.LoadAsImage(nullptr, &error)))
+            LoadOwnFormBack(c, &CThumbnailFacade::SaveAsImage, &CThumbnailFacade::LoadAsImage)))
 // clang-format on
 
 }  // namespace qz::test

@@ -50,6 +50,23 @@ inline void GiveBackFacade(CElementFacade* facade) {
   if (facade) facade->Release();
 }
 
+// Loads the element's own saved form back (saved by `save`, as the host does before),
+// then that form cut short, then no buffer, through `load`.
+template <class Level, class Save, class Load>
+void LoadOwnFormBack(Level& c, Save save, Load load) {
+  CByteBuffer saved;
+  CByteBuffer cut;
+  {
+    const AllocationSweep::Spare spare;
+    (void)(c.*save)(&saved);
+    cut.Assign(saved.GetData(), saved.GetSize() / 2);
+  }
+  CXError error;
+  (void)(c.*load)(&saved, &error);
+  (void)(c.*load)(&cut, &error);
+  (void)(c.*load)(nullptr, &error);
+}
+
 // Every kind's rows joined: the common levels' first, then each kind's in catalogue order.
 inline const std::vector<CFacadeCall>& FacadeCalls() {
   static const std::vector<CFacadeCall> calls = CKindRows<CFacadeCall>::All();
