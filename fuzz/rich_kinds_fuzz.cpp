@@ -7,7 +7,8 @@
 // is saved again; those bytes must load into a new control and save the same. The pager
 // also takes the bytes as the row a browser posts to it.
 // Before the first input, each kind's own block as a new control saves it goes through
-// the same round: the seed every kind brings by being built.
+// the same round: the seed every kind brings by being built. Further seeds of a kind lie
+// in its folder (tests/seeds/rich_kinds/).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

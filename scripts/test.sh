@@ -91,7 +91,8 @@ build_and_test() {
 }
 
 # Runs every fuzz target of the sanitizer build for fuzz_seconds from a copy of its
-# seed corpus (the corpus in the checkout stays as it is), njobs at a time.
+# seed corpus and the kinds' seeds for it (the corpus in the checkout stays as it is),
+# njobs at a time.
 fuzz_all() {
   local bin=build/asan/bin work=$scratch/fuzz failed=0 names=() pids=() name
   for src in fuzz/*_fuzz.cpp; do
@@ -102,7 +103,9 @@ fuzz_all() {
       continue
     fi
     mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
-    if [ -d "fuzz/corpus/$name" ]; then cp -R "fuzz/corpus/$name/." "$work/$name/corpus/"; fi
+    for seeds in "fuzz/corpus/$name" controls/*/tests/seeds/"$name" controls/*/*/tests/seeds/"$name"; do
+      if [ -d "$seeds" ]; then cp -R "$seeds/." "$work/$name/corpus/"; fi
+    done
     while [ "${#pids[@]}" -ge "$njobs" ]; do
       wait -n "${pids[@]}" || true
       local live=() pid

@@ -57,6 +57,11 @@ class TItemListPart : public Base {
     Base::PrepareOutput(argument);
     PrepareItemsOutput(argument);
   }
+  // The page going away: the element forgets it, then each item and what it holds.
+  void ForgetPage(CElement* page) override {
+    Base::ForgetPage(page);
+    for (Item* item : m_tabItems) item->ForgetPage(page);
+  }
   void Detach(void* record) override {
     Base::Detach(record);
     for (Item* item : m_tabItems) {

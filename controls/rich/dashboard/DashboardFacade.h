@@ -8,6 +8,7 @@
 
 #include "controls/framework/facades/ExtendedControlFacade.h"
 #include "drawing/painters/PaintRecords.h"
+#include "foundation/errors/EntryGuard.h"
 
 namespace qz {
 
@@ -17,7 +18,7 @@ class CValue;
 
 // One widget as the host changes it: a reference on its record; the dashboard is the
 // one that made the item (forgotten when the dashboard goes).
-class CDashboardWidgetItem {
+class QZ_HOST_CALLED CDashboardWidgetItem {
  public:
   CDashboardWidgetItem(CDashboardControl* dashboard, CDashboardWidget& record);
   CDashboardWidgetItem(const CDashboardWidgetItem&) = delete;

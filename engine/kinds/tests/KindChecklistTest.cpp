@@ -1,7 +1,8 @@
 // The checklist every control kind passes, run over the kind catalogue: each row whose
 // creator is built is checked by being built, with nothing to register.
-//   - A kind a page's designer places (a saved kind) has its seeds in
-//     fuzz/corpus/element_state/, named kind_<name> or kind_<name>_<what> after its row;
+//   - A kind a page's designer places (a saved kind) has its seeds in its own folder's
+//     tests/seeds/element_state/ (a corpus of the fuzz target element_state, with
+//     fuzz/corpus/element_state/), named kind_<name> or kind_<name>_<what> after its row;
 //     the kinds that live inside another are loaded with their owner's.
 //   - Each seed builds a page through the manager's page-from-state road with each
 //     allocation failing in turn: the page is whole, or there is none and the error is
@@ -98,16 +99,32 @@ struct CSeed {
   Bytes aState;  // without the form byte
 };
 
+// The folders of the seeds of saved element trees: the fuzz target's corpus and each
+// kind's own (<kind folder>/tests/seeds/element_state).
+std::vector<std::filesystem::path> SeedFolders() {
+  const std::filesystem::path source(QZ_SOURCE_DIR);
+  std::vector<std::filesystem::path> folders{source / "fuzz/corpus/element_state"};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source / "controls")) {
+    const std::filesystem::path& path = entry.path();
+    if (entry.is_directory() && path.filename() == "element_state" && path.parent_path().filename() == "seeds" &&
+        path.parent_path().parent_path().filename() == "tests") {
+      folders.push_back(path);
+    }
+  }
+  return folders;
+}
+
 // The seeds of the root form, by name.
 const std::vector<CSeed>& RootSeeds() {
   static const std::vector<CSeed> seeds = [] {
     std::vector<CSeed> out;
-    const std::filesystem::path folder = std::filesystem::path(QZ_SOURCE_DIR) / "fuzz/corpus/element_state";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::ifstream file(entry.path(), std::ios::binary);
-      const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-      if (bytes.size() < 2 || bytes[0] != 0) continue;
-      out.push_back({entry.path().filename().string(), Bytes(bytes.begin() + 1, bytes.end())});
+    for (const std::filesystem::path& folder : SeedFolders()) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (bytes.size() < 2 || bytes[0] != 0) continue;
+        out.push_back({entry.path().filename().string(), Bytes(bytes.begin() + 1, bytes.end())});
+      }
     }
     std::sort(out.begin(), out.end(), [](const CSeed& a, const CSeed& b) { return a.sName < b.sName; });
     return out;
@@ -394,7 +411,7 @@ class KindChecklist : public EngineFixture {
       WriteSeed(row, folder);
     }
     const std::vector<const CSeed*> seeds = SeedsOf(row);
-    EXPECT_FALSE(seeds.empty()) << "no seed kind_" << row.pName << " in fuzz/corpus/element_state";
+    EXPECT_FALSE(seeds.empty()) << "no seed kind_" << row.pName << " in its folder's tests/seeds/element_state";
     for (const CSeed* seed : seeds) SweepSeed(*seed);
   }
 

@@ -450,5 +450,28 @@ TEST_F(PaneKindsTest, TheBannerWritesItsScrollingAndItsPanes) {
       << TextOf(b.oValue);
 }
 
+// A control in a pane of a pane list is told when its page goes, as the controls below
+// any other control are: it has no page any more, and its end calls nothing of the page
+// that went.
+TEST_F(PaneKindsTest, AControlInAPaneForgetsThePageThatGoes) {
+  for (const int32_t type : {kTypeNav, kTypeTabControl}) {
+    SCOPED_TRACE(type);
+    auto* page = new CPage(nullptr, 0);
+    page->AfterCreate();
+    auto* panes = AddKind<CPaneListControl>(page, type, "PANES");
+    ASSERT_NE(panes, nullptr);
+    if (panes->GetItemCount() == 0) (void)panes->CreateItemAt(0);
+    CContainerElement* pane = panes->GetItem(0) ? panes->GetItem(0)->AsContainer() : nullptr;
+    ASSERT_NE(pane, nullptr);
+    CControl* link = AddKind<CControl>(pane, kTypeLink, "LIEN_Pane");
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->GetPage(), static_cast<IPageSite*>(page));
+    // What a page going away tells the controls below it.
+    panes->ForgetPage(page);
+    EXPECT_EQ(link->GetPage(), nullptr);
+    page->Release();
+  }
+}
+
 }  // namespace pane_kinds_test
 }  // namespace qz::test

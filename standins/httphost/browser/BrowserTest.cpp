@@ -382,7 +382,7 @@ TEST_F(DemonstrationPageTest, AScreenshotOfThePage) {
   std::filesystem::remove(path);
   std::string log;
   (void)DumpDom(s_browser, "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/page/utf-8", log,
-                {"--window-size=1280,3300", "--hide-scrollbars", "--screenshot=" + path});
+                {"--window-size=1280,4840", "--hide-scrollbars", "--screenshot=" + path});
   std::ifstream picture(path, std::ios::binary);
   char signature[8] = {};
   picture.read(signature, sizeof signature);
