@@ -13,6 +13,7 @@
 #include "engine/host/HostInterfaces.h"
 #include "engine/host/HostServices.h"
 #include "engine/PageEngine.h"
+#include "foundation/core/Holders.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueData.h"
@@ -182,10 +183,8 @@ const char16_t* GetLanguageCode(CElement* element) {
   }
   IWebRequest* request = CachedRequest();
   if (!request) return nullptr;
-  CElementFacade* facade = element ? element->GetFacade() : nullptr;
-  const char16_t* code = request->GetElementLanguage(facade);
-  if (facade) facade->Release();
-  return code;
+  const CIfacePtr<CElementFacade> facade(element ? element->GetFacade() : nullptr);
+  return request->GetElementLanguage(facade.Get());
 }
 
 void ComposeUrl(int32_t schemeMode, const char16_t* host, bool needSlash, const char16_t* path, CRefString& out) {

@@ -7,6 +7,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/host/HostObjects.h"
 #include "foundation/host/ModuleState.h"
@@ -203,7 +204,7 @@ void CFontDescriptor::ResolveLogFont(IPaintSurface* surface, LOGFONTW& out) cons
   out = m_logFont;
   int32_t serif = 1;
   bool matched = false;
-  IPaintFontObject* fontObject = !m_familyText.IsEmpty() && surface ? surface->CreateFontObject() : nullptr;
+  const CIfacePtr<IPaintFontObject> fontObject(!m_familyText.IsEmpty() && surface ? surface->CreateFontObject() : nullptr);
   if (fontObject) {
     const int32_t height = out.lfHeight;
     out.lfHeight = 12;
@@ -230,7 +231,6 @@ void CFontDescriptor::ResolveLogFont(IPaintSurface* surface, LOGFONTW& out) cons
       }
     }
     out.lfHeight = height;
-    fontObject->Release();
   }
   if (!matched && FaceNameLength(out) == 0) SetFaceName(out, kFallbackFace);
 
@@ -263,15 +263,12 @@ HFONT CFontDescriptor::CreateFont(CDrawContext& context) {
 
 IPaintFontObject* CFontDescriptor::CreateFontObject(IPaintSurface* surface) const {
   if (!surface) return nullptr;
-  IPaintFontObject* fontObject = surface->CreateFontObject();
+  CIfacePtr<IPaintFontObject> fontObject(surface->CreateFontObject());
   if (!fontObject) return nullptr;
   LOGFONTW resolved;
   ResolveLogFont(surface, resolved);
-  if (fontObject->SetLogFont(resolved) != 0) {
-    fontObject->Release();
-    return nullptr;
-  }
-  return fontObject;
+  if (fontObject->SetLogFont(resolved) != 0) return nullptr;
+  return fontObject.Detach();
 }
 
 CRefString CFontDescriptor::GetSizeText() const {

@@ -6,6 +6,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "foundation/core/Holders.h"
 #include "foundation/host/HostObjects.h"
 #include "foundation/host/ModuleState.h"
 #include "foundation/serial/SerialStream.h"
@@ -86,11 +87,9 @@ int32_t CTextFrameStyle::GetLineHeight() const {
   // The caption font's cell height as the system's screen measures it.
   {
     CSharedSurface screen;
-    if (IPaintFontObject* font = m_textStyle.Font().CreateFontObject(screen.Get())) {
+    if (const CIfacePtr<IPaintFontObject> font{m_textStyle.Font().CreateFontObject(screen.Get())}) {
       CPaintTextMetrics metrics{};
-      const bool measured = font->GetTextMetrics(metrics) == 0;
-      font->Release();
-      if (measured) return metrics.nHeight;
+      if (font->GetTextMetrics(metrics) == 0) return metrics.nHeight;
     }
   }
   LOGFONTW resolved;

@@ -6,6 +6,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "foundation/core/Holders.h"
 #include "foundation/serial/SerialStream.h"
 
 namespace qz {
@@ -31,9 +32,9 @@ constexpr CEffectOffset kEffectOffsets[13] = {{0, 0},  {1, 1},  {-1, -1}, {-1, 1
 
 RECT Shifted(const RECT& r, int32_t dx, int32_t dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-// A font object of the surface for the style's font; the caller releases it.
-IPaintFontObject* FontObjectFor(const CFontDescriptor& font, IPaintSurface* surface) {
-  return font.CreateFontObject(surface);
+// A font object of the surface for the style's font, held by the caller.
+CIfacePtr<IPaintFontObject> FontObjectFor(const CFontDescriptor& font, IPaintSurface* surface) {
+  return CIfacePtr<IPaintFontObject>(font.CreateFontObject(surface));
 }
 
 }  // namespace
@@ -97,9 +98,8 @@ CTextExtent CTextStyle::MeasureText(CDrawContext* context, const char16_t* text,
     options.nMultiLine = 1;
     options.nWrap = 1;
   }
-  IPaintFontObject* font = FontObjectFor(m_font, surface);
-  surface->MeasureText(&options, font, text, &rect);
-  if (font) font->Release();
+  const CIfacePtr<IPaintFontObject> font = FontObjectFor(m_font, surface);
+  surface->MeasureText(&options, font.Get(), text, &rect);
   return CTextExtent{rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -198,16 +198,15 @@ void CTextStyle::DrawOutlined(CDrawContext& context, const char16_t* text, const
   if (m_multiLine) {
     IPaintSurface* surface = context.GetSurface();
     if (!surface) return;
-    IPaintFontObject* font = FontObjectFor(m_font, surface);
+    const CIfacePtr<IPaintFontObject> font = FontObjectFor(m_font, surface);
     CTextDrawOptions options;
     FillTextOptions(options);
     for (const auto& [r, colour] : {std::pair{moved, kEmbossLight}, std::pair{rect, kEmbossDark}}) {
       RECT shifted = r;
       context.OffsetRect(shifted);
       options.nColour = colour;
-      surface->DrawText(font, &options, text, &shifted);
+      surface->DrawText(font.Get(), &options, text, &shifted);
     }
-    if (font) font->Release();
     return;
   }
   DrawTextPlain(context, text, &moved, kEmbossLight);
@@ -237,13 +236,12 @@ void CTextStyle::DrawTextPlain(CDrawContext& context, const char16_t* text, cons
   ICodePageSource* owner = m_font.GetOwner();
   const bool singleCall = m_singleCall || (owner && owner->GetCodePage() == kCodePageUtf8Owner) ||
                           std::u16string_view(text).find(u'\t') != std::u16string_view::npos;
-  IPaintFontObject* font = FontObjectFor(m_font, surface);
+  const CIfacePtr<IPaintFontObject> font = FontObjectFor(m_font, surface);
   if (singleCall) {
-    surface->DrawText(font, &options, text, &target);
+    surface->DrawText(font.Get(), &options, text, &target);
   } else {
-    surface->DrawTextClipped(font, &options, text, &target, &target);
+    surface->DrawTextClipped(font.Get(), &options, text, &target, &target);
   }
-  if (font) font->Release();
 }
 
 void CTextStyle::Save(CSerialStream& stream) const {

@@ -364,7 +364,7 @@ void CAgendaClientState::GetTitleSizes(int32_t& minimumSide, int32_t& topHeight,
 
 int32_t CAgendaClientState::AllDayZoneHeight(const CDateTime& start, const CDateTime& end) {
   // As many rows as all-day appointments meet on one day of the view, one at least.
-  std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(start, end);
+  const CListedAppointments list = m_organizer.ListPeriod(start, end);
   std::vector<std::pair<uint32_t, uint32_t>> days;  // first and last day words
   for (IPlanningAppointment* appointment : list) {
     if (appointment->GetWord(kPlanningAllDay) != 0) {
@@ -373,7 +373,6 @@ int32_t CAgendaClientState::AllDayZoneHeight(const CDateTime& start, const CDate
       appointment->GetRange(&from, &to);
       days.emplace_back(from.m_date.Word(), to.m_date.Word());
     }
-    appointment->Release();
   }
   int32_t rows = 1;
   for (const auto& day : days) {
@@ -438,7 +437,7 @@ int32_t CAgendaClientState::WriteStateMembers(bool last, CJsObjectWriter& writer
   CDateTime start;
   CDateTime end;
   GetViewRange(start, end);
-  std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(start, end);
+  const CListedAppointments list = m_organizer.ListPeriod(start, end);
   std::vector<IPlanningAppointment*> written;
   for (IPlanningAppointment* appointment : list) {
     int32_t resource = -1;
@@ -450,13 +449,7 @@ int32_t CAgendaClientState::WriteStateMembers(bool last, CJsObjectWriter& writer
   }
   writer.AddMemberName("m_tabRendezVous");
   writer.AppendByte('[');
-  try {
-    for (size_t i = 0; i < written.size(); ++i) WriteAppointment(writer, *written[i], i + 1 == written.size());
-  } catch (...) {
-    for (IPlanningAppointment* appointment : list) appointment->Release();
-    throw;
-  }
-  for (IPlanningAppointment* appointment : list) appointment->Release();
+  for (size_t i = 0; i < written.size(); ++i) WriteAppointment(writer, *written[i], i + 1 == written.size());
   AgendaEndArray(writer, last);
   m_bAllChanged = false;
   m_changed.clear();

@@ -12,6 +12,7 @@
 #include "engine/host/PageOpening.h"
 #include "foundation/core/ByteBuffer.h"
 #include "platform/Export.h"
+#include "standins/host/HostRecord.h"
 #include "standins/host/StandinText.h"
 
 namespace qz::standin {
@@ -165,7 +166,11 @@ class StubLanguageContext final : public IHostVmContext {
     auto found = m_answers.find(name);
     return found == m_answers.end() ? 0 : found->second;
   }
-  void Log(std::string line) { m_log.push_back(std::move(line)); }
+  // Kept while the host records its calls (a server records none: its log would grow
+  // with every page it loads).
+  void Log(std::string line) {
+    if (IsRecordingHostCalls()) m_log.push_back(std::move(line));
+  }
 
   std::map<std::string, intptr_t> m_answers;
   std::map<std::u16string, std::u16string> m_members;

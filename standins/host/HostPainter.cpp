@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <set>
 #include <string>
@@ -236,10 +237,17 @@ class StubSurface final : public IPaintSurface {
   StubSurface(int32_t width, int32_t height) {
     m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
     m_cr = cairo_create(m_surface);
-    ++Painter().liveObjects;
     PainterState& p = Painter();
-    std::lock_guard<std::mutex> guard(p.lock);
-    p.surfaces.insert(static_cast<IPaintSurface*>(this));
+    try {
+      std::lock_guard<std::mutex> guard(p.lock);
+      p.surfaces.insert(static_cast<IPaintSurface*>(this));
+    } catch (...) {
+      // Not listed: the surface is not made, and its drawing goes with it.
+      cairo_destroy(m_cr);
+      cairo_surface_destroy(m_surface);
+      throw;
+    }
+    ++p.liveObjects;
   }
 
   void AddRef() override { m_references.fetch_add(1); }
@@ -666,13 +674,29 @@ class StubImage final : public IPaintImage {
   bool EncodeTo(IPaintBytesSink* sink, int32_t saveOptions) override {
     Log("EncodeTo %d", saveOptions);
     if (!sink || !m_pixels || (saveOptions != kSavePng && saveOptions != kSavePngAlpha)) return false;
-    return cairo_surface_write_to_png_stream(
-               m_pixels,
-               [](void* closure, const unsigned char* data, unsigned int length) {
-                 static_cast<IPaintBytesSink*>(closure)->Write(data, length);
-                 return CAIRO_STATUS_SUCCESS;
-               },
-               sink) == CAIRO_STATUS_SUCCESS;
+    // What the sink throws (its allocation failing) must not cross the C library's
+    // frames: it stops the writing, and goes on to the caller once the library has let
+    // go of what it holds.
+    struct Writing {
+      IPaintBytesSink* sink;
+      std::exception_ptr failure;
+    } writing{sink, nullptr};
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        m_pixels,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+          auto* w = static_cast<Writing*>(closure);
+          if (w->failure) return CAIRO_STATUS_WRITE_ERROR;
+          try {
+            w->sink->Write(data, length);
+          } catch (...) {
+            w->failure = std::current_exception();
+            return CAIRO_STATUS_WRITE_ERROR;
+          }
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &writing);
+    if (writing.failure) std::rethrow_exception(writing.failure);
+    return status == CAIRO_STATUS_SUCCESS;
   }
   bool LoadFromFileReference(int32_t loadOption, CCountedHostObject*, int32_t zero) override {
     Log("LoadFromFileReference %d %d", loadOption, zero);

@@ -321,18 +321,16 @@ std::string PaintedPicture(CVisualElement& control) {
   const int32_t width = control.GetInnerWidth();
   const int32_t height = control.GetInnerHeight();
   if (!painter || width <= 0 || height <= 0) return {};
-  IPaintSurface* surface = CreatePaintSurface(CPaintSize{width, height}, 0, 0);
+  const CIfacePtr<IPaintSurface> surface(CreatePaintSurface(CPaintSize{width, height}, 0, 0));
   if (!surface) return {};
   {
     CDrawContext context;
-    context.SetSurface(surface);
+    context.SetSurface(surface.Get());
     painter->Paint(context);
   }
-  IPaintImage* picture = CreatePaintImage(surface, 0);
-  surface->Release();
+  const CIfacePtr<IPaintImage> picture(CreatePaintImage(surface.Get(), 0));
   CPictureBytes bytes;
   const bool encoded = picture && picture->EncodeTo(&bytes, kSavePngAlpha);
-  if (picture) picture->Release();
   return encoded ? std::move(bytes.m_bytes) : std::string();
 }
 
@@ -351,16 +349,27 @@ void DesignValues(CElement& made, const CDesignedControl& row) {
   if (row.szShown) made.SetPropertyByNumber(row.nShown, Text(row.szShown), 0);
 }
 
+// A page the host made, let go however its maker's frame ends: its host context first
+// (when one was attached), then the page.
+struct CPageRelease {
+  void operator()(CPage* page) const noexcept {
+    page->GetContextHolder()->Detach(false, false);
+    page->Release();
+  }
+};
+using COwnedPage = std::unique_ptr<CPage, CPageRelease>;
+COwnedPage NewPage() { return COwnedPage(new CPage(nullptr, 0)); }
+
 // The page the internal page shows, as its designer saved it: one description element
 // holding the controls the internal page's rows name. Empty when it cannot be made.
 CByteBuffer HostedDescription(std::string& problems) {
   CByteBuffer saved;
-  auto* hosted = new CPage(nullptr, 0);
   try {
+    const COwnedPage hosted = NewPage();
     hosted->AfterCreate();
     hosted->SetName(kHostedPage);
     CElement* content = nullptr;
-    if (CreateControl(kTypeInternalPageContent, hosted, false, content) == 1 && content) {
+    if (CreateControl(kTypeInternalPageContent, hosted.get(), false, content) == 1 && content) {
       content->SetName(u"CONTENT_Detail");
       content->AsContainer()->SetAlias("CONTENT_Detail");
       hosted->AddChild(content, true);
@@ -385,7 +394,6 @@ CByteBuffer HostedDescription(std::string& problems) {
   } catch (const CXPropNomImplemente&) {
     problems += " " + platform::Utf16ToUtf8(kHostedPage) + " (a property its rows set)";
   }
-  hosted->Release();
   return saved;
 }
 
@@ -432,6 +440,8 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       if (auto* visual = dynamic_cast<CVisualElement*>(made)) {
         if (row.eLook == ELook::kDrawn) visual->SetSize(220, 70);
         if (row.eLook == ELook::kAgenda) visual->SetSize(320, 220);
+        // A scheduler's hours short enough that its picture shows its days.
+        if (auto* scheduler = dynamic_cast<CSchedulerControl*>(made)) scheduler->SetSizeWord(3, 6);
         if (row.eLook == ELook::kCalendar) visual->SetSize(210, 160);
       }
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
@@ -974,8 +984,8 @@ struct CPageModule::CShared {
     unicodeLocale = host.NewLocale(0);
     host.SetLocaleFlag(unicodeLocale, kLocaleCharset, kUnicodeCharset);
     // The page as its designer saved it: its description bytes.
-    auto* designed = new CPage(nullptr, 0);
     try {
+      const COwnedPage designed = NewPage();
       designed->AfterCreate();
       std::string problems;
       DesignPage(*designed, TextsOf(texts), problems);
@@ -986,7 +996,6 @@ struct CPageModule::CShared {
     } catch (const CXPropNomImplemente&) {
       error = "the page could not be designed: a control lacks a property its row sets";
     }
-    designed->Release();
     // The project's language context loads the page the internal page shows.
     project.m_pLanguage = languages.New();
     if (error.empty()) {
@@ -1000,14 +1009,13 @@ struct CPageModule::CShared {
       return false;
     }
     // The description must load again.
-    auto* loaded = new CPage(nullptr, 0);
     try {
+      const COwnedPage loaded = NewPage();
       loaded->AfterCreate();
       loaded->LoadFromBuffer(description.GetData(), static_cast<size_t>(description.GetSize()), false, nullptr);
     } catch (const CXError& failure) {
       error = "the page's description does not load: " + ErrorText(failure);
     }
-    loaded->Release();
     return error.empty();
   }
 
@@ -1036,9 +1044,9 @@ CPageModule::~CPageModule() { m_pShared->Detach(); }
 
 std::vector<uint8_t> CPageModule::DesignedPlainState(int copies) {
   if (!m_bReady) return {};
-  auto* designed = new CPage(nullptr, 0);
   std::vector<uint8_t> plain;
   try {
+    const COwnedPage designed = NewPage();
     designed->AfterCreate();
     std::string problems;
     DesignPage(*designed, TextsOf(m_pShared->texts), problems, copies);
@@ -1053,7 +1061,6 @@ std::vector<uint8_t> CPageModule::DesignedPlainState(int copies) {
   } catch (const CXPropNomImplemente&) {
     plain.clear();
   }
-  designed->Release();
   return plain;
 }
 
@@ -1062,7 +1069,7 @@ struct CPageSession::CState {
   CState(CPageModule::CShared& shared, ECharset charset) : m(shared), charset(charset) {}
   CPageModule::CShared& m;
   const ECharset charset;
-  CPage* page = nullptr;
+  COwnedPage page;
   // The open page's read-back static (found once per page).
   CElement* readBack = nullptr;
   // The session's request object, made at its first post and made new again after each
@@ -1097,31 +1104,29 @@ struct CPageSession::CState {
   }
 
   void Close() {
-    if (!page) return;
-    page->GetContextHolder()->Detach(false, false);
-    page->Release();
-    page = nullptr;
     readBack = nullptr;
+    page.reset();
   }
 
-  // The page loaded from the description, opened for requests.
+  // The page loaded from the description, opened for requests; null when the module
+  // refused it (its error: out of memory, for one). A load that fails keeps nothing (the
+  // session has no page after it).
   CPage* Load() {
     Close();
-    auto* loaded = new CPage(nullptr, 0);
-    loaded->AfterCreate();
+    COwnedPage loaded = NewPage();
     try {
+      loaded->AfterCreate();
       loaded->LoadFromBuffer(m.description.GetData(), static_cast<size_t>(m.description.GetSize()), false, nullptr);
+      loaded->SetContextProject(&m.project);
+      loaded->Open(nullptr);
+      loaded->GetContextHolder()->Attach(m.execution.Object(), loaded.get());
+      OpenPage(*loaded, TextsOf(m.texts));
     } catch (const CXError&) {
-      loaded->Release();
       return nullptr;
     }
-    loaded->SetContextProject(&m.project);
-    loaded->Open(nullptr);
-    loaded->GetContextHolder()->Attach(m.execution.Object(), loaded);
-    OpenPage(*loaded, TextsOf(m.texts));
-    page = loaded;
-    readBack = page->FindElementByName(kReadBackAlias, false);
-    return page;
+    readBack = loaded->FindElementByName(kReadBackAlias, false);
+    page = std::move(loaded);
+    return page.get();
   }
 
   std::vector<CControlView> Controls() {
@@ -1403,14 +1408,33 @@ struct CPageSession::CState {
       }
     }
     if (!request) {
-      request = m.web.NewRequest();
-      m.web.SetAnswer(request, "GetRequestKind", kAjaxRequest);
-      m.web.SetAnswer(request, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+      // Kept only once it says what it is.
+      void* made = m.web.NewRequest();
+      try {
+        m.web.SetAnswer(made, "GetRequestKind", kAjaxRequest);
+        m.web.SetAnswer(made, "IsUtf8Answer", charset == ECharset::kUtf8 ? 1 : 0);
+      } catch (...) {
+        m.web.FreeRequest(made);
+        throw;
+      }
+      request = made;
     }
-    m.web.SetThreadRequest(request);
-    // As a host does, the request is the manager's cached one while the module serves
-    // it (this thread's: other sessions' threads cache their own).
+    // As a host does, the request is the thread's and the manager's cached one while the
+    // module serves it (this thread's: other sessions' threads cache their own), and
+    // ends with the post however the post ends: no request of a gone session stays
+    // current, and a page's tracking never outlives its request.
     CRequestHolder* holder = GetPageEngine()->GetRequestHolder();
+    struct CRequestEnd {
+      CState& state;
+      CRequestHolder* holder;
+      ~CRequestEnd() {
+        state.page->EndRequestTracking();
+        holder->SetCurrentRequest(nullptr);
+        state.m.web.SetThreadRequest(nullptr);
+        state.m.web.ResetRequest(state.request);
+      }
+    } end{*this, holder};
+    m.web.SetThreadRequest(request);
     holder->SetCurrentRequest(static_cast<IWebRequest*>(request));
     const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
@@ -1483,13 +1507,9 @@ struct CPageSession::CState {
       }
     } else {
       // The host shows the module's error in place of the answer.
-      page->EndRequestTracking();
       result.nHostStatus = 500;
       result.sHostText = refused;
     }
-    holder->SetCurrentRequest(nullptr);
-    m.web.SetThreadRequest(nullptr);
-    m.web.ResetRequest(request);
     return result;
   }
 };

@@ -55,12 +55,10 @@ bool RenderControlPicture(CImageControl& image, bool reuse, CValue& out, int32_t
   }
   IPaintSurface* drawing = image.GetPicture(error);
   if (!drawing) return false;
-  IPaintImage* picture = CreatePaintImage(drawing, 0);
-  if (!picture) return false;
+  const CPaintHold<IPaintImage> picture{CreatePaintImage(drawing, 0)};
+  if (!picture.p) return false;
   CByteCollector collected;
-  const bool encoded = picture->EncodeTo(&collected, kSavePngAlpha);
-  picture->Release();
-  if (!encoded) return false;
+  if (!picture.p->EncodeTo(&collected, kSavePngAlpha)) return false;
   CRefBuffer bytes;
   RequireRefOk(bytes.AssignBinary(collected.m_bytes.data(), static_cast<int32_t>(collected.m_bytes.size())));
   RequireRefOk(out.SetBinary(bytes));

@@ -13,6 +13,7 @@
 #include "controls/framework/element/HostServices.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/core/Holders.h"
 #include "foundation/errors/XErrorModule31.h"
 #include "foundation/strings/RefString.h"
 #include "platform/TextCodec.h"
@@ -42,9 +43,8 @@ bool HostAcceptsDynamicText(CElement& element, const CRefString& text) {
   IHostTextService* service = TextServiceOf(element);
   if (!service) return false;
   const std::string utf8 = platform::Utf16ToUtf8(std::u16string_view(text.GetText(), static_cast<size_t>(text.GetLength())));
-  CElementFacade* facade = element.GetFacade();
-  const int32_t accepted = service->RegisterDynamicText(facade, utf8.c_str());
-  facade->Release();
+  const CIfacePtr<CElementFacade> facade(element.GetFacade());
+  const int32_t accepted = service->RegisterDynamicText(facade.Get(), utf8.c_str());
   return accepted == 1;
 }
 
@@ -55,10 +55,9 @@ bool EvaluateWithHost(CElement& element, CValue& result) {
   if (!service) return false;
   CRefString text;
   ValueText(result, text);
-  CElementFacade* facade = element.GetFacade();
+  const CIfacePtr<CElementFacade> facade(element.GetFacade());
   const char16_t* message = nullptr;
-  const char16_t* evaluated = service->EvaluateText(facade, text.GetText(), &message);
-  facade->Release();
+  const char16_t* evaluated = service->EvaluateText(facade.Get(), text.GetText(), &message);
   if (!evaluated) ThrowModuleError(errors::kErrWrappedCall, element.GetName(), message ? message : u"");
   RequireRefOk(result.SetText(evaluated));
   return true;

@@ -235,24 +235,18 @@ uint32_t COrganizerControl::GetCategoryColour(const char16_t* category, bool opt
   return GetAutoColour(ColourIndexOfText(text, 0), 0, BrowserServicesOf(*this).GetPaletteColours());
 }
 
-std::vector<IPlanningAppointment*> COrganizerControl::ListPeriod(const CDateTime& start, const CDateTime& end) {
-  std::vector<IPlanningAppointment*> list;
+CListedAppointments COrganizerControl::ListPeriod(const CDateTime& start, const CDateTime& end) {
+  CListedAppointments list;
   if (!m_pPlanning) return list;
   int32_t mode = GetListingMode();
   if (m_pPlanning->GetOption() && m_pPlanning->GetMode() != 3 && IsRestrictedView()) mode = mode == 9 ? 11 : 3;
   const int32_t count = m_pPlanning->ListRange(&start, &end, mode, nullptr, 0);
   if (count <= 0) return list;
-  list.resize(size_t(count));
-  const int32_t got = m_pPlanning->ListRange(&start, &end, mode, list.data(), count);
-  list.resize(size_t(std::clamp(got, 0, count)));
-  try {
-    SortAppointments(list, 0, true);
-  } catch (...) {
-    for (IPlanningAppointment* appointment : list) {
-      if (appointment) appointment->Release();
-    }
-    throw;
-  }
+  std::vector<IPlanningAppointment*>& items = list.Items();
+  items.resize(size_t(count));
+  const int32_t got = m_pPlanning->ListRange(&start, &end, mode, items.data(), count);
+  items.resize(size_t(std::clamp(got, 0, count)));
+  SortAppointments(items, 0, true);
   return list;
 }
 

@@ -89,6 +89,31 @@ inline constexpr int32_t kAttributeLast = 100;
   X(94, OrganizerBit2, GetSet, 0)                 \
   X(95, NoTitleEditOnCreate, GetSet, 0)
 
+// Appointments a listing found, each with a reference of the list's own that goes with
+// the list, however its holder's frame ends.
+class CListedAppointments {
+ public:
+  CListedAppointments() = default;
+  CListedAppointments(CListedAppointments&& other) noexcept : m_items(std::exchange(other.m_items, {})) {}
+  CListedAppointments(const CListedAppointments&) = delete;
+  CListedAppointments& operator=(const CListedAppointments&) = delete;
+  CListedAppointments& operator=(CListedAppointments&&) = delete;
+  ~CListedAppointments() {
+    for (IPlanningAppointment* appointment : m_items) {
+      if (appointment) appointment->Release();
+    }
+  }
+  // The appointments themselves (a null one where the listing gave none).
+  std::vector<IPlanningAppointment*>& Items() { return m_items; }
+  auto begin() const { return m_items.begin(); }
+  auto end() const { return m_items.end(); }
+  size_t size() const { return m_items.size(); }
+  bool empty() const { return m_items.empty(); }
+
+ private:
+  std::vector<IPlanningAppointment*> m_items;
+};
+
 class COrganizerControl : public CCalendarControl {
  public:
   using ViewRecord = std::array<int32_t, 5>;
@@ -140,9 +165,8 @@ class COrganizerControl : public CCalendarControl {
   static int32_t CompareSortKeys(IPlanningAppointment& a, IPlanningAppointment& b);
   uint32_t GetAppointmentColour(IPlanningAppointment& appointment, bool option);
   uint32_t GetCategoryColour(const char16_t* category, bool option);
-  // The appointments of [start, end] sorted for display, each with a reference the
-  // caller releases.
-  std::vector<IPlanningAppointment*> ListPeriod(const CDateTime& start, const CDateTime& end);
+  // The appointments of [start, end] sorted for display, each held by the list.
+  CListedAppointments ListPeriod(const CDateTime& start, const CDateTime& end);
   virtual bool IsRestrictedView();
 
   // --- selection ---

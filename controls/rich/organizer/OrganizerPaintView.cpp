@@ -88,40 +88,30 @@ void COrganizerControl::CPaintView::ListAppointments(int64_t start, int64_t end,
                                                      std::vector<CPaintedAppointment>& out) {
   out.clear();
   m_keys.clear();
-  std::vector<IPlanningAppointment*> list = m_organizer.ListPeriod(OrgDateTimeOf(start), OrgDateTimeOf(end));
-  try {
-    out.reserve(list.size());
-    m_keys.reserve(list.size());
-    for (IPlanningAppointment* appointment : list) {
-      if (!appointment) continue;
-      CPaintedAppointment a;
-      m_keys.push_back(ReadAppointmentKeys(*appointment));
-      m_keys.back().pAppointment = nullptr;  // the listing's reference goes below
-      a.pKey = &m_keys.back();
-      CDateTime from, to;
-      appointment->GetRange(&from, &to);
-      a.nStart = OrgPaintTime(from);
-      a.nEnd = std::max(OrgPaintTime(to), a.nStart);
-      a.bAllDay = appointment->GetWord(kPlanningAllDay) != 0;
-      a.bSelected = m_organizer.IsSelectedAppointment(appointment);
-      const auto text = [&](int32_t which) {
-        const char16_t* t = appointment->GetText(which);
-        return t ? std::u16string(t) : std::u16string();
-      };
-      a.sTitle = text(kPlanningTitle);
-      a.sContent = text(kPlanningContent);
-      a.sResource = text(kPlanningResource);
-      a.nColour = m_organizer.GetAppointmentColour(*appointment, false);
-      out.push_back(std::move(a));
-    }
-  } catch (...) {
-    for (IPlanningAppointment* appointment : list) {
-      if (appointment) appointment->Release();
-    }
-    throw;
-  }
+  const CListedAppointments list = m_organizer.ListPeriod(OrgDateTimeOf(start), OrgDateTimeOf(end));
+  out.reserve(list.size());
+  m_keys.reserve(list.size());
   for (IPlanningAppointment* appointment : list) {
-    if (appointment) appointment->Release();
+    if (!appointment) continue;
+    CPaintedAppointment a;
+    m_keys.push_back(ReadAppointmentKeys(*appointment));
+    m_keys.back().pAppointment = nullptr;  // the list holds the appointment
+    a.pKey = &m_keys.back();
+    CDateTime from, to;
+    appointment->GetRange(&from, &to);
+    a.nStart = OrgPaintTime(from);
+    a.nEnd = std::max(OrgPaintTime(to), a.nStart);
+    a.bAllDay = appointment->GetWord(kPlanningAllDay) != 0;
+    a.bSelected = m_organizer.IsSelectedAppointment(appointment);
+    const auto text = [&](int32_t which) {
+      const char16_t* t = appointment->GetText(which);
+      return t ? std::u16string(t) : std::u16string();
+    };
+    a.sTitle = text(kPlanningTitle);
+    a.sContent = text(kPlanningContent);
+    a.sResource = text(kPlanningResource);
+    a.nColour = m_organizer.GetAppointmentColour(*appointment, false);
+    out.push_back(std::move(a));
   }
 }
 

@@ -64,6 +64,11 @@ CPaneListControl::CPaneListControl(CElement* owner) : CPaneItems(owner, 0) {}
 
 CPaneListControl::~CPaneListControl() { ReleaseItems(m_tabItems); }
 
+void CPaneListControl::ForgetPage(CElement* page) {
+  CControl::ForgetPage(page);
+  for (CElement* item : m_tabItems) item->ForgetPage(page);
+}
+
 void CPaneListControl::ReleaseItems(std::vector<CElement*>& items) {
   std::vector<CElement*> gone;
   gone.swap(items);

@@ -104,6 +104,8 @@ class CPaneListControl : public CPaneItems, public IPaneOwner {
   void RegisterNames(int32_t mode, const char* keyAlias, const char* wantedAlias, IPageSite* page) override;
   // The plain control's preparation twice, then each item's.
   void PrepareOutput(int32_t argument) override;
+  // The panes are items, not children: they forget a page going away with the list.
+  void ForgetPage(CElement* page) override;
   uint32_t GetMemoryFootprint(int32_t unused) override;
   // 1-based; outside 1..count 310038 (n, name, count) and null.
   CElementFacade* GetItemByIndex(int32_t index, CXError* error) override;

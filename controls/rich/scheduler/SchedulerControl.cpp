@@ -131,13 +131,13 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
     out.clear();
     // One projection for every appointment of the drawing.
     const CSchedulerProjection projection = m_scheduler.GetProjection();
-    std::vector<IPlanningAppointment*> list = m_scheduler.ListPeriod(projection.oStart, projection.oEnd);
+    const CListedAppointments list = m_scheduler.ListPeriod(projection.oStart, projection.oEnd);
     // The bars point at their keys: room for all of them before the first.
     m_keys.clear();
     m_keys.reserve(list.size());
     for (IPlanningAppointment* appointment : list) {
       m_keys.push_back(ReadAppointmentKeys(*appointment));
-      m_keys.back().pAppointment = nullptr;  // the listing's reference goes below
+      m_keys.back().pAppointment = nullptr;  // the list holds the appointment
       CDateTime from;
       CDateTime to;
       appointment->GetRange(&from, &to);
@@ -157,7 +157,6 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
           CSchedulerControl::ProjectTime(projection, to, 0, bar.nEndDay, bar.dEndFraction)) {
         out.push_back(bar);
       }
-      appointment->Release();
     }
   }
 

@@ -2,23 +2,25 @@
 // road with each allocation failing in turn: a visitor's page is loaded, a value is posted
 // to the image (the AJAX answer writes its address), and the chart is drawn; whatever
 // fails, the session closes with nothing left behind and nothing but the failure gets out.
+// The session's own steps are swept apart too: its load, and its post when the page's code
+// throws.
 //
-// Disabled until the session's own steps let go of what they hold when an allocation
-// fails: its load keeps a page it made when AfterCreate or LoadFromBuffer throws anything
-// but CXError (the first leaking point, 4), and its post leaves its request the manager's
-// current one when something throws, so that the next session's load calls into a
-// request already freed (a crash at point 1355). The module's own leaks on this road are
-// mended and have sweeps of their own (ChartGateTest).
-//
-// QZ_SWEEP_FROM=<n> starts at point n (QZ_SWEEP_ONE: that point alone), to look at one.
+// QZ_SWEEP_FROM=<n> starts a sweep at point n (QZ_SWEEP_ONE: that point alone), to look at
+// one.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cxxabi.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
-#include <vector>
+#include <typeinfo>
 
 #include "demo/DemoSupport.h"
+#include "engine/PageEngine.h"
+#include "engine/host/HostServices.h"
 #include "foundation/testing/AllocationSweep.h"
 #include "foundation/testing/FailingOperatorNew.h"
 #include "standins/httphost/PageSession.h"
@@ -28,50 +30,111 @@ namespace every_kind_sweep_test {
 
 using test::AllocationSweep;
 
-void VisitOnce(CPageModule& module) {
-  CPageSession session(module, ECharset::kUtf8);
-  (void)session.LoadPage();
-  CPostedRequest request;
-  request.sAlias = "IMG_Logo";
-  request.sValue = "autre.png";
-  (void)session.Post(request);
-  (void)session.Picture("GRF_Ventes");
-}
+// What a sweep found: its points, those that left blocks behind and those that let
+// something else than the failure out.
+struct CSweepFindings {
+  int64_t nPoints = 0;
+  std::string sLeaking;
+  std::string sEscaped;
+};
 
-TEST(EveryKindSweepTest, DISABLED_APageOfEveryKindLeaksNothingWhereverAnAllocationFails) {
-  CPageModule module(qzdemo::LibraryDirectory());
-  ASSERT_TRUE(module.IsReady()) << module.Error();
-  // Twice whole first: what the module makes once for the process is made.
-  VisitOnce(module);
-  VisitOnce(module);
-  // Every point is run, so that one report lists every point that leaks.
-  int64_t points = 0;
-  std::vector<int64_t> leaking;
-  std::vector<int64_t> escaped;  // something else than the failure got out
+// Runs `visit` with its nth allocation failing for n = 1, 2, ... until a run meets no
+// failure; every point is run, so that one report lists them all.
+CSweepFindings Sweep(const std::function<void()>& visit) {
+  CSweepFindings found;
   const char* from = std::getenv("QZ_SWEEP_FROM");
+  const bool one = from && std::getenv("QZ_SWEEP_ONE");
   for (int64_t n = from ? std::atoll(from) : 1;; ++n) {
     AllocationSweep::Arm(n);
     try {
-      VisitOnce(module);
+      visit();
     } catch (const std::bad_alloc&) {
     } catch (...) {
-      escaped.push_back(n);
+      const std::type_info* type = abi::__cxa_current_exception_type();
+      found.sEscaped += " " + std::to_string(n) + " (" + (type ? type->name() : "?") + ")";
     }
     const bool failed = AllocationSweep::Failed();
     const int64_t live = AllocationSweep::LiveNewBlocks();
     AllocationSweep::Disarm();
-    if (live != 0) leaking.push_back(n);
-    if (!failed || (from && std::getenv("QZ_SWEEP_ONE"))) {
-      points = n;
-      break;
+    if (live != 0) found.sLeaking += " " + std::to_string(n);
+    if (!failed || one) {
+      found.nPoints = n;
+      return found;
     }
   }
-  std::string list;
-  for (int64_t n : leaking) list += " " + std::to_string(n);
-  std::string other;
-  for (int64_t n : escaped) other += " " + std::to_string(n);
-  EXPECT_TRUE(escaped.empty()) << escaped.size() << " of " << points << " points let another exception out:" << other;
-  EXPECT_TRUE(leaking.empty()) << leaking.size() << " of " << points << " points leak:" << list;
+}
+
+void ExpectClean(const CSweepFindings& found) {
+  EXPECT_TRUE(found.sEscaped.empty()) << "of " << found.nPoints << " points, these let another exception out:"
+                                      << found.sEscaped;
+  EXPECT_TRUE(found.sLeaking.empty()) << "of " << found.nPoints << " points, these leak:" << found.sLeaking;
+}
+
+// Whether the visit went through whole: the page loaded, the post answered with the
+// image's part and the chart drawn.
+bool VisitOnce(CPageModule& module) {
+  CPageSession session(module, ECharset::kUtf8);
+  const bool loaded = !session.LoadPage().empty();
+  CPostedRequest request;
+  request.sAlias = "IMG_Logo";
+  request.sValue = "autre.png";
+  const CPostResult posted = session.Post(request);
+  const bool answered = posted.tabAnswers.size() == 1 && posted.tabAnswers[0].sBody.find("ALIAS=\"IMG_Logo\"") != std::string::npos;
+  return loaded && answered && !session.Picture("GRF_Ventes").empty();
+}
+
+// A load that fails anywhere (the page's own making included, before its description is
+// read) keeps nothing, and other sessions' pages are not touched by it.
+TEST(EveryKindSweepTest, ALoadThatFailsKeepsNothing) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  ExpectClean(Sweep([&] {
+    CPageSession failing(module, ECharset::kUtf8);
+    (void)failing.LoadPage();
+  }));
+  EXPECT_FALSE(session.LoadPage().empty());
+}
+
+// A post that fails while the module serves it (here the page's code throws) lets go of
+// its request: no request of a gone session stays the thread's current one, and the
+// next post, of this session or another, is served.
+TEST(EveryKindSweepTest, APostThatThrowsLeavesNoRequestCurrent) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPostedRequest failing;
+  failing.sAlias = "IMG_Logo";
+  failing.sValue = "autre.png";
+  failing.fnPageCode = [] { throw std::bad_alloc(); };
+  CPostedRequest plain = failing;
+  plain.fnPageCode = nullptr;
+  CRequestHolder* holder = GetPageEngine()->GetRequestHolder();
+  {
+    CPageSession session(module, ECharset::kUtf8);
+    EXPECT_THROW((void)session.Post(failing), std::bad_alloc);
+    EXPECT_EQ(holder->GetCachedRequest(), nullptr);
+    const CPostResult again = session.Post(plain);
+    EXPECT_EQ(again.nHostStatus, 0) << again.sHostText;
+    EXPECT_EQ(again.tabAnswers.size(), 1u);
+    EXPECT_THROW((void)session.Post(failing), std::bad_alloc);
+  }
+  // The session and its request are gone: the next session's load and post must not
+  // reach them.
+  CPageSession next(module, ECharset::kLatin1);
+  EXPECT_FALSE(next.LoadPage().empty());
+  const CPostResult answered = next.Post(plain);
+  EXPECT_EQ(answered.nHostStatus, 0) << answered.sHostText;
+  EXPECT_EQ(answered.tabAnswers.size(), 1u);
+}
+
+TEST(EveryKindSweepTest, APageOfEveryKindLeaksNothingWhereverAnAllocationFails) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  // Twice whole first: what the module makes once for the process is made.
+  ASSERT_TRUE(VisitOnce(module));
+  ASSERT_TRUE(VisitOnce(module));
+  ExpectClean(Sweep([&] { (void)VisitOnce(module); }));
 }
 
 }  // namespace every_kind_sweep_test
