@@ -880,6 +880,12 @@ void ReadAgendaSpots(CElement& element, const CDesignedControl& design, CControl
     spot(RECT{body.left + d * column, body.top, body.left + (d + 1) * column, body.bottom}, {},
          std::to_string(PostedDate(day * kOrganizerMsPerDay)), DayLabel(day));
   }
+  // The corner's navigation: the week before and the week after.
+  constexpr int64_t kWeek = 7 * kOrganizerMsPerDay;
+  const int64_t first = start / kOrganizerMsPerDay * kOrganizerMsPerDay;
+  const int32_t middle = body.left / 2;
+  spot(RECT{0, 0, middle, body.top}, {}, std::to_string(PostedDate(first - kWeek)), "Semaine précédente");
+  spot(RECT{middle, 0, body.left, body.top}, {}, std::to_string(PostedDate(first + kWeek)), "Semaine suivante");
   std::vector<CPaintedAppointment> shown;
   control->ListAppointments(start, end, 0, shown);
   for (const CPaintedAppointment& appointment : shown) {

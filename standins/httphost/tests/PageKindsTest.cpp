@@ -418,9 +418,11 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
   request.sValue = ",,{\"m_sID\":\"" + second.sAppointment + "\"}";
   ASSERT_EQ(session.Post(request).nHostStatus, 0);
   EXPECT_EQ(agenda().sShown, "2");
-  // A day of the next week: the agenda shows that week.
+  // The corner's spot of the next week (after the days): the agenda shows that week.
   constexpr int64_t kWeek = 7 * 86400000LL;
-  request.sValue = std::to_string(std::stoll(third.sDay) + kWeek);
+  const CControlView::CSpot next = spot(opened, false, 8);
+  EXPECT_EQ(next.sLabel, "Semaine suivante");
+  request.sValue = next.sDay;
   request.nEvent = 15;
   const CPostResult moved = session.Post(request);
   ASSERT_EQ(moved.nHostStatus, 0) << moved.sHostText;
