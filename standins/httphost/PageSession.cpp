@@ -48,6 +48,7 @@
 #include "controls/rich/social/SocialNetworkControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/ModuleFrame.h"
+#include "engine/host/HostInterfaces.h"
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "engine/kinds/CalendarKind.h"
