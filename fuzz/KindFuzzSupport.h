@@ -17,6 +17,7 @@
 #include "engine/PageExports.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/values/ValueHooks.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/Module.h"
 
 namespace qz::fuzz {
@@ -87,6 +88,21 @@ inline CByteBuffer WithLastBlock(CControl& control, const uint8_t* data, size_t 
   CByteBuffer framed;
   framed.Assign(bytes.data(), int32_t(bytes.size()));
   return framed;
+}
+
+// The input loaded into a new control of the type under the owner; when it loads, its
+// saved form must load into another new control and save the same bytes (the target
+// stops otherwise); a refusal is an answer.
+inline void LoadsAndSavesTheSame(int32_t type, CContainerElement& owner, const CByteBuffer& input) {
+  CControl* loaded = MakeOwnedControl(type, owner);
+  if (!Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) return;
+  CByteBuffer first;
+  loaded->SaveToBuffer(first);
+  CControl* again = MakeOwnedControl(type, owner);
+  if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
+  CByteBuffer second;
+  again->SaveToBuffer(second);
+  if (!SameBytes(first, second)) std::abort();
 }
 
 // The stand-in host (libqzhostrt.so, in the build's library folder beside bin/),

@@ -13,23 +13,13 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/rich/dashboard/DashboardControl.h"
 #include "foundation/errors/XError.h"
+#include "fuzz/DashboardFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
 
 namespace dashboard_arrangement_fuzz {
 
 using namespace qz;
-
-bool InRanges(const CDashboardWidgetArray& list) {
-  for (int32_t i = 0; i < list.GetCount(); ++i) {
-    for (int32_t field = 1; field <= kDashboardFieldCount; ++field) {
-      const CDashboardFieldRange& range = DashboardField(field);
-      const int32_t n = list[i].GetField(field);
-      if (n < range.nMinimum || n > range.nMaximum) return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace dashboard_arrangement_fuzz
 
@@ -41,7 +31,7 @@ extern "C" int QzFuzz_dashboard_arrangement(const uint8_t* data, size_t size) {
   CXError error;
   bool read = false;
   if (!fuzz::Loads([&] { read = list.ParseArrangementText(text, &error); })) return 0;
-  if (!InRanges(list)) std::abort();  // a refused piece leaves only the records before it
+  if (!fuzz::WidgetsInRanges(list)) std::abort();  // a refused piece leaves only the records before it
   if (read) {
     const std::u16string first = list.BuildArrangementText();
     CDashboardWidgetArray again;
@@ -54,13 +44,13 @@ extern "C" int QzFuzz_dashboard_arrangement(const uint8_t* data, size_t size) {
   for (const char16_t* name : {u"A", u"B", u"C"}) (void)board->AddWidget(name, name);
   CXError applied;
   if (fuzz::Loads([&] { (void)board->SetArrangementText(text, &applied); })) {
-    if (!InRanges(board->Widgets())) std::abort();
+    if (!fuzz::WidgetsInRanges(board->Widgets())) std::abort();
     int32_t w = 0, h = 0;
     board->GetCellSize(w, h);
     const CDashboardPlacement place = board->FindFreePlace(w, int64_t(h) * 3);
     if (place.HasCell() && place.nRow > kWidgetMaxCell) std::abort();
     (void)board->Compact();
-    if (!InRanges(board->Widgets())) std::abort();
+    if (!fuzz::WidgetsInRanges(board->Widgets())) std::abort();
   }
   owner->Release();
   return 0;

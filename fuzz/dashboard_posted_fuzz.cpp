@@ -22,6 +22,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/ValueHooks.h"
+#include "fuzz/DashboardFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/KindFuzzSupport.h"
 #include "platform/Module.h"
@@ -29,17 +30,6 @@
 namespace dashboard_posted_fuzz {
 
 using namespace qz;
-
-bool DashInRanges(const CDashboardWidgetArray& list) {
-  for (int32_t i = 0; i < list.GetCount(); ++i) {
-    for (int32_t field = 1; field <= kDashboardFieldCount; ++field) {
-      const CDashboardFieldRange& range = DashboardField(field);
-      const int32_t n = list[i].GetField(field);
-      if (n < range.nMinimum || n > range.nMaximum) return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace dashboard_posted_fuzz
 
@@ -75,7 +65,7 @@ extern "C" int QzFuzz_dashboard_posted(const uint8_t* data, size_t size) {
   // Out of edit mode nothing the browser posts changes the widgets.
   if (!(mode & 8) && after != before) std::abort();
   if (answer != 0 && answer != 1) std::abort();
-  if (!DashInRanges(board->Widgets())) std::abort();
+  if (!fuzz::WidgetsInRanges(board->Widgets())) std::abort();
   CDashboardWidgetArray again;
   if (!again.ParseArrangementText(after, nullptr) || again.BuildArrangementText() != after) std::abort();
   owner->Release();

@@ -29,8 +29,6 @@
 namespace media_kinds_fuzz {
 
 using namespace qz;
-using fuzz::Loads;
-using fuzz::SameBytes;
 
 constexpr int32_t kKinds[] = {kTypeMap, kTypeVideo, kTypeSocialNetwork};
 
@@ -65,16 +63,7 @@ extern "C" int QzFuzz_media_kinds(const uint8_t* data, size_t size) {
   auto* owner = new fuzz::CKindFuzzOwner();
   CControl* control = fuzz::MakeOwnedControl(type, *owner);
   const CByteBuffer input = fuzz::WithLastBlock(*control, data + 1, size - 1);
-  CControl* loaded = fuzz::MakeOwnedControl(type, *owner);
-  if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
-    CByteBuffer first;
-    loaded->SaveToBuffer(first);
-    CControl* again = fuzz::MakeOwnedControl(type, *owner);
-    if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
-    CByteBuffer second;
-    again->SaveToBuffer(second);
-    if (!SameBytes(first, second)) std::abort();
-  }
+  fuzz::LoadsAndSavesTheSame(type, *owner, input);
   owner->Release();
   return 0;
 }

@@ -29,8 +29,6 @@
 namespace rich_kinds_fuzz {
 
 using namespace qz;
-using fuzz::Loads;
-using fuzz::SameBytes;
 
 // The type codes of the built kinds a saved child list may hold whose elements are
 // controls (not the items of a list, saved by their owner), in catalogue order.
@@ -73,16 +71,7 @@ void Round(int32_t type, const uint8_t* data, size_t size) {
     CValue posted;
     if (posted.SetBufferFromText(text.c_str()) < 100) pager->GoToPostedRow(&posted);
   }
-  CControl* loaded = fuzz::MakeOwnedControl(type, *owner);
-  if (Loads([&] { loaded->LoadFromBuffer(input, nullptr); })) {
-    CByteBuffer first;
-    loaded->SaveToBuffer(first);
-    CControl* again = fuzz::MakeOwnedControl(type, *owner);
-    if (!Loads([&] { again->LoadFromBuffer(first, nullptr); })) std::abort();
-    CByteBuffer second;
-    again->SaveToBuffer(second);
-    if (!SameBytes(first, second)) std::abort();
-  }
+  fuzz::LoadsAndSavesTheSame(type, *owner, input);
   owner->Release();
 }
 

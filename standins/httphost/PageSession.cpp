@@ -440,6 +440,8 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       if (auto* visual = dynamic_cast<CVisualElement*>(made)) {
         if (row.eLook == ELook::kDrawn) visual->SetSize(220, 70);
         if (row.eLook == ELook::kAgenda) visual->SetSize(320, 220);
+        // A scheduler's hours short enough that its picture shows its days.
+        if (auto* scheduler = dynamic_cast<CSchedulerControl*>(made)) scheduler->SetSizeWord(3, 6);
         if (row.eLook == ELook::kCalendar) visual->SetSize(210, 160);
       }
       if (row.nType == kTypeCheckBox) static_cast<CCheckBoxKind*>(made)->SetOptionCount(row.nOptions);
@@ -878,6 +880,12 @@ void ReadAgendaSpots(CElement& element, const CDesignedControl& design, CControl
     spot(RECT{body.left + d * column, body.top, body.left + (d + 1) * column, body.bottom}, {},
          std::to_string(PostedDate(day * kOrganizerMsPerDay)), DayLabel(day));
   }
+  // The corner's navigation: the week before and the week after.
+  constexpr int64_t kWeek = 7 * kOrganizerMsPerDay;
+  const int64_t first = start / kOrganizerMsPerDay * kOrganizerMsPerDay;
+  const int32_t middle = body.left / 2;
+  spot(RECT{0, 0, middle, body.top}, {}, std::to_string(PostedDate(first - kWeek)), "Semaine précédente");
+  spot(RECT{middle, 0, body.left, body.top}, {}, std::to_string(PostedDate(first + kWeek)), "Semaine suivante");
   std::vector<CPaintedAppointment> shown;
   control->ListAppointments(start, end, 0, shown);
   for (const CPaintedAppointment& appointment : shown) {

@@ -226,7 +226,13 @@ class BrowserTest : public CServedPage<EPageTexts::kHostile> {
     {
       CPageSession session(*s_module, ECharset::kUtf8);
       const std::vector<CControlView> controls = session.LoadPage();
-      for (size_t i = 0; i < controls.size(); ++i) posts.emplace_back(controls[i].sAlias, kHostile[i % kHostile.size()]);
+      // The controls another holds too (a composite's, a navigation bar's).
+      std::vector<std::string> aliases;
+      for (const CControlView& control : controls) {
+        aliases.push_back(control.sAlias);
+        for (const CControlView& inside : control.tabInside) aliases.push_back(inside.sAlias);
+      }
+      for (size_t i = 0; i < aliases.size(); ++i) posts.emplace_back(aliases[i], kHostile[i % kHostile.size()]);
     }
     s_nPosts = posts.size();
     s_host->SetRunPosts(std::move(posts));

@@ -93,10 +93,12 @@
     if (plot && Array.isArray(markers)) drawMarkers(plot, markers);
     const video = element.querySelector('video.qz-video');
     const file = state && findKey(state, 'sFichier');
-    if (video && typeof file === 'string' && safeAddress(file)) {
+    // A video plays a file of the site folder, as the host shows it.
+    const played = typeof file === 'string' && /^\/?([A-Za-z0-9_-][A-Za-z0-9_.-]{0,63})$/.exec(file);
+    if (video && played) {
       let source = video.querySelector('source');
       if (!source) source = video.appendChild(document.createElement('source'));
-      source.setAttribute('src', file);
+      source.setAttribute('src', '/' + played[1]);
     }
     // A picture the module draws is asked for again when the answer touches it.
     const picture = element.querySelector('img.qz-picture');

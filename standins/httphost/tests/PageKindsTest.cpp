@@ -386,9 +386,9 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
     ASSERT_GT(picture.size(), 8u) << alias;
     EXPECT_EQ(picture.substr(1, 3), "PNG") << alias;
   }
-  const auto agenda = [&session] {
+  const auto agenda = [&session](const char* alias = "ORG_Agenda") {
     for (const CControlView& control : session.Controls()) {
-      if (control.sAlias == "ORG_Agenda") return control;
+      if (control.sAlias == alias) return control;
     }
     return CControlView{};
   };
@@ -399,6 +399,11 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
     }
     return n < found.size() ? found[n] : CControlView::CSpot{};
   };
+  // The scheduler's bookings, one in each room, where its picture shows them.
+  const CControlView rooms = agenda("SCH_Salles");
+  EXPECT_EQ(spot(rooms, true, 0).sLabel, "Cours");
+  EXPECT_EQ(spot(rooms, true, 1).sLabel, "Atelier");
+  EXPECT_LT(spot(rooms, true, 0).nRight, spot(rooms, true, 1).nLeft);
   const CControlView opened = agenda();
   const CControlView::CSpot second = spot(opened, true, 1);
   EXPECT_EQ(second.sAppointment, "2");
@@ -413,9 +418,11 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
   request.sValue = ",,{\"m_sID\":\"" + second.sAppointment + "\"}";
   ASSERT_EQ(session.Post(request).nHostStatus, 0);
   EXPECT_EQ(agenda().sShown, "2");
-  // A day of the next week: the agenda shows that week.
+  // The corner's spot of the next week (after the days): the agenda shows that week.
   constexpr int64_t kWeek = 7 * 86400000LL;
-  request.sValue = std::to_string(std::stoll(third.sDay) + kWeek);
+  const CControlView::CSpot next = spot(opened, false, 8);
+  EXPECT_EQ(next.sLabel, "Semaine suivante");
+  request.sValue = next.sDay;
   request.nEvent = 15;
   const CPostResult moved = session.Post(request);
   ASSERT_EQ(moved.nHostStatus, 0) << moved.sHostText;
