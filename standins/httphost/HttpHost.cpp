@@ -1,11 +1,13 @@
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/GatheringServer.h"
+#include "standins/httphost/TlsDeadlines.h"
 
 #include <httplib.h>
 #include <sys/random.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <strings.h>
 
 #include <cctype>
@@ -319,6 +321,8 @@ CHttpHost::CHttpHost(CPageModule& module, const CHostTls& tls, const CHostLimits
     : m_module(module),
       m_limits(limits),
       m_pServer(std::make_unique<httplib::SSLServer>(tls.pCertificate, tls.pKey, tls.pClientAuthorities)) {
+  m_pDeadlines = std::make_unique<CTlsDeadlines>(static_cast<httplib::SSLServer&>(*m_pServer).ssl_context(),
+                                                 std::chrono::seconds(limits.nIdleSeconds + limits.nRequestSeconds));
   Route();
 }
 
@@ -536,7 +540,16 @@ void CHttpHost::Route() {
   httplib::Server& server = *m_pServer;
   ConfigureServer(server, m_limits);
 
-  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+  if (m_pDeadlines) {
+    // The next request's time runs from the end of each answer.
+    server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+      m_pDeadlines->Answered(request.ssl);
+    });
+  }
+  server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    // A request without a body has come whole with its header (a post's body is read by
+    // its route).
+    if (m_pDeadlines && request.method != "POST") m_pDeadlines->Reached(request.ssl);
     // A Content-Length the server would read leniently ("12abc", "-1", two of them)
     // is refused before the body is looked at.
     const CHeader length = FindHeader(request, "Content-Length");
@@ -689,6 +702,7 @@ void CHttpHost::Route() {
       wellFormed = ParseForm(body, fields);
       if (body.capacity() > 4096) std::string().swap(body);
     }
+    if (m_pDeadlines) m_pDeadlines->Reached(request.ssl);
     // The server refuses a body announced over the limit before reading it (413).
     if (received > kMaxBodyBytes || response.status == 413) {
       return Refuse(response, 413, "The body is over the limit of 64 KB.");

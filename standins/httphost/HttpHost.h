@@ -29,7 +29,9 @@
 // `nMaxConnections` serves it, so that slow senders hold no thread; over HTTPS each
 // connection is served by a thread of such a pool. A connection that sends nothing for
 // `nIdleSeconds`, between requests or in the middle of one, is closed, and over plain
-// HTTP so is one whose request has not come whole within `nRequestSeconds`.
+// HTTP so is one whose request has not come whole within `nRequestSeconds` (over HTTPS:
+// within `nIdleSeconds` + `nRequestSeconds` of the connection's start or of its previous
+// answer; TlsDeadlines.h).
 //
 // Bad input: a request line or header the server cannot read, a Content-Length that is
 // no plain decimal number, a form that is not well encoded, a post without its alias or
@@ -58,6 +60,7 @@ struct Request;
 }
 namespace qz::httphost {
 class CGatheringServer;
+class CTlsDeadlines;
 }
 struct x509_st;
 struct evp_pkey_st;
@@ -73,7 +76,8 @@ struct CHostLimits {
   size_t nMaxConnections = 64;
   int nIdleSeconds = 2;
   // A request's header and body come whole within this time of its first byte, or its
-  // connection is closed (plain HTTP).
+  // connection is closed (over HTTPS, where the first byte is not seen: within this
+  // time and `nIdleSeconds` of the connection's start or of its previous answer).
   int nRequestSeconds = 10;
 };
 
@@ -151,6 +155,8 @@ class CHttpHost {
 
   CPageModule& m_module;
   const CHostLimits m_limits;
+  // Over HTTPS: the requests' deadlines (they go after the server's connections).
+  std::unique_ptr<CTlsDeadlines> m_pDeadlines;
   std::unique_ptr<httplib::Server> m_pServer;
   CGatheringServer* m_pGathering = nullptr;  // m_pServer over plain HTTP
   std::thread m_thread;

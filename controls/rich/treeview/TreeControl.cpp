@@ -5,6 +5,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/control/HostCalls.h"
 #include "controls/framework/control/ElementEvents.h"
+#include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/SerialOptions.h"
 #include "controls/framework/registry/PropertyList.h"
 #include "controls/lists/TreePath.h"
@@ -206,12 +207,9 @@ void CTreeControl::GetProperty14(CValue& result) { (void)result.SetInt(m_oNodes.
 void CTreeControl::GetProperty16(CValue& result) { (void)result.SetInt(1); }
 void CTreeControl::SetProperty20(const CValue& /*value*/) { throw CXPropNomImplemente(); }
 void CTreeControl::GetProperty20(CValue& /*result*/) { throw CXPropNomImplemente(); }
-void CTreeControl::GetProperty21(CValue& result) {
-  const std::string html = BuildHtml();
-  CRefBuffer buffer;
-  if (buffer.Assign(html.data(), static_cast<int32_t>(html.size())) != 0) throw std::bad_alloc();
-  RequireRefOk(result.SetBuffer(buffer));
-}
+// The HTML is handed out as text: the answer's writer encodes it once, in the answer's
+// charset.
+void CTreeControl::GetProperty21(CValue& result) { SetUtf8Text(result, BuildHtml()); }
 
 // ---- Expansion, selection and HTML -----------------------------------------------------
 

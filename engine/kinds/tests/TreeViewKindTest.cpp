@@ -213,5 +213,22 @@ TEST_F(TreeViewKindTest, TheAjaxPartCarriesSelectionListsAndNodes) {
   EXPECT_NE(html.find("&lt;b&gt;&amp;</a>"), std::string::npos);
 }
 
+// The tree's HTML is handed out as text: each character of a node reaches the answer
+// once, in either of its charsets, never as the two characters its UTF-8 bytes would make.
+TEST_F(TreeViewKindTest, TextsOutsideAsciiReachTheAnswerOnce) {
+  CTreeControl* tree = Tree();
+  ASSERT_EQ(tree->Nodes().AddNodeByPath(u"Caf\u00e9", u"", u"", u"", 0, u""), 1);
+  const std::string html = ValueText(tree, kPropDisplayedValue);
+  EXPECT_NE(html.find(">Caf\u00e9</a>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("\u00c3"), std::string::npos) << html;
+  for (const bool utf8 : {true, false}) {
+    CTestRenderer renderer(IAjaxRenderer::kWantElementParts);
+    const std::string answer = Answer({{tree, kPropDisplayedValue}}, renderer, nullptr, nullptr, utf8);
+    SCOPED_TRACE(answer);
+    EXPECT_NE(answer.find(utf8 ? "Caf\xC3\xA9" : "Caf\xE9"), std::string::npos);
+    EXPECT_EQ(answer.find(utf8 ? "\xC3\x83" : "\xC3"), std::string::npos);
+  }
+}
+
 }  // namespace tree_view_kind_test
 }  // namespace qz::test

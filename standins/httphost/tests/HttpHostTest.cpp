@@ -22,6 +22,7 @@
 #include "demo/DemoSupport.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
+#include "standins/httphost/tests/SocketSupport.h"
 
 namespace qz::httphost {
 namespace {
@@ -33,22 +34,7 @@ struct CRawAnswer {
   std::string sBody;
 };
 
-// A connection to 127.0.0.1:port (-1 when it cannot be made).
-int Connect(int port, const char* address = "127.0.0.1") {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (socket < 0) return -1;
-  timeval timeout{10, 0};
-  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, address, &target.sin_addr);
-  if (connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-    close(socket);
-    return -1;
-  }
-  return socket;
-}
+using hosttest::Connect;
 
 void Send(int socket, const std::string& bytes) {
   // The server may close before it has read everything (a refused body): no SIGPIPE.

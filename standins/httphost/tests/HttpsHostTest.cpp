@@ -1,14 +1,19 @@
 // The stand-in host over HTTPS with client certificates: two requests served at the same
 // time, each with its own certificate, each read by the page's code through the module's
 // functions. The certificate and the headers are the request's own server variables,
-// never the process's.
+// never the process's. A connection that trickles its request past the request's time
+// limit is closed, however steadily it sends.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -26,6 +31,7 @@
 #include "standins/host/HostVmCallStub.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
+#include "standins/httphost/tests/SocketSupport.h"
 
 namespace qz::httphost {
 namespace {
@@ -165,6 +171,125 @@ TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
   EXPECT_TRUE(code.Together());
   const std::map<std::string, std::string> expected = {{"alice", "Alice 1A2B valid"}, {"bob", "Bob 3C4D valid"}};
   EXPECT_EQ(code.Read(), expected);
+}
+
+// A TLS connection to the host that sends a request slowly, byte by byte.
+class CTricklingClient {
+ public:
+  CTricklingClient(int port, const CIdentity& identity) : m_pContext(SSL_CTX_new(TLS_client_method())) {
+    SSL_CTX_use_certificate(m_pContext, identity.pCertificate);
+    SSL_CTX_use_PrivateKey(m_pContext, identity.pKey);
+    m_nSocket = hosttest::Connect(port);
+    m_pTls = SSL_new(m_pContext);
+    SSL_set_fd(m_pTls, m_nSocket);
+    m_bConnected = m_nSocket >= 0 && SSL_connect(m_pTls) == 1;
+    // What the server sends after the handshake (its session tickets) is read on the
+    // way: only an answer or the connection's end count.
+    fcntl(m_nSocket, F_SETFL, fcntl(m_nSocket, F_GETFL) | O_NONBLOCK);
+  }
+  ~CTricklingClient() {
+    SSL_free(m_pTls);
+    if (m_nSocket >= 0) close(m_nSocket);
+    SSL_CTX_free(m_pContext);
+  }
+  bool Connected() const { return m_bConnected; }
+  // Sends a whole request and reads its whole answer (by its Content-Length): whether it
+  // came with status 200.
+  bool Ask(const std::string& request) {
+    if (SSL_write(m_pTls, request.data(), int(request.size())) != int(request.size())) return false;
+    std::string answer;
+    size_t want = std::string::npos;
+    for (int waited = 0; waited < 50 && answer.size() < want;) {
+      char buffer[4096];
+      const int n = SSL_read(m_pTls, buffer, int(sizeof buffer));
+      if (n > 0) {
+        answer.append(buffer, size_t(n));
+        const size_t split = answer.find("\r\n\r\n");
+        const size_t length = answer.find("Content-Length: ");
+        if (split != std::string::npos && length < split) want = split + 4 + std::stoul(answer.substr(length + 16));
+        continue;
+      }
+      if (SSL_get_error(m_pTls, n) != SSL_ERROR_WANT_READ) return false;
+      (void)hosttest::ClosedOrAnsweredIn(m_nSocket, 100);
+      ++waited;
+    }
+    return answer.size() == want && answer.rfind("HTTP/1.1 200", 0) == 0;
+  }
+  // Sends a request's header a byte every 300 ms (never idle for a second) until the
+  // host ends the connection or answers: the seconds that took (-1: it never did).
+  double Trickle() {
+    const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < 30; ++at) {
+      (void)SSL_write(m_pTls, header.data() + at % header.size(), 1);
+      if (ClosedIn(300)) return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return -1;
+  }
+
+ private:
+  bool ClosedIn(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+      const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
+      if (!hosttest::ClosedOrAnsweredIn(m_nSocket, std::max(left, 1))) return false;
+      char byte = 0;
+      if (SSL_read(m_pTls, &byte, 1) > 0 || SSL_get_error(m_pTls, 0) != SSL_ERROR_WANT_READ) return true;
+    }
+    return false;
+  }
+
+  SSL_CTX* m_pContext;
+  SSL* m_pTls = nullptr;
+  int m_nSocket = -1;
+  bool m_bConnected = false;
+};
+
+// Over TLS the host does not see a request's first byte: a request has its time (one
+// idle second and two for the request, here) from the connection's start, or from the
+// previous answer on a kept-alive connection.
+TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
+  CIdentity authority, server, alice;
+  MakeIdentity(authority, "Test Authority", 1, nullptr, true);
+  MakeIdentity(server, "127.0.0.1", 2, &authority, false);
+  MakeIdentity(alice, "Alice", 0x1A2B, &authority, false);
+  X509_STORE* authorities = X509_STORE_new();
+  X509_STORE_add_cert(authorities, authority.pCertificate);
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CHostLimits limits;
+  limits.nIdleSeconds = 1;
+  limits.nRequestSeconds = 2;
+  CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities}, limits);
+  ASSERT_TRUE(host.Start(0));
+  double first = 0;
+  double next = 0;
+  std::thread fresh([&] {
+    CTricklingClient client(host.Port(), alice);
+    first = client.Connected() ? client.Trickle() : -2;
+  });
+  std::thread kept([&] {
+    CTricklingClient client(host.Port(), alice);
+    // Three whole requests first, the last two after a pause each (the time of a request
+    // runs from the previous answer, not from the connection's start).
+    for (int i = 0; i < 3 && next == 0; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      if (!client.Connected() || !client.Ask("GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) next = -2;
+    }
+    if (next == 0) next = client.Trickle();
+  });
+  fresh.join();
+  kept.join();
+  for (const double seconds : {first, next}) {
+    EXPECT_GT(seconds, 1.5);
+    EXPECT_LT(seconds, 4.5);
+  }
+  // The host serves on meanwhile.
+  httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
+  https.enable_server_certificate_verification(false);
+  const auto answer = https.Get("/qzclient.js");
+  EXPECT_TRUE(answer && answer->status == 200);
+  host.Stop();
 }
 
 }  // namespace

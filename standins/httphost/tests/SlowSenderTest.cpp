@@ -2,11 +2,7 @@
 // host has serving threads, never keep a normal request waiting; one that trickles its
 // request past the request's time limit is closed, however steadily it sends; and the
 // gathering knows when a request has come whole.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,33 +17,14 @@
 #include "standins/httphost/GatheringServer.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
+#include "standins/httphost/tests/SocketSupport.h"
 
 namespace qz::httphost {
 namespace slow_sender_test {
 
 using Clock = std::chrono::steady_clock;
 
-int ConnectSlowly(int port) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (socket < 0) return -1;
-  timeval timeout{10, 0};
-  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
-  if (connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-    close(socket);
-    return -1;
-  }
-  return socket;
-}
-
-// Whether the server closed the connection (or answered) within the time.
-bool ClosedOrAnsweredIn(int socket, int milliseconds) {
-  pollfd fd{socket, POLLIN, 0};
-  return ::poll(&fd, 1, milliseconds) > 0;
-}
+using hosttest::ClosedOrAnsweredIn;
 
 // The host with eight serving threads, one second of idleness and two seconds for a
 // request to come whole.
@@ -84,7 +61,7 @@ TEST_F(SlowSenderTest, ManySlowSendersKeepNoNormalRequestWaiting) {
   constexpr int kSlow = 80;
   std::vector<int> slow;
   for (int i = 0; i < kSlow; ++i) {
-    const int socket = ConnectSlowly(s_host->Port());
+    const int socket = hosttest::Connect(s_host->Port());
     ASSERT_GE(socket, 0);
     slow.push_back(socket);
   }
@@ -98,7 +75,7 @@ TEST_F(SlowSenderTest, ManySlowSendersKeepNoNormalRequestWaiting) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   // A normal request meanwhile: answered at once.
-  const int normal = ConnectSlowly(s_host->Port());
+  const int normal = hosttest::Connect(s_host->Port());
   ASSERT_GE(normal, 0);
   const auto start = Clock::now();
   const std::string request = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -118,7 +95,7 @@ TEST_F(SlowSenderTest, ManySlowSendersKeepNoNormalRequestWaiting) {
 }
 
 TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsClosed) {
-  const int socket = ConnectSlowly(s_host->Port());
+  const int socket = hosttest::Connect(s_host->Port());
   ASSERT_GE(socket, 0);
   const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
   const auto start = Clock::now();
