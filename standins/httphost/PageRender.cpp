@@ -507,6 +507,7 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       "color:#fff;border-radius:4px;text-decoration:none}"
       ".qz-inside{border:1px dashed #99b;border-radius:4px;padding:.3em .5em;margin:.3em 0;display:flex;"
       "flex-direction:column;gap:.4em;background:#fafbfe}.qz-label{font-size:.85em;color:#445;margin:0 0 .1em}"
+      ".qz-element textarea,.qz-element input:not([type]){max-width:100%;box-sizing:border-box}"
       ".qz-holder{font-weight:bold}.qz-navcaption{color:#666;font-size:.85em}"
       ".qz-across{flex-direction:row;gap:0;background:#234;border:0;padding:0}.qz-across .qz-control{border:0;"
       "background:none;padding:.45em .9em;border-radius:0}.qz-across a{color:#fff;text-decoration:none}"

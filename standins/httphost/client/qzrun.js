@@ -39,6 +39,13 @@
     await pictures(element);
     if (blank()) return 'a picture of it is not drawn after the use';
     const checked = new Function('s', 'q', 'shown', 'return (' + item.dataset.check + ');')(element, q, shown);
+    // The section holds what it shows: no part of it (nor of a control it holds) reaches
+    // past its box, where the box would cut it off (a control's own element may scroll).
+    const frame = section(item.dataset.alias);
+    const edge = frame.getBoundingClientRect().right;
+    const parts = Array.from(frame.children).concat(Array.from(frame.querySelectorAll('.qz-inside *')));
+    const past = parts.find((part) => part.getBoundingClientRect().right > edge + 1);
+    if (checked && past) return 'a part of the section reaches past its box: ' + past.outerHTML.slice(0, 120);
     if (checked) return 'ok';
     const message = section(item.dataset.alias).querySelector(':scope > .qz-message').textContent;
     return 'the page does not show the answer (' + item.dataset.check + '): it shows "' +
