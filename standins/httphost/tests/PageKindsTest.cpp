@@ -31,6 +31,23 @@ struct CCatalogueRow {
 constexpr CCatalogueRow kCatalogue[] = {QZ_CONTROL_TYPE_LIST(QZ_CATALOGUE_ROW)};
 #undef QZ_CATALOGUE_ROW
 
+// Posts `value` to the control `alias` as its browser does.
+CPostResult PostValue(CPageSession& session, const char* alias, const std::string& value) {
+  CPostedRequest request;
+  request.sAlias = alias;
+  request.sValue = value;
+  return session.Post(request);
+}
+
+// The same, where the host must take the value and give one answer: its body ("" when
+// it did not).
+std::string PostedBody(CPageSession& session, const char* alias, const std::string& value) {
+  const CPostResult posted = PostValue(session, alias, value);
+  EXPECT_EQ(posted.nHostStatus, 0) << posted.sHostText;
+  EXPECT_EQ(posted.tabAnswers.size(), 1u);
+  return posted.nHostStatus == 0 && posted.tabAnswers.size() == 1 ? posted.tabAnswers.front().sBody : std::string();
+}
+
 // Built kinds that are no control of a page, and why.
 const std::map<int32_t, const char*> kNotOnAPage = {
     {kTypeBaseGroup, "a group gathers controls for the language; it shows nothing of its own"},
@@ -198,10 +215,7 @@ TEST(PageKindsTest, AnImageShowsTheImageTheModuleHolds) {
   };
   EXPECT_EQ(shown(session.LoadPage(), "IMG_Logo"), "logo.png");
   for (const char* alias : {"IMG_Logo", "MAP_Carte"}) {
-    CPostedRequest request;
-    request.sAlias = alias;
-    request.sValue = "autre.png";
-    ASSERT_EQ(session.Post(request).nHostStatus, 0) << alias;
+    ASSERT_EQ(PostValue(session, alias, "autre.png").nHostStatus, 0) << alias;
   }
   const std::vector<CControlView> controls = session.Controls();
   EXPECT_EQ(shown(controls, "IMG_Logo"), "autre.png");
@@ -224,13 +238,8 @@ TEST(PageKindsTest, TheCaptchaShowsItsPictureAndChecksAnAnswer) {
       EXPECT_EQ(control.sShown, "");
     }
   }
-  CPostedRequest request;
-  request.sAlias = "CAPTCHA_Code";
-  request.sValue = "abc";
-  const CPostResult result = session.Post(request);
-  ASSERT_EQ(result.nHostStatus, 0) << result.sHostText;
-  ASSERT_EQ(result.tabAnswers.size(), 1u);
-  EXPECT_NE(result.tabAnswers[0].sBody.find("wrong"), std::string::npos) << result.tabAnswers[0].sBody;
+  const std::string body = PostedBody(session, "CAPTCHA_Code", "abc");
+  EXPECT_NE(body.find("wrong"), std::string::npos) << body;
   EXPECT_NE(session.Picture("CAPTCHA_Code"), first);  // a new challenge after the check
 }
 
@@ -248,13 +257,7 @@ TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
-  CPostedRequest request;
-  request.sAlias = "CAL_Date";
-  request.sValue = "20240422";
-  const CPostResult posted = session.Post(request);
-  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
-  ASSERT_EQ(posted.tabAnswers.size(), 1u);
-  const std::string& body = posted.tabAnswers.front().sBody;
+  const std::string body = PostedBody(session, "CAL_Date", "20240422");
   EXPECT_NE(body.find("<CHAMP ALIAS=\"CAL_Date\" TYPE=\"47\"><PROP NUM=\"-1\">&lt;tr "), std::string::npos) << body;
   // The day's cursor as the host's request writes the calendar's ("css-43" here).
   EXPECT_NE(body.find(".OnJourClick(event, &apos;20240422&apos;);&quot;&gt;&lt;span style=&quot;cursor:css-43;&quot;&gt;22"
@@ -262,8 +265,7 @@ TEST(PageKindsTest, ADatePostedToTheCalendarSelectsItsDay) {
             std::string::npos)
       << body;
   EXPECT_NE(body.find("<PROP NUM=\"1\">20240422</PROP>"), std::string::npos) << body;
-  request.sValue = "20240230";
-  ASSERT_EQ(session.Post(request).nHostStatus, 0);
+  ASSERT_EQ(PostValue(session, "CAL_Date", "20240230").nHostStatus, 0);
   for (const CControlView& control : session.Controls()) {
     if (control.sAlias == "CAL_Date") {
       EXPECT_EQ(control.sShown, "20240422");
@@ -278,17 +280,10 @@ TEST(PageKindsTest, APanePostedToTheTabControlIsSelected) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
-  CPostedRequest request;
-  request.sAlias = "ONG_Etapes";
-  request.sValue = "3";
-  const CPostResult posted = session.Post(request);
-  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
-  ASSERT_EQ(posted.tabAnswers.size(), 1u);
-  const std::string& body = posted.tabAnswers.front().sBody;
+  const std::string body = PostedBody(session, "ONG_Etapes", "3");
   EXPECT_NE(body.find("<CHAMP ALIAS=\"ONG_Etapes\" TYPE=\"44\">"), std::string::npos) << body;
   EXPECT_NE(body.find("<PROP NUM=\"1\">3</PROP>"), std::string::npos) << body;
-  request.sValue = "7";
-  ASSERT_EQ(session.Post(request).nHostStatus, 0);
+  ASSERT_EQ(PostValue(session, "ONG_Etapes", "7").nHostStatus, 0);
   bool seen = false;
   for (const CControlView& control : session.Controls()) {
     if (control.sAlias == "ONG_Etapes") {
@@ -307,16 +302,9 @@ TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
-  CPostedRequest request;
-  request.sAlias = "MENU_Principal";
-  request.sValue = "Fichier.Ouvrir";
-  const CPostResult posted = session.Post(request);
-  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
-  ASSERT_EQ(posted.tabAnswers.size(), 1u);
-  const std::string& body = posted.tabAnswers.front().sBody;
+  const std::string body = PostedBody(session, "MENU_Principal", "Fichier.Ouvrir");
   EXPECT_NE(body.find("Ouvrir le fichier"), std::string::npos) << body;
-  request.sValue = "Fichier.Inconnu";
-  const CPostResult refused = session.Post(request);
+  const CPostResult refused = PostValue(session, "MENU_Principal", "Fichier.Inconnu");
   EXPECT_EQ(refused.nHostStatus, 500);
   EXPECT_NE(refused.sHostText.find("MENU_Principal"), std::string::npos) << refused.sHostText;
 }
@@ -344,10 +332,7 @@ TEST(PageKindsTest, ASiteMapsClickGoesThroughThePagesPostBackAction) {
   };
   for (const auto& click : kClicks) {
     SCOPED_TRACE(click.szAction);
-    CPostedRequest request;
-    request.sAlias = click.szAlias;
-    request.sValue = click.szAction;
-    const CPostResult posted = session.Post(request);
+    const CPostResult posted = PostValue(session, click.szAlias, click.szAction);
     EXPECT_EQ(posted.nHostStatus, click.nStatus) << posted.sHostText;
     if (click.nStatus != 0 || std::string(click.szAlias) != "FIL_Ariane") continue;
     // The page's code shows the item clicked (from 1).
@@ -358,13 +343,7 @@ TEST(PageKindsTest, ASiteMapsClickGoesThroughThePagesPostBackAction) {
     EXPECT_NE(body.find(">2</PROP>", shown), std::string::npos) << body;
   }
   // The page's code goes where a site map's link leads: the path shows the way to it.
-  CPostedRequest shelves;
-  shelves.sAlias = "PLAN_Site";
-  shelves.sValue = "CLICSMP;PLAN_Site;1";
-  const CPostResult moved = session.Post(shelves);
-  ASSERT_EQ(moved.nHostStatus, 0) << moved.sHostText;
-  ASSERT_EQ(moved.tabAnswers.size(), 1u);
-  const std::string& body = moved.tabAnswers.front().sBody;
+  const std::string body = PostedBody(session, "PLAN_Site", "CLICSMP;PLAN_Site;1");
   const size_t path = body.find("<CHAMP ALIAS=\"FIL_Ariane\"");
   ASSERT_NE(path, std::string::npos) << body;
   EXPECT_NE(body.find("&gt;Accueil&lt;/a&gt;", path), std::string::npos) << body;
@@ -445,21 +424,14 @@ TEST(PageKindsTest, TheOrganizerTakesPostsInItsOwnForm) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
-  CPostedRequest request;
-  request.sAlias = "ORG_Agenda";
-  request.sValue = "1710115200000,,{\"m_sID\":\"2\"}";
-  const CPostResult selected = session.Post(request);
-  ASSERT_EQ(selected.nHostStatus, 0) << selected.sHostText;
-  ASSERT_EQ(selected.tabAnswers.size(), 1u);
-  const std::string& body = selected.tabAnswers.front().sBody;
+  const std::string body = PostedBody(session, "ORG_Agenda", "1710115200000,,{\"m_sID\":\"2\"}");
   EXPECT_NE(body.find("<CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">2</PROP>"), std::string::npos) << body;
   const struct {
     const char* value;
     bool refused;
   } others[] = {{",,{\"m_sID\":\"9\"}", true}, {"1", false}, {",,{\"m_sID\":\"x\"}", false}};
   for (const auto& other : others) {
-    request.sValue = other.value;
-    EXPECT_EQ(session.Post(request).nHostStatus != 0, other.refused) << other.value;
+    EXPECT_EQ(PostValue(session, "ORG_Agenda", other.value).nHostStatus != 0, other.refused) << other.value;
     for (const CControlView& control : session.Controls()) {
       if (control.sAlias == "ORG_Agenda") {
         EXPECT_EQ(control.sShown, "2") << other.value;
@@ -478,16 +450,9 @@ TEST(PageKindsTest, TheChartIsDrawnAndTakesTheBrowsersOptions) {
   const std::string picture = session.Picture("GRF_Ventes");
   ASSERT_GT(picture.size(), 8u);
   EXPECT_EQ(picture.substr(1, 3), "PNG");
-  CPostedRequest request;
-  request.sAlias = "GRF_Ventes";
-  request.sValue = "9,0,1,1,1,1,1,0,2";
-  const CPostResult posted = session.Post(request);
-  ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
-  ASSERT_EQ(posted.tabAnswers.size(), 1u);
-  EXPECT_NE(posted.tabAnswers.front().sBody.find("<CHAMP ALIAS=\"GRF_Ventes\""), std::string::npos)
-      << posted.tabAnswers.front().sBody;
-  request.sValue = "2,1";
-  EXPECT_EQ(session.Post(request).nHostStatus, 500);
+  const std::string body = PostedBody(session, "GRF_Ventes", "9,0,1,1,1,1,1,0,2");
+  EXPECT_NE(body.find("<CHAMP ALIAS=\"GRF_Ventes\""), std::string::npos) << body;
+  EXPECT_EQ(PostValue(session, "GRF_Ventes", "2,1").nHostStatus, 500);
 }
 
 // The tree view on the page: it shows its nodes as the module writes them; a post of
