@@ -11,6 +11,7 @@
 
 #include "controls/framework/element/HostQuery.h"
 #include "controls/framework/browser/BrowserServices.h"
+#include "controls/framework/control/ResourcePaths.h"
 #include "controls/rich/map/MapServiceParameters.h"
 #include "engine/host/HostJsonContent.h"
 #include "engine/PageEngine.h"
@@ -266,32 +267,14 @@ bool HasScheme(std::u16string_view text) {
   return colon != std::u16string_view::npos && colon < text.find_first_of(u"/\\?#");
 }
 
-// Whether a relative path climbs above the folder it starts from.
-bool ClimbsAbove(std::u16string_view path) {
-  int32_t depth = 0;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of(u"/\\?#", start);
-    if (end == std::u16string_view::npos) end = path.size();
-    const std::u16string_view part = path.substr(start, end - start);
-    if (part == u"..") {
-      if (--depth < 0) return true;
-    } else if (!part.empty() && part != u".") {
-      ++depth;
-    }
-    if (end == path.size() || path[end] == u'?' || path[end] == u'#') break;
-    start = end + 1;
-  }
-  return false;
-}
-
 // A marker image the browser names: kept when it is an http(s) address, or a relative
 // path inside the site that names no file of the server's; anything else (an address
 // of another scheme, "javascript:" or "data:", an absolute server path, a path above
 // the site, an existing file) is dropped.
 std::u16string PostedMarkerImage(const std::u16string& text) {
   if (text.empty() || IsHttpUrl(text.c_str())) return text;
-  if (!IsRelativePath(text.c_str()) || HasScheme(text) || ClimbsAbove(text) || PathExists(text.c_str(), nullptr)) {
+  if (!IsRelativePath(text.c_str()) || HasScheme(text) || !PathStaysInside(text.substr(0, text.find_first_of(u"?#"))) ||
+      PathExists(text.c_str(), nullptr)) {
     return {};
   }
   return text;
