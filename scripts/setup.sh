@@ -6,14 +6,14 @@
 # llvm-symbolizer build and report the sanitizer build; ccache keeps compiled objects
 # between builds and checkouts; mold links; RE2 is the URL routes' benchmark peer;
 # OpenCV's image processing is the captcha warp's.
-# cpp-httplib serves the stand-in HTTP host; headless Chromium runs its browser test;
+# libmicrohttpd serves the stand-in HTTP host; headless Chromium runs its browser test;
 # wrk puts its load on it.
 set -euo pipefail
 
 required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
           zlib1g-dev liblz4-dev libdeflate-dev libzstd-dev libopencv-imgproc-dev rapidjson-dev libpugixml-dev locales libexpat1-dev libicu-dev
           libcairo2-dev libre2-dev libsqlite3-dev libabsl-dev
-          clang libclang-rt-14-dev llvm ccache mold libcpp-httplib-dev chromium wrk)
+          clang libclang-rt-14-dev llvm ccache mold libcpp-httplib-dev libmicrohttpd-dev chromium wrk)
 optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime)
 
 missing() {
