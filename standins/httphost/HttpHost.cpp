@@ -524,14 +524,19 @@ CRequest g_refused;
 using ServeFunction = void (*)(CHttpHost& host, CRequest& request);
 enum class EArgument { kNone, kCharset, kFileName };
 
+// Where a route's work runs: on the event thread that read the request (a text the host
+// has at hand; the module's answer to a post, bounded by the body's limit), or on a
+// thread of the pool while the connection waits aside (a page's loading and drawing, a
+// file; and a post when the host runs a page's code with it, which may wait on anything).
+enum class EWork { kEventThread, kPool, kPoolForPageCode };
+
 // A route: its method, its address (or the address's start, before an argument), and
-// whether its work runs on a thread of the pool (the page's work) or on the event thread
-// (a text the host has at hand).
+// where its work runs.
 struct CRoute {
   std::string_view sMethod;
   std::string_view sPath;
   EArgument eArgument;
-  bool bPooled;
+  EWork eWork;
   ServeFunction pfnServe;
 };
 
@@ -769,7 +774,8 @@ class CHttpHost::CServing {
       request->pParts = nullptr;
     }
     request->sCookies = Lookup(connection, "Cookie");
-    if (!request->pRoute->bPooled) {
+    const EWork work = request->pRoute->eWork;
+    if (work == EWork::kEventThread || (work == EWork::kPoolForPageCode && !self.m_host.m_pageCode)) {
       self.Serve(*request);
       return Queue(*request);
     }
@@ -1108,17 +1114,17 @@ struct CHttpHost::CRoutes {
 
 // Every address the host serves.
 const CRoute CHttpHost::CRoutes::kTable[] = {
-    {MHD_HTTP_METHOD_GET, "/", EArgument::kNone, false, &CRoutes::Index},
-    {MHD_HTTP_METHOD_GET, "/qzclient.js", EArgument::kNone, false, &CRoutes::ClientScript},
-    {MHD_HTTP_METHOD_GET, "/qzrun.js", EArgument::kNone, false, &CRoutes::RunScript},
-    {MHD_HTTP_METHOD_GET, "/page/", EArgument::kCharset, true, &CRoutes::Page},
-    {MHD_HTTP_METHOD_GET, "/run/", EArgument::kCharset, true, &CRoutes::RunPage},
-    {MHD_HTTP_METHOD_GET, "/rows/", EArgument::kCharset, true, &CRoutes::Rows},
-    {MHD_HTTP_METHOD_GET, "/widgets/", EArgument::kCharset, true, &CRoutes::Widgets},
-    {MHD_HTTP_METHOD_GET, "/element/", EArgument::kCharset, true, &CRoutes::Element},
-    {MHD_HTTP_METHOD_GET, "/picture/", EArgument::kCharset, true, &CRoutes::Picture},
-    {MHD_HTTP_METHOD_GET, "/site/", EArgument::kFileName, true, &CRoutes::SiteFile},
-    {MHD_HTTP_METHOD_POST, "/ajax/", EArgument::kCharset, true, &CRoutes::Post},
+    {MHD_HTTP_METHOD_GET, "/", EArgument::kNone, EWork::kEventThread, &CRoutes::Index},
+    {MHD_HTTP_METHOD_GET, "/qzclient.js", EArgument::kNone, EWork::kEventThread, &CRoutes::ClientScript},
+    {MHD_HTTP_METHOD_GET, "/qzrun.js", EArgument::kNone, EWork::kEventThread, &CRoutes::RunScript},
+    {MHD_HTTP_METHOD_GET, "/page/", EArgument::kCharset, EWork::kPool, &CRoutes::Page},
+    {MHD_HTTP_METHOD_GET, "/run/", EArgument::kCharset, EWork::kPool, &CRoutes::RunPage},
+    {MHD_HTTP_METHOD_GET, "/rows/", EArgument::kCharset, EWork::kPool, &CRoutes::Rows},
+    {MHD_HTTP_METHOD_GET, "/widgets/", EArgument::kCharset, EWork::kPool, &CRoutes::Widgets},
+    {MHD_HTTP_METHOD_GET, "/element/", EArgument::kCharset, EWork::kPool, &CRoutes::Element},
+    {MHD_HTTP_METHOD_GET, "/picture/", EArgument::kCharset, EWork::kPool, &CRoutes::Picture},
+    {MHD_HTTP_METHOD_GET, "/site/", EArgument::kFileName, EWork::kPool, &CRoutes::SiteFile},
+    {MHD_HTTP_METHOD_POST, "/ajax/", EArgument::kCharset, EWork::kPoolForPageCode, &CRoutes::Post},
 };
 
 const CRoute* CHttpHost::CServing::Match(std::string_view method, std::string_view path, std::string_view& argument) {

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   CHostLimits limits;
+  // A session for each connection: none closes another's.
+  limits.nMaxSessions = std::max<size_t>(limits.nMaxSessions, size_t(connections));
   CHttpHost host(module, limits);
   if (!host.Start(0)) return 1;
 
