@@ -13,7 +13,7 @@ set -euo pipefail
 required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
           zlib1g-dev liblz4-dev libdeflate-dev libzstd-dev libopencv-imgproc-dev rapidjson-dev libpugixml-dev locales libexpat1-dev libicu-dev
           libcairo2-dev libre2-dev libsqlite3-dev libabsl-dev
-          clang libclang-rt-14-dev llvm ccache mold libcpp-httplib-dev chromium wrk)
+          clang libclang-rt-14-dev llvm ccache mold libcpp-httplib-dev chromium wrk ffmpeg)
 optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime)
 
 missing() {
