@@ -88,7 +88,7 @@
     const image = element.querySelector('img.qz-image');
     if (image && num === '1' && siteFile) image.src = siteFile;
     const frame = element.querySelector('iframe.qz-frame');
-    if (frame && num === '1') frame.setAttribute('src', siteFile || 'about:blank');
+    if (frame && (num === '1' || num === '21')) frame.setAttribute('src', siteFile || 'about:blank');
     if (image && num === '34' && safeAddress(text)) image.src = safeAddress(text);
     // A map's markers and a video's file, from the state the module answered.
     const state = stateOf(text);
