@@ -22,6 +22,7 @@ demo=(
   libsqlite3-dev       # the stand-ins' database
   libcpp-httplib-dev   # the stand-in HTTP host's server
   libssl-dev           # the stand-in HTTP host's HTTPS
+  ffmpeg               # draws the demonstration site's pictures and clips at build time
 )
 
 # The test suite, the sanitizer and 32-bit builds, the fuzz targets and the benchmarks.
