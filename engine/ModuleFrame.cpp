@@ -144,10 +144,12 @@ void BindHost(HostExecutionFn hostExecution) {
   }
 }
 
-// The first attach: binds the host and makes the manager. False when it fails; the
+// The first attach: reads the host's configuration, binds the host and makes the
+// manager. False when it fails (a configured key file refused among the reasons); the
 // frame then stays, with the host services bound so far.
 bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
   ModuleState& m = Module();
+  if (CCodecSettings::ConfigureFromEnvironment() != CCodecSettings::EConfigured::Ok) return false;
   m.pHostMainObject.store(block.nLevel >= kAttachLevelWithMainObject
                               ? static_cast<IHostMainObject*>(block.pHostMainObject)
                               : nullptr);
