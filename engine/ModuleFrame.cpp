@@ -18,6 +18,7 @@
 #include "foundation/core/HostAllocator.h"
 #include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
+#include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
