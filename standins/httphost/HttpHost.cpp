@@ -20,13 +20,10 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -34,6 +31,7 @@
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
 #include "standins/httphost/PageRender.h"
+#include "standins/httphost/SiteFiles.h"
 
 namespace qz::httphost {
 
@@ -496,6 +494,7 @@ struct CRequest {
   CConnectionWatch* pWatch = nullptr;
   const CRoute* pRoute = nullptr;
   std::string_view sMethod;    // the server's texts, kept while the request lasts
+  std::string_view sPath;
   std::string_view sArgument;  // the address's last part (a charset or a file name)
   std::string_view sCookies;
   // The body: an URL-encoded form gathered whole, or a multipart form read part by part.
@@ -841,6 +840,7 @@ class CHttpHost::CServing {
     request->pWatch = watch;
     request->pRoute = route;
     request->sMethod = method;
+    request->sPath = path;
     request->sArgument = argument;
     if (route->sMethod == MHD_HTTP_METHOD_POST) {
       if (Lookup(connection, "Content-Type").rfind("multipart/form-data", 0) == 0) {
@@ -1026,8 +1026,8 @@ struct CHttpHost::CRoutes {
   }
 
   static void Page(CHttpHost& host, CRequest& request, bool run) {
-    ECharset charset;
-    if (!CharsetOf(request, charset)) return;
+    ECharset charset = ECharset::kUtf8;  // "/page": the page's own address, in UTF-8
+    if (request.pRoute->eArgument != EArgument::kNone && !CharsetOf(request, charset)) return;
     bool made = false;
     const std::shared_ptr<CPageSession> session = host.Session(request.sCookies, charset, request.oAnswer.sToken, made);
     if (!made) request.oAnswer.sToken.clear();
@@ -1089,22 +1089,14 @@ struct CHttpHost::CRoutes {
     request.oAnswer.szType = "image/png";
   }
 
-  // The site folder's files (the page's images), opened only when their real path lies
-  // inside the folder.
+  // The site folder's files (SiteFiles.h).
   static void SiteFile(CHttpHost&, CRequest& request) {
-    char root[PATH_MAX];
-    char file[PATH_MAX];
-    const std::string path = std::string(QZ_SITE_DIR) + "/" + std::string(request.sArgument);
-    if (!realpath(QZ_SITE_DIR, root) || !realpath(path.c_str(), file) ||
-        std::strncmp(file, root, std::strlen(root)) != 0 || file[std::strlen(root)] != '/') {
+    std::string type;
+    if (!ReadSiteFile(SiteFolder(), request.sPath, request.oAnswer.sBody, type)) {
       return Refuse(request.oAnswer, 404, "No such file.");
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (!in.good() && !in.eof()) return Refuse(request.oAnswer, 404, "No such file.");
-    const bool png = bytes.size() > 8 && bytes.compare(1, 3, "PNG") == 0;
-    request.oAnswer.sBody = std::move(bytes);
-    request.oAnswer.szType = png ? "image/png" : "application/octet-stream";
+    request.oAnswer.sType = std::move(type);
+    request.oAnswer.szType = nullptr;
   }
 
   static void Post(CHttpHost& host, CRequest& request);
@@ -1117,6 +1109,7 @@ const CRoute CHttpHost::CRoutes::kTable[] = {
     {MHD_HTTP_METHOD_GET, "/", EArgument::kNone, EWork::kEventThread, &CRoutes::Index},
     {MHD_HTTP_METHOD_GET, "/qzclient.js", EArgument::kNone, EWork::kEventThread, &CRoutes::ClientScript},
     {MHD_HTTP_METHOD_GET, "/qzrun.js", EArgument::kNone, EWork::kEventThread, &CRoutes::RunScript},
+    {MHD_HTTP_METHOD_GET, "/page", EArgument::kNone, EWork::kPool, &CRoutes::Page},
     {MHD_HTTP_METHOD_GET, "/page/", EArgument::kCharset, EWork::kPool, &CRoutes::Page},
     {MHD_HTTP_METHOD_GET, "/run/", EArgument::kCharset, EWork::kPool, &CRoutes::RunPage},
     {MHD_HTTP_METHOD_GET, "/rows/", EArgument::kCharset, EWork::kPool, &CRoutes::Rows},
@@ -1124,6 +1117,7 @@ const CRoute CHttpHost::CRoutes::kTable[] = {
     {MHD_HTTP_METHOD_GET, "/element/", EArgument::kCharset, EWork::kPool, &CRoutes::Element},
     {MHD_HTTP_METHOD_GET, "/picture/", EArgument::kCharset, EWork::kPool, &CRoutes::Picture},
     {MHD_HTTP_METHOD_GET, "/site/", EArgument::kFileName, EWork::kPool, &CRoutes::SiteFile},
+    {MHD_HTTP_METHOD_GET, "/res/", EArgument::kFileName, EWork::kPool, &CRoutes::SiteFile},
     {MHD_HTTP_METHOD_POST, "/ajax/", EArgument::kCharset, EWork::kPoolForPageCode, &CRoutes::Post},
 };
 
