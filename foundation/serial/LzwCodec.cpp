@@ -770,9 +770,9 @@ struct DecodeState {
   const uint8_t* const codes = state.reader.begin;
   const size_t lastBit = (inputBytes - 8) * 8 + 7;  // the last bit eight whole bytes hold from
   size_t bit = state.reader.BitPosition();
-  uint32_t width = state.width;
+  size_t width = state.width;
   uint32_t mask = (1u << width) - 1;
-  uint32_t next = state.next;
+  size_t next = state.next;
   size_t pos = state.pos;
   // The entry the next code adds, whatever it is: the previous string plus the first
   // byte of the next one. Written before that code is read, it is also the string of
@@ -787,14 +787,20 @@ struct DecodeState {
       length = 1;
     } else if (code - kFirstEntryCode <= next - kFirstEntryCode) {
       const DecodeEntry entry = entries[code];
+      const uint8_t* const from = area + entry.offset;
+      uint8_t* const to = area + pos;
       length = entry.length;
-      if (length > kLongCopy && length + kLongCopy > limit - pos) [[unlikely]]
-        break;
       // The code being defined ends with its own first byte, which its copy takes
       // from here.
       if (code == next) [[unlikely]]
-        area[pos] = area[entry.offset];
-      CopyBlocks(area + pos, area + entry.offset, length);
+        *to = *from;
+      CopyBlocks(to, from, kLongCopy);
+      if (length > kLongCopy) [[unlikely]] {
+        // The first block stays within the margin: without room for the rest, the
+        // general step decodes the code again.
+        if (length + kLongCopy > limit - pos) break;
+        CopyBlocks(to + kLongCopy, from + kLongCopy, length - kLongCopy);
+      }
     } else {
       break;  // a reset, the end code or a code beyond the next one
     }
@@ -812,8 +818,8 @@ struct DecodeState {
   }
 
   state.reader.Seek(bit);
-  state.width = width;
-  state.next = next;
+  state.width = uint32_t(width);
+  state.next = uint32_t(next);
   state.pos = pos;
   state.previousStart = entries[next].offset;
   state.previousLength = entries[next].length - 1;
