@@ -416,8 +416,9 @@ std::shared_ptr<CPageSession> CHttpHost::Session(std::string_view cookies, EChar
 
 unsigned ServerFlags(const CHostLimits&) {
   // Event threads (epoll), each reading and writing many connections; reads and writes
-  // tried before their readiness is polled.
-  return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO;
+  // tried before their readiness is polled; connections set aside while their request is
+  // served elsewhere.
+  return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
 }
 
 std::vector<MHD_OptionItem> ServerOptions(const CHostLimits& limits) {
@@ -622,7 +623,7 @@ class CHttpHost::CServing {
   // Serves the connections the socket accepts (-1: none but those ServeBytes adds).
   bool Start(int listenSocket) {
     m_watcher = std::thread([this] { WatchDeadlines(); });
-    unsigned flags = ServerFlags(m_host.m_limits) | MHD_ALLOW_SUSPEND_RESUME;
+    unsigned flags = ServerFlags(m_host.m_limits);
     std::vector<MHD_OptionItem> options = ServerOptions(m_host.m_limits);
     options.pop_back();
     options.push_back({MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Notify), this});
