@@ -21,6 +21,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -494,7 +495,7 @@ struct CRequest {
   MHD_Connection* pConnection = nullptr;
   CConnectionWatch* pWatch = nullptr;
   const CRoute* pRoute = nullptr;
-  std::string_view sMethod;    // the server's texts, kept while the request lasts
+  std::string_view sMethod;  // the server's texts, kept while the request lasts
   std::string_view sPath;
   std::string_view sArgument;  // the address's last part (a charset or a file name)
   std::string_view sCookies;
@@ -720,13 +721,14 @@ class CHttpHost::CServing {
     (void)send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
 
-  // A connection closes before any request's header could be read (the server ends it
-  // without a word): when it sent anything, the client learns that it was not read.
+  // A connection closes before any request's header could be read, and the server ends
+  // it without a word: when it sent anything, the client learns that it was not read.
   static void RefuseUnread(int socket) {
     tcp_info info{};
     socklen_t size = sizeof info;
-    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || size < sizeof info ||
-        info.tcpi_bytes_received == 0) {
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_sent) + sizeof info.tcpi_bytes_sent || info.tcpi_bytes_received == 0 ||
+        info.tcpi_bytes_sent != 0) {
       return;
     }
     SendRefusal(socket, "Bad request: the request could not be read.");
