@@ -4,6 +4,7 @@
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
 #include <microhttpd.h>
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <openssl/bn.h>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -666,6 +668,16 @@ class CHttpHost::CServing {
   }
 
   MHD_Daemon* Daemon() const { return m_pDaemon; }
+
+  // Whether the connection of that socket is open and waits for a request (none is being
+  // read to its end or served).
+  bool AwaitsRequest(int socket) {
+    std::lock_guard<std::mutex> guard(m_watchLock);
+    for (CConnectionWatch* watch = m_pWatches; watch; watch = watch->pNext) {
+      if (watch->nSocket == socket) return watch->nDeadline.load(std::memory_order_relaxed) != 0;
+    }
+    return false;
+  }
 
  private:
   static CConnectionWatch* WatchOf(MHD_Connection* connection) {
@@ -1323,16 +1335,29 @@ std::string CHttpHost::ServeBytes(std::string_view bytes) {
     return {};
   }
   // The bytes are written while the answers are read; their end is the client's end.
+  // The server may not see that end while a request waits for the rest of its body: once
+  // it has read every byte, answered what came whole and waits for more (twice in a row,
+  // 10 ms apart), nothing else is to come.
   std::string answers;
   size_t sent = 0;
   bool ended = false;
-  for (;;) {
+  int waiting = 0;
+  for (int quiet = 0; quiet < 1000;) {
     if (sent == bytes.size() && !ended) {
       shutdown(ends[1], SHUT_WR);
       ended = true;
     }
     pollfd wait{ends[1], short(POLLIN | (ended ? 0 : POLLOUT)), 0};
-    if (poll(&wait, 1, 10000) <= 0) break;
+    if (poll(&wait, 1, 10) == 0) {
+      ++quiet;
+      int unread = 0;
+      waiting = ended && ioctl(ends[1], SIOCOUTQ, &unread) == 0 && unread == 0 && m_pServing->AwaitsRequest(ends[0])
+                    ? waiting + 1
+                    : 0;
+      if (waiting >= 2) break;
+      continue;
+    }
+    quiet = 0;
     if (wait.revents & POLLOUT) {
       const ssize_t n = send(ends[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) sent += size_t(n);
