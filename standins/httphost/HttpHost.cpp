@@ -893,6 +893,7 @@ class CHttpHost::CServing {
     CRequest& request = *static_cast<CRequest*>(cls);
     if (offset == 0 || !request.pInto) {
       const bool named = fileName && *fileName;
+      if (!key) key = "";  // a part without a name
       if (named && std::strcmp(key, "Filedata") == 0) {
         request.tabFiles.push_back({fileName, {}});
         request.pInto = &request.tabFiles.back().sBytes;
@@ -903,7 +904,7 @@ class CHttpHost::CServing {
         request.pInto = &request.sIgnored;
       }
     }
-    request.pInto->append(data, size);
+    if (size > 0) request.pInto->append(data, size);
     return MHD_YES;
   }
 
