@@ -22,13 +22,16 @@
 // the slowest) alone and beside 1,100 slow plain senders, then over HTTPS beside 200
 // connections that never start their handshake.
 //
-//   qzhttphost_load --memory POSTS
+//   qzhttphost_load --memory POSTS [--leave]
 //
 // prints the host's resident memory over POSTS posts of eight visitors with a session
 // each, then over POSTS posts without a cookie (each opens a session), after a warm-up
-// of a tenth.
+// of a tenth, and how the bytes the allocator has handed out and not taken back grew
+// meanwhile. With --leave the process ends without closing the host, so that a heap
+// profiler (heaptrack) lists what the host still holds as not freed.
 #include <httplib.h>
 #include <microhttpd.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <spawn.h>
@@ -150,7 +153,6 @@ std::string WriteScript(const std::string& body, const std::vector<std::string>&
   return path;
 }
 
-
 // The seconds of each of `count` posts of a visitor that comes on a new connection each
 // time (its session's cookie kept), in order; empty when one failed.
 std::vector<double> VisitorPosts(const std::function<bool()>& post, int count) {
@@ -176,10 +178,9 @@ bool Report(const char* what, const std::vector<double>& alone, const std::vecto
     std::printf("%s: a visitor's post failed\n", what);
     return false;
   }
-  std::printf("%s: a visitor's post %.2f ms alone (slowest %.2f), %.2f ms beside them (slowest %.2f): %+.2f ms\n",
-              what, Median(alone) * 1e3, *std::max_element(alone.begin(), alone.end()) * 1e3,
-              Median(beside) * 1e3, *std::max_element(beside.begin(), beside.end()) * 1e3,
-              (Median(beside) - Median(alone)) * 1e3);
+  std::printf("%s: a visitor's post %.2f ms alone (slowest %.2f), %.2f ms beside them (slowest %.2f): %+.2f ms\n", what,
+              Median(alone) * 1e3, *std::max_element(alone.begin(), alone.end()) * 1e3, Median(beside) * 1e3,
+              *std::max_element(beside.begin(), beside.end()) * 1e3, (Median(beside) - Median(alone)) * 1e3);
   return true;
 }
 
@@ -233,7 +234,8 @@ int MeasureHostile(CPageModule& module) {
       for (size_t at = 0; !stop && at < 240; ++at) {
         {
           std::lock_guard<std::mutex> guard(slowLock);
-          for (int socket : slow) (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+          for (int socket : slow)
+            (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         for (int wait = 0; !stop && wait < 10; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
@@ -289,7 +291,7 @@ int MeasureHostile(CPageModule& module) {
 // The host's resident memory over `posts` posts of eight visitors with a session each,
 // then over as many posts without a cookie (each opens a session, and closes the one
 // used longest ago). The first tenth of each is a warm-up.
-int MeasureMemory(CPageModule& module, long posts) {
+int MeasureMemory(CPageModule& module, long posts, bool leave) {
   CHttpHost host(module);
   if (!host.Start(0)) return 1;
   const std::string form = "alias=SAI_Nom&value=Dupont+%26+fils";
@@ -318,14 +320,24 @@ int MeasureMemory(CPageModule& module, long posts) {
     // The warm-up's end, watched from here.
     while (done.load() < posts / 10 && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     warm = ResidentKb();
+    const size_t warmInUse = mallinfo2().uordblks;
     const long counted = std::min(done.load(), posts);
     for (std::thread& visitor : visitors) visitor.join();
     after = ResidentKb();
-    std::printf("%ld posts %s: %ld KB after the first %ld, %ld KB at the end (%+.1f bytes a post)\n", posts,
-                withCookie ? "of 8 visitors with their sessions" : "without a cookie", warm, counted, after,
-                double(after - warm) * 1024.0 / double(posts - counted));
+    const size_t inUse = mallinfo2().uordblks;
+    std::printf(
+        "%ld posts %s: %ld KB after the first %ld, %ld KB at the end (%+.1f bytes a post); "
+        "the allocator's blocks in use %+.1f bytes a post\n",
+        posts, withCookie ? "of 8 visitors with their sessions" : "without a cookie", warm, counted, after,
+        double(after - warm) * 1024.0 / double(posts - counted),
+        (double(inUse) - double(warmInUse)) / double(posts - counted));
   }
   std::printf("sessions open at the end: %zu\n", host.SessionCount());
+  if (leave) {
+    // What the host holds stays allocated: a heap profiler lists it as not freed.
+    std::fflush(stdout);
+    std::_Exit(failed ? 1 : 0);
+  }
   return failed ? 1 : 0;
 }
 
@@ -337,6 +349,7 @@ int main(int argc, char** argv) {
   bool check = false;
   bool hostile = false;
   long memoryPosts = 0;
+  bool leave = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atoi(argv[++i]);
@@ -348,9 +361,12 @@ int main(int argc, char** argv) {
       hostile = true;
     } else if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
       memoryPosts = std::atol(argv[++i]);
+    } else if (std::strcmp(argv[i], "--leave") == 0) {
+      leave = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: qzhttphost_load [--seconds N] [--connections N] [--check] | --hostile | --memory POSTS\n");
+      std::fprintf(
+          stderr,
+          "usage: qzhttphost_load [--seconds N] [--connections N] [--check] | --hostile | --memory POSTS [--leave]\n");
       return 2;
     }
   }
@@ -364,7 +380,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (hostile) return MeasureHostile(module);
-  if (memoryPosts > 0) return MeasureMemory(module, memoryPosts);
+  if (memoryPosts > 0) return MeasureMemory(module, memoryPosts, leave);
   CHostLimits limits;
   // A session for each connection: none closes another's.
   limits.nMaxSessions = std::max<size_t>(limits.nMaxSessions, size_t(connections));
