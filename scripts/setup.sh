@@ -14,6 +14,7 @@ required=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev g
           zlib1g-dev liblz4-dev libdeflate-dev libzstd-dev libopencv-imgproc-dev rapidjson-dev libpugixml-dev locales libexpat1-dev libicu-dev
           libcairo2-dev libre2-dev libsqlite3-dev libabsl-dev
           clang libclang-rt-14-dev llvm ccache mold libcpp-httplib-dev chromium wrk)
+required+=(libzint-dev libzbar-dev zbar-tools)  # the stand-in bar-code service draws with libzint; its tests scan with zbar
 optional=(gfortran gnucobol3 openjdk-17-jdk-headless mono-mcs mono-runtime)
 
 missing() {
