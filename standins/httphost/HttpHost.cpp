@@ -25,6 +25,7 @@
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
 #include "standins/httphost/PageRender.h"
+#include "standins/httphost/SiteFiles.h"
 
 namespace qz::httphost {
 
@@ -579,8 +580,8 @@ void CHttpHost::Route() {
   });
   auto page = [this](bool run) {
     return [this, run](const httplib::Request& request, httplib::Response& response) {
-      ECharset charset;
-      if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
+      ECharset charset = ECharset::kUtf8;  // "/page": the page's own address, in UTF-8
+      if (request.path != "/page" && !CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
       std::string token;
       bool made = false;
       const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
@@ -592,6 +593,7 @@ void CHttpHost::Route() {
     };
   };
   server.Get("/page/([a-z0-9-]+)", page(false));
+  server.Get("/page", page(false));
   server.Get("/run/([a-z0-9-]+)", page(true));
   // A part of a control of the visitor's open page as the module holds it now, found by
   // its alias and look: the page's client shows it again after a post.
@@ -633,21 +635,11 @@ void CHttpHost::Route() {
     response.set_header("Cache-Control", "no-store");
     response.set_content(png, "image/png");
   });
-  // The site folder's files (the page's images), opened only when their real path lies
-  // inside the folder.
-  server.Get("/site/([A-Za-z0-9_.-]+)", [](const httplib::Request& request, httplib::Response& response) {
-    char root[PATH_MAX];
-    char file[PATH_MAX];
-    const std::string path = std::string(QZ_SITE_DIR) + "/" + request.matches[1].str();
-    if (!realpath(QZ_SITE_DIR, root) || !realpath(path.c_str(), file) ||
-        std::strncmp(file, root, std::strlen(root)) != 0 || file[std::strlen(root)] != '/') {
-      return Refuse(response, 404, "No such file.");
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (!in.good() && !in.eof()) return Refuse(response, 404, "No such file.");
-    const bool png = bytes.size() > 8 && bytes.compare(1, 3, "PNG") == 0;
-    response.set_content(bytes, png ? "image/png" : "application/octet-stream");
+  // The site folder's files (SiteFiles.h).
+  server.Get("/(site|res)/[A-Za-z0-9_.-]+", [](const httplib::Request& request, httplib::Response& response) {
+    std::string bytes, type;
+    if (!ReadSiteFile(SiteFolder(), request.path, bytes, type)) return Refuse(response, 404, "No such file.");
+    response.set_content(std::move(bytes), type);
   });
   server.Get("/qzclient.js", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(kClientScript, kScript);

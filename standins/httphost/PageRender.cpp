@@ -191,12 +191,13 @@ std::string Element(const CControlView& control, const std::string& charset) {
       }
       return html + "</map>";
     }
-    case ELook::kFrame:
-      // The frame runs nothing of what it shows.
-      return "<iframe class=\"qz-frame\" sandbox" +
-             Attribute("src", control.sShown == "about:blank" || control.sShown.rfind("/", 0) == 0 ? control.sShown
-                                                                                                   : "about:blank") +
-             Attribute("title", control.sAlias) + " width=\"240\" height=\"40\"></iframe>";
+    case ELook::kFrame: {
+      // The page of the site it stands for (a file of the site folder); it runs nothing
+      // of what it shows.
+      const std::string page = SiteAddress(control.sShown);
+      return "<iframe class=\"qz-frame\" sandbox" + Attribute("src", page.empty() ? "about:blank" : page) +
+             Attribute("title", control.sHeading) + " width=\"300\" height=\"90\"></iframe>";
+    }
     case ELook::kRule: return "<hr>";
     case ELook::kUpload:
       return "<form class=\"qz-upload\"><input type=\"file\" name=\"Filedata\" multiple> <button>send</button></form>";
@@ -295,10 +296,7 @@ std::string Element(const CControlView& control, const std::string& charset) {
              "</b> <button type=\"button\" class=\"qz-arrow\" data-step=\"1\" aria-label=\"next month\">\u203a</button>"
              "</div><table class=\"qz-days\"><thead><tr>";
       for (const std::string& day : control.tabColumns) html += "<th>" + HtmlEscape(day.substr(0, 3)) + "</th>";
-      // Beside it, the month as the module's painter draws it.
-      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div><img class=\"qz-picture\"" +
-             Attribute("src", "/picture/" + charset + "?alias=" + control.sAlias) +
-             Attribute("alt", control.sHeading + " (drawn)") + ">";
+      return html + "</tr></thead><tbody>" + control.sGrid + "</tbody></table></div>";
     }
     case ELook::kMenu: {
       html = "<nav class=\"qz-menu\"><ul>";
@@ -367,7 +365,7 @@ std::string Element(const CControlView& control, const std::string& charset) {
       return "<video class=\"qz-video\" controls preload=\"none\" width=\"240\" height=\"135\">" +
              std::string(SiteAddress(control.sShown).empty()
                              ? ""
-                             : "<source" + Attribute("src", "/" + control.sShown) + ">") +
+                             : "<source" + Attribute("src", SiteAddress(control.sShown)) + ">") +
              "</video>";
     case ELook::kFold: {
       // Open as the module holds it; its caption opens or closes it.

@@ -71,6 +71,7 @@
 #include "standins/host/HostKitBytes.h"
 #include "standins/host/HostLanguageContextStub.h"
 #include "standins/host/HostExecutionStub.h"
+#include "standins/host/HostKitStub.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/HostSiteMapStub.h"
 #include "standins/host/SiteMapBytes.h"
@@ -949,6 +950,7 @@ struct CPageModule::CShared {
         execution(host.Handle()),
         services(host.Handle()),
         uploads(host.Handle()),
+        settings(host.Handle()),
         siteMaps(libraryDirectory),
         languages(host.Handle()) {}
 
@@ -958,6 +960,7 @@ struct CPageModule::CShared {
   standin::HostExecutionClient execution;
   standin::HostServicesClient services;
   standin::HostUploadClient uploads;
+  standin::HostSettingScopeClient settings;
   standin::HostSiteMapClient siteMaps;
   standin::HostLanguageClient languages;
   bool attached = false;
@@ -971,7 +974,7 @@ struct CPageModule::CShared {
       return false;
     }
     if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded() ||
-        !siteMaps.IsLoaded() || !languages.IsLoaded()) {
+        !settings.IsLoaded() || !siteMaps.IsLoaded() || !languages.IsLoaded()) {
       error = "cannot bind the stand-in web server";
       return false;
     }
@@ -1525,17 +1528,21 @@ template <class Job>
 void CPageSession::Run(Job&& job) {
   std::lock_guard<std::mutex> guard(m_lock);
   // The locale service answers the calling thread with the charset's locale while the
-  // page is in its hands, and with none again after.
+  // page is in its hands, and with none again after; the setting store keeps what the
+  // page stores (a dashboard's arrangement) as this visitor's alone.
   const bool ready = m_module.m_bReady;
   if (ready) {
     m_module.m_pShared->services.SetThreadLocale(m_eCharset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
                                                                                : nullptr);
+    m_module.m_pShared->settings.SetThreadScope(this);
   }
   struct CReset {
     CPageModule& module;
     bool ready;
     ~CReset() {
-      if (ready) module.m_pShared->services.SetThreadLocale(nullptr);
+      if (!ready) return;
+      module.m_pShared->services.SetThreadLocale(nullptr);
+      module.m_pShared->settings.SetThreadScope(nullptr);
     }
   } reset{m_module, ready};
   job();
@@ -1547,6 +1554,8 @@ CPageSession::CPageSession(CPageModule& module, ECharset charset) : m_module(mod
 
 CPageSession::~CPageSession() {
   Run([&] { m_pState.reset(); });
+  // What the host kept for the visitor goes with the session.
+  if (m_module.m_bReady) m_module.m_pShared->settings.Forget(this);
 }
 
 std::vector<CControlView> CPageSession::LoadPage() {
