@@ -86,10 +86,15 @@
     // An image and a frame show a file of the site folder.
     const siteFile = /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$/.test(text) ? '/site/' + text : null;
     const image = element.querySelector('img.qz-image');
-    if (image && num === '1' && siteFile) image.src = siteFile;
+    if (image && (num === '1' || num === '34') && siteFile) {
+      image.src = siteFile;
+      const full = image.closest('a.qz-thumb');
+      if (full) full.href = siteFile;
+    } else if (image && num === '34' && /^https?:\/\//i.test(text) && safeAddress(text)) {
+      image.src = safeAddress(text);
+    }
     const frame = element.querySelector('iframe.qz-frame');
     if (frame && (num === '1' || num === '21')) frame.setAttribute('src', siteFile || 'about:blank');
-    if (image && num === '34' && safeAddress(text)) image.src = safeAddress(text);
     // A map's markers and a video's file, from the state the module answered.
     const state = stateOf(text);
     const plot = element.querySelector('.qz-plot');
