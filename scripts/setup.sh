@@ -20,7 +20,8 @@ demo=(
   libpugixml-dev       # the stand-in XML service
   rapidjson-dev        # the stand-in JSON service
   libsqlite3-dev       # the stand-ins' database
-  libcpp-httplib-dev   # the stand-in HTTP host's server
+  libmicrohttpd-dev    # the stand-in HTTP host's server
+  libcpp-httplib-dev   # the stand-in HTTP host's tests' and load's client
   libssl-dev           # the stand-in HTTP host's HTTPS
   libzint-dev          # the stand-in bar-code service's symbols
   ffmpeg               # draws the demonstration site's pictures and clips at build time
