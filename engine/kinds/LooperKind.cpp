@@ -21,7 +21,9 @@ constexpr size_t kShownValueChars = 32;
 }  // namespace
 
 const char* CLooperEventHelper::ParsePostedValue(const char* text, CXError* error) {
-  if (!text || !*text) return text;
+  // Nothing, or the tables' form (layout, column order and rows between commas), goes
+  // on as it is.
+  if (!text || !*text || std::strchr(text, ',')) return text;
   const std::string_view posted(text, std::strlen(text));
   int64_t number = 0;
   if (ParsePostedIntegerInRange(posted, 1, std::numeric_limits<int64_t>::max(), number)) {

@@ -35,8 +35,8 @@ class CLooperColumnKind final : public CLooperAttributeColumn,
 // from 1, as the row's controls write it. A text that is not exactly the number of a row
 // the looper has is refused with 310015 and the current row stays, so that what the
 // browser posts next (a day of a calendar in the rows) goes to the row it was meant for.
-// An empty value (no row current) and an accepted one go on to the host, which sets
-// them as the looper's value.
+// An empty value (no row current), one in the tables' form (fields between commas)
+// and an accepted row go on to the host, which sets them as the looper's value.
 class CLooperEventHelper final : public CControlEventHelper {
  public:
   explicit CLooperEventHelper(CTableControl& looper) : CControlEventHelper(&looper, true), m_looper(looper) {}

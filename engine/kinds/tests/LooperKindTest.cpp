@@ -255,6 +255,8 @@ TEST_F(LooperKindTest, APostedRowIsTakenOnlyWhenItIsExactlyARow) {
     }
     EXPECT_EQ(post("3"), 0);
     EXPECT_EQ(looper->GetCurrentRow(), 2);
+    // The tables' form goes on to the host as before.
+    EXPECT_EQ(post(",,1..1"), 0);
   }
 }
 
