@@ -74,7 +74,7 @@ run() {
 echo "Demonstrations (QZ_DEMO_VERBOSE=1 shows their whole output):"
 run qzdemo "the module loaded by file name as the host loads it"
 run qzdemo_engine "a page made inside the page engine"
-run qzdemo_request "one request: posted values, AJAX answer, saved state"
+run qzdemo_request "one request from inside the module: posted values, AJAX answer, saved state"
 
 if [ "${QZ_DEMO_SERVE:-1}" = "0" ]; then
   exit 0

@@ -20,8 +20,10 @@ demo=(
   libpugixml-dev       # the stand-in XML service
   rapidjson-dev        # the stand-in JSON service
   libsqlite3-dev       # the stand-ins' database
-  libcpp-httplib-dev   # the stand-in HTTP host's server
+  libmicrohttpd-dev    # the stand-in HTTP host's server
+  libcpp-httplib-dev   # the stand-in HTTP host's tests' and load's client
   libssl-dev           # the stand-in HTTP host's HTTPS
+  ffmpeg               # draws the demonstration site's pictures and clips at build time
 )
 
 # The test suite, the sanitizer and 32-bit builds, the fuzz targets and the benchmarks.

@@ -1,5 +1,6 @@
 #include "standins/httphost/PageSession.h"
 
+#include "standins/httphost/DemoLook.h"
 #include "standins/httphost/DemoRow.h"
 #include "standins/httphost/PageCode.h"
 
@@ -1240,7 +1241,7 @@ struct CPageSession::CState {
                                                 : ValueText(child, design->nShown);
     // An image answers its value as the module resolved it: an image reference, whose
     // file is what the page shows.
-    if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
+    if (view.sShown.empty() && (LookFlags(design->eLook) & kLookImage) != 0) {
       view.sShown = ResolvedImage(child);
     }
     view.eLook = design->eLook;

@@ -83,9 +83,18 @@
     if (box && num === '1') box.checked = text === box.dataset.on;
     const radios = element.querySelectorAll('.qz-options input[type=radio]');
     if (radios.length > 0 && num === '1' && radios[Number(text)]) radios[Number(text)].checked = true;
+    // An image and a frame show a file of the site folder.
+    const siteFile = /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$/.test(text) ? '/site/' + text : null;
     const image = element.querySelector('img.qz-image');
-    if (image && num === '1' && /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$/.test(text)) image.src = '/site/' + text;
-    if (image && num === '34' && safeAddress(text)) image.src = safeAddress(text);
+    if (image && (num === '1' || num === '34') && siteFile) {
+      image.src = siteFile;
+      const full = image.closest('a.qz-thumb');
+      if (full) full.href = siteFile;
+    } else if (image && num === '34' && /^https?:\/\//i.test(text) && safeAddress(text)) {
+      image.src = safeAddress(text);
+    }
+    const frame = element.querySelector('iframe.qz-frame');
+    if (frame && (num === '1' || num === '21')) frame.setAttribute('src', siteFile || 'about:blank');
     // A map's markers and a video's file, from the state the module answered.
     const state = stateOf(text);
     const plot = element.querySelector('.qz-plot');
@@ -98,7 +107,8 @@
     if (video && played) {
       let source = video.querySelector('source');
       if (!source) source = video.appendChild(document.createElement('source'));
-      source.setAttribute('src', '/' + played[1]);
+      source.setAttribute('src', '/site/' + played[1]);
+      video.load();
     }
     // A picture the module draws is asked for again when the answer touches it.
     const picture = element.querySelector('img.qz-picture');
@@ -333,6 +343,17 @@
     window.qzLast = promise;
     promise.catch(() => {});
   }
+  // The framework's handle of a node of the page, as the module's markup calls it (a
+  // tree view's node: a double-click on its text "clicks" its sign): its onclick() is a
+  // click on the node, which the page's own handlers take.
+  window.Obj = (id) => {
+    const node = document.getElementById(String(id));
+    return {
+      onclick() {
+        if (node) node.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true}));
+      },
+    };
+  };
   // A post as a control's own handler makes it (the browser test's uses call it).
   window.qzPost = (alias, value) => {
     const promise = post(alias, value);
