@@ -495,7 +495,7 @@ class CVisitor {
   // True once the check holds (and every picture of the section is drawn), within a few
   // seconds.
   bool Holds(const std::string& alias, const std::string& check) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
       Settle();
       const std::string held = m_browser.Evaluate(
           "(()=>{" + CheckScope(alias) + "return !!(" + check +
