@@ -18,14 +18,13 @@ build=build/demo
 logs=$build/demo-logs
 bash scripts/setup.sh demo
 njobs=${QZ_JOBS:-$(nproc)}
-targets=(qzdemo qzdemo_engine qzdemo_request qzhttphost)
 echo "Building the libraries, the stand-ins, the demonstrations and the HTTP host"
 echo "($build, $njobs jobs; a first build takes several minutes, its log is $build/demo-build.log):"
 mkdir -p "$build"
 start=$SECONDS
 if [ "$verbose" = "1" ]; then
   cmake --preset demo
-  cmake --build --preset demo -j "$njobs" --target "${targets[@]}"
+  cmake --build --preset demo -j "$njobs" --target qz_demonstrations
 else
   # The build's progress: a line for each finished part and, between them, one at every
   # further 5 % of the compilation, each with the time since the build began.
@@ -36,7 +35,8 @@ else
       pct=${BASH_REMATCH[1]}
       if [ "${BASH_REMATCH[2]}" = "Building" ]; then
         [ "$pct" -ge $((last + 5)) ] || continue
-        line="compiling ${BASH_REMATCH[3]##* }"
+        line=${BASH_REMATCH[3]##*/}
+        line="compiling ${line%.o}"
       else
         line="built ${BASH_REMATCH[3]}"
       fi
@@ -44,7 +44,7 @@ else
       printf '  [%3d%%] %2d:%02d  %s\n' "$pct" $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)) "$line"
     done
   }
-  if ! { cmake --preset demo && cmake --build --preset demo -j "$njobs" --target "${targets[@]}"; } 2>&1 |
+  if ! { cmake --preset demo && cmake --build --preset demo -j "$njobs" --target qz_demonstrations; } 2>&1 |
        tee "$build/demo-build.log" |
        progress; then
     tail -n 30 "$build/demo-build.log"

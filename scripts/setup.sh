@@ -21,8 +21,10 @@ demo=(
   rapidjson-dev        # the stand-in JSON service
   libsqlite3-dev       # the stand-ins' database
   libmicrohttpd-dev    # the stand-in HTTP host's server
+  libgnutls28-dev      # the server's TLS
   libcpp-httplib-dev   # the stand-in HTTP host's tests' and load's client
   libssl-dev           # the stand-in HTTP host's HTTPS
+  libzint-dev          # the stand-in bar-code service's symbols
   ffmpeg               # draws the demonstration site's pictures and clips at build time
 )
 
@@ -39,6 +41,8 @@ tests=(
   mold                 # the faster linker
   locales              # a locale with a decimal comma for the writers' tests
   libexpat1-dev        # the writers' fuzz targets parse their output back
+  libzbar-dev          # the bar code's tests read its pictures as a scanner does
+  zbar-tools
   chromium             # the browser test, headless
   wrk                  # the HTTP host's load test
   zlib1g-dev           # the codec's benchmark peers
