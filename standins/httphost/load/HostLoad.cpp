@@ -220,8 +220,10 @@ int MeasureHostile(CPageModule& module) {
     const auto page = first.Get("/page/utf-8");
     if (!page || page->status != 200) return 1;
     const httplib::Headers cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
+    // A new connection for each post (the client keeps none open).
+    httplib::Client visitor("127.0.0.1", host.Port());
+    visitor.set_tcp_nodelay(true);
     const auto post = [&] {
-      httplib::Client visitor("127.0.0.1", host.Port());
       const auto answer = visitor.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
       return answer && answer->status == 200;
     };
@@ -262,9 +264,11 @@ int MeasureHostile(CPageModule& module) {
     CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities});
     if (!host.Start(0)) return 1;
     httplib::Headers cookie;
+    // A new connection and handshake for each post (the client keeps none open).
+    httplib::SSLClient https("127.0.0.1", host.Port(), visitor.pCertificate, visitor.pKey);
+    https.enable_server_certificate_verification(false);
+    https.set_tcp_nodelay(true);
     const auto post = [&] {
-      httplib::SSLClient https("127.0.0.1", host.Port(), visitor.pCertificate, visitor.pKey);
-      https.enable_server_certificate_verification(false);
       if (cookie.empty()) {
         const auto page = https.Get("/page/utf-8");
         if (!page || page->status != 200) return false;
