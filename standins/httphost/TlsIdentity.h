@@ -5,6 +5,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "standins/httphost/HttpHost.h"
+
 namespace qz::httphost {
 
 // A key and a certificate signed by the issuer (itself when none).
@@ -38,5 +40,25 @@ inline void MakeIdentity(CIdentity& out, const char* commonName, long serial, co
   X509_EXTENSION_free(constraints);
   X509_sign(out.pCertificate, issuer ? issuer->pKey : out.pKey, EVP_sha256());
 }
+
+// An authority and the host's certificate it signed; it signs the clients' certificates.
+struct CTestAuthority {
+  CIdentity authority;
+  CIdentity server;
+  CTestAuthority() {
+    MakeIdentity(authority, "Test Authority", 1, nullptr, true);
+    MakeIdentity(server, "127.0.0.1", 2, &authority, false);
+  }
+  // The host's TLS: its certificate and key, and a store of the authority (the host's
+  // from then on).
+  CHostTls HostTls() const {
+    X509_STORE* authorities = X509_STORE_new();
+    X509_STORE_add_cert(authorities, authority.pCertificate);
+    return {server.pCertificate, server.pKey, authorities};
+  }
+  void Sign(CIdentity& client, const char* commonName, long serial) const {
+    MakeIdentity(client, commonName, serial, &authority, false);
+  }
+};
 
 }  // namespace qz::httphost

@@ -255,13 +255,10 @@ int MeasureHostile(CPageModule& module) {
     posted = Report("HTTP", alone, beside) && posted;
   }
   {
-    CIdentity authority, server, visitor;
-    MakeIdentity(authority, "Load Authority", 1, nullptr, true);
-    MakeIdentity(server, "127.0.0.1", 2, &authority, false);
-    MakeIdentity(visitor, "Visitor", 3, &authority, false);
-    X509_STORE* authorities = X509_STORE_new();
-    X509_STORE_add_cert(authorities, authority.pCertificate);
-    CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities});
+    const CTestAuthority authority;
+    CIdentity visitor;
+    authority.Sign(visitor, "Visitor", 3);
+    CHttpHost host(module, authority.HostTls());
     if (!host.Start(0)) return 1;
     httplib::Headers cookie;
     // A new connection and handshake for each post (the client keeps none open).

@@ -94,13 +94,10 @@ class CPageCode {
 };
 
 TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
-  CIdentity authority, server, alice, bob;
-  MakeIdentity(authority, "Test Authority", 1, nullptr, true);
-  MakeIdentity(server, "127.0.0.1", 2, &authority, false);
-  MakeIdentity(alice, "Alice", 0x1A2B, &authority, false);
-  MakeIdentity(bob, "Bob", 0x3C4D, &authority, false);
-  X509_STORE* authorities = X509_STORE_new();
-  X509_STORE_add_cert(authorities, authority.pCertificate);
+  const CTestAuthority authority;
+  CIdentity alice, bob;
+  authority.Sign(alice, "Alice", 0x1A2B);
+  authority.Sign(bob, "Bob", 0x3C4D);
   // What the process environment says is no request's.
   ::setenv("SSL_CLIENT_S_DN", "/CN=Environment", 1);
   ::setenv("SSL_CLIENT_S_DN_CN", "Environment", 1);
@@ -110,7 +107,7 @@ TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageCode code;
   {
-    CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities});
+    CHttpHost host(module, authority.HostTls());
     host.SetPageCode([&code] { code(); });
     ASSERT_TRUE(host.Start(0));
     auto post = [&](CIdentity& identity, const char* client, int& status) {
@@ -221,18 +218,15 @@ class CTricklingClient {
 // idle second and two for the request, here) from the connection's start, or from the
 // previous answer on a kept-alive connection.
 TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
-  CIdentity authority, server, alice;
-  MakeIdentity(authority, "Test Authority", 1, nullptr, true);
-  MakeIdentity(server, "127.0.0.1", 2, &authority, false);
-  MakeIdentity(alice, "Alice", 0x1A2B, &authority, false);
-  X509_STORE* authorities = X509_STORE_new();
-  X509_STORE_add_cert(authorities, authority.pCertificate);
+  const CTestAuthority authority;
+  CIdentity alice;
+  authority.Sign(alice, "Alice", 0x1A2B);
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
   limits.nIdleSeconds = 1;
   limits.nRequestSeconds = 2;
-  CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities}, limits);
+  CHttpHost host(module, authority.HostTls(), limits);
   ASSERT_TRUE(host.Start(0));
   double first = 0;
   double next = 0;
@@ -267,15 +261,12 @@ TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
 // Connections that hold a TLS handshake or a request unfinished hold nothing the others
 // need: a post meanwhile is answered at once.
 TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
-  CIdentity authority, server, alice;
-  MakeIdentity(authority, "Test Authority", 1, nullptr, true);
-  MakeIdentity(server, "127.0.0.1", 2, &authority, false);
-  MakeIdentity(alice, "Alice", 0x1A2B, &authority, false);
-  X509_STORE* authorities = X509_STORE_new();
-  X509_STORE_add_cert(authorities, authority.pCertificate);
+  const CTestAuthority authority;
+  CIdentity alice;
+  authority.Sign(alice, "Alice", 0x1A2B);
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
-  CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities});
+  CHttpHost host(module, authority.HostTls());
   ASSERT_TRUE(host.Start(0));
   // Requests begun over TLS, then connections that send nothing (not even a handshake).
   std::vector<std::unique_ptr<CTricklingClient>> slow;

@@ -28,17 +28,18 @@ using Clock = std::chrono::steady_clock;
 
 using hosttest::ClosedOrAnsweredIn;
 
-// The host with eight serving threads, one second of idleness and two seconds for a
-// request to come whole.
-class SlowSenderTest : public ::testing::Test {
+// A host with eight serving threads and the given seconds of idleness and for a request
+// to come whole.
+template <int kIdleSeconds, int kRequestSeconds>
+class CSlowHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_module = new CPageModule(qzdemo::LibraryDirectory());
     CHostLimits limits;
     limits.nMaxSessions = 4;
     limits.nMaxConnections = 8;
-    limits.nIdleSeconds = 1;
-    limits.nRequestSeconds = 2;
+    limits.nIdleSeconds = kIdleSeconds;
+    limits.nRequestSeconds = kRequestSeconds;
     s_host = new CHttpHost(*s_module, limits);
     s_started = s_module->IsReady() && s_host->Start(0);
   }
@@ -48,14 +49,13 @@ class SlowSenderTest : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(s_started) << s_module->Error(); }
 
-  static CPageModule* s_module;
-  static CHttpHost* s_host;
-  static bool s_started;
+  static inline CPageModule* s_module = nullptr;
+  static inline CHttpHost* s_host = nullptr;
+  static inline bool s_started = false;
 };
 
-CPageModule* SlowSenderTest::s_module = nullptr;
-CHttpHost* SlowSenderTest::s_host = nullptr;
-bool SlowSenderTest::s_started = false;
+// One second of idleness and two for a request.
+class SlowSenderTest : public CSlowHostTest<1, 2> {};
 
 TEST_F(SlowSenderTest, ManySlowSendersKeepNoNormalRequestWaiting) {
   // Ten times as many slow connections as serving threads, each sending a byte of its
@@ -139,34 +139,9 @@ double Answered(int port, const std::string& request) {
   return n > 0 && std::string(head).rfind("HTTP/1.1 200", 0) == 0 ? seconds : -1;
 }
 
-// A host whose connections may wait long (five idle seconds, two minutes for a request):
-// what connections hold is held for the whole of each test.
-class HeldConnectionsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    s_module = new CPageModule(qzdemo::LibraryDirectory());
-    CHostLimits limits;
-    limits.nMaxSessions = 4;
-    limits.nMaxConnections = 8;
-    limits.nIdleSeconds = 5;
-    limits.nRequestSeconds = 120;
-    s_host = new CHttpHost(*s_module, limits);
-    s_started = s_module->IsReady() && s_host->Start(0);
-  }
-  static void TearDownTestSuite() {
-    delete s_host;
-    delete s_module;
-  }
-  void SetUp() override { ASSERT_TRUE(s_started) << s_module->Error(); }
-
-  static CPageModule* s_module;
-  static CHttpHost* s_host;
-  static bool s_started;
-};
-
-CPageModule* HeldConnectionsTest::s_module = nullptr;
-CHttpHost* HeldConnectionsTest::s_host = nullptr;
-bool HeldConnectionsTest::s_started = false;
+// Connections that may wait long (five idle seconds, two minutes for a request): what
+// they hold is held for the whole of each test.
+class HeldConnectionsTest : public CSlowHostTest<5, 120> {};
 
 // More connections held at once than a select() set has room for (1,024), each with a
 // request begun: a new visitor is still answered at once.
