@@ -234,9 +234,9 @@ bool CCalendarPainter::GetDateCellRect(std::u16string_view date, int32_t mode, R
   return true;
 }
 
-CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
+CComposedStyle CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
                                          const CElementStyle* special) {
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
   AdjustDayStyle(*style);
   auto merge = [&](int32_t n) { CElementStyle::MergeOverride(*style, styles.S(n)); };
   merge(row % 2 ? CCalendarStyleSet::kOddRowDay : CCalendarStyleSet::kEvenRowDay);
@@ -261,19 +261,19 @@ CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row
   return style;
 }
 
-CElementStyle* CCalendarPainter::PartStyle(CCalendarStyleSet& styles, int32_t member) {
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+CComposedStyle CCalendarPainter::PartStyle(CCalendarStyleSet& styles, int32_t member) {
+  CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
   CElementStyle::MergeOverride(*style, styles.S(member));
   return style;
 }
 
-void CCalendarPainter::DrawPart(CDrawContext& target, CElementStyle* style, const RECT& rect,
+void CCalendarPainter::DrawPart(CDrawContext& target, CElementStyle& style, const RECT& rect,
                                 const std::u16string& text, bool greyed, bool centre) {
-  style->SetHasCaption(text.empty() ? 0 : 1);
-  if (centre) style->SetTextAlignment(1, 1);
-  if (!IsPlainColour(style->Caption().GetTextColour())) style->Caption().SetTextColour(Module().nDefaultTextColour);
-  style->SetRect(rect);
-  (void)style->Draw(target, text.c_str(), greyed);
+  style.SetHasCaption(text.empty() ? 0 : 1);
+  if (centre) style.SetTextAlignment(1, 1);
+  if (!IsPlainColour(style.Caption().GetTextColour())) style.Caption().SetTextColour(Module().nDefaultTextColour);
+  style.SetRect(rect);
+  (void)style.Draw(target, text.c_str(), greyed);
 }
 
 int32_t CCalendarPainter::GetPartState(int32_t /*kind*/) { return m_pCalendar->TestState4() ? 2 : 0; }
@@ -294,9 +294,7 @@ void CCalendarPainter::DrawCellBorder(CDrawContext& target, const RECT& cell, bo
 
 void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles) {
   const bool greyed = m_pCalendar->TestState4();
-  CElementStyle* title = PartStyle(styles, CCalendarStyleSet::kTitle);
-  DrawPart(target, title, GetTitleRect(), u"", greyed);
-  title->Release();
+  DrawPart(target, *PartStyle(styles, CCalendarStyleSet::kTitle), GetTitleRect(), u"", greyed);
   LoadButtonImages(styles);
   // The buttons: the frame F over each part (greyed with its part), the button's image
   // or a chevron inside (greyed when blocked).
@@ -315,10 +313,9 @@ void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles
   const std::u16string mask = m_pCalendar->GetTitleFormat();
   const std::u16string text =
       m_pCalendar->FormatDate(m_pCalendar->GetDisplayedMonth(), mask.empty() ? kCalendarTitleMask : mask);
-  CElementStyle* caption = PartStyle(styles, CCalendarStyleSet::kTitle);
+  const CComposedStyle caption = PartStyle(styles, CCalendarStyleSet::kTitle);
   caption->SetKind(0);
-  DrawPart(target, caption, GetTitleTextRect(), text, greyed);
-  caption->Release();
+  DrawPart(target, *caption, GetTitleTextRect(), text, greyed);
   if (HasGridLines()) {
     RECT border = GetTitleRect();
     border.bottom += 1;
@@ -341,9 +338,8 @@ void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet
   for (int32_t c = 0; c < kCalendarColumns; ++c) {
     const RECT cell = GetCellRect(0, c);
     const RECT rect{cell.left, header.top, cell.right, header.bottom};
-    CElementStyle* style = PartStyle(styles, CCalendarStyleSet::kWeekdayHeader);
-    DrawPart(target, style, rect, WeekdayHeaderLabel(c, rect.right - rect.left, *style), m_pCalendar->TestState4());
-    style->Release();
+    const CComposedStyle style = PartStyle(styles, CCalendarStyleSet::kWeekdayHeader);
+    DrawPart(target, *style, rect, WeekdayHeaderLabel(c, rect.right - rect.left, *style), m_pCalendar->TestState4());
     if (HasGridLines()) DrawCellBorder(target, rect, c == kCalendarColumns - 1, true, styles.GetGridColour());
   }
 }
@@ -357,7 +353,7 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
       GetCellDate(1 - lead + 7 * r + c, date);
       CCalendarDay day;
       if (date[0]) m_pCalendar->GetDayInfo(day, TerminatedView(date));
-      CElementStyle* style = DayStyle(styles, r, day.nFlags, m_pCalendar->GetSpecialDateStyle(day));
+      const CComposedStyle style = DayStyle(styles, r, day.nFlags, m_pCalendar->GetSpecialDateStyle(day));
       if (ICalendarDayColours* colours = date[0] ? GetDayColourProvider() : nullptr) {
         const uint32_t back = colours->GetDayColour(TerminatedView(date));
         if (back != kCalendarNoColour && back != 0xFFFFFFFFu) style->SetBackColour(back);
@@ -370,8 +366,7 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
         label = m_pCalendar->FormatDate(TerminatedView(date), u"(MMM. AAAA) J");
       }
       const RECT cell = GetCellRect(r, c);
-      DrawPart(target, style, cell, label, m_pCalendar->TestState4(), CentresDayNumbers());
-      style->Release();
+      DrawPart(target, *style, cell, label, m_pCalendar->TestState4(), CentresDayNumbers());
       if (HasGridLines()) {
         DrawCellBorder(target, cell, c == kCalendarColumns - 1, r == kCalendarRows - 1, styles.GetGridColour());
       }
@@ -381,7 +376,7 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
 
 void CCalendarPainter::DrawFooter(CDrawContext& target, CCalendarStyleSet& styles) {
   const std::u16string caption = m_pCalendar->GetFooterText();
-  CElementStyle* style = PartStyle(styles, CCalendarStyleSet::kFooter);
+  const CComposedStyle style = PartStyle(styles, CCalendarStyleSet::kFooter);
   // The caption is underlined, and in the footer's colour while its own is unset; the
   // footer widens for a caption wider than its room.
   CTextStyle& text = style->Caption();
@@ -391,8 +386,7 @@ void CCalendarPainter::DrawFooter(CDrawContext& target, CCalendarStyleSet& style
   const int32_t width = caption.empty() ? 0 : text.MeasureText(&target, caption.c_str(), room, 0).width;
   const RECT footer = GetFooterRect(width);
   const bool greyed = m_pCalendar->TestState1Or5() || GetPartState(kCalendarFooterPart) == 2;
-  DrawPart(target, style, footer, caption, greyed);
-  style->Release();
+  DrawPart(target, *style, footer, caption, greyed);
   if (HasGridLines()) DrawCellBorder(target, footer, true, true, styles.GetGridColour());
 }
 

@@ -461,12 +461,11 @@ void COrganizerPainter::AdjustDayStyle(CElementStyle& style) {
 
 void COrganizerPainter::DrawStyled(CDrawContext& target, COrganizerStyleSet& styles, const CElementStyle& member,
                                    const RECT& rect, const std::u16string& text) {
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  const CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
   CElementStyle::MergeOverride(*style, member);
   style->SetHasCaption(text.empty() ? 0 : 1);
   style->SetRect(rect);
   (void)style->Draw(target, text.c_str(), m_pOrganizer->TestState4());
-  style->Release();
 }
 
 void COrganizerPainter::DrawTimeCell(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end,
@@ -479,7 +478,7 @@ void COrganizerPainter::DrawTimeCell(CDrawContext& target, COrganizerStyleSet& s
   uint32_t flags = day.nFlags & ~(kDaySelected | kDayOtherMonth);
   if (m_pOrganizer->IsInMarkedRange(start, areaKind)) flags |= kDaySelected;
   if (m_pOrganizer->IsWeekLabelFlag()) flags &= ~(kDaySunday | kDaySaturday | kDayHoliday);
-  CElementStyle* style = DayStyle(styles, 0, flags);
+  const CComposedStyle style = DayStyle(styles, 0, flags);
   if (!(flags & (kDaySelected | kDayNotWorking | kDayToday)) && !m_pOrganizer->IsWorkingTime(start)) {
     CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kOutOfRangeDay));
   }
@@ -490,7 +489,6 @@ void COrganizerPainter::DrawTimeCell(CDrawContext& target, COrganizerStyleSet& s
   style->SetHasCaption(0);
   style->SetRect(rect);
   (void)style->Draw(target, u"", false);
-  style->Release();
   if (areaKind == kOrganizerBody) DrawHourLine(target, styles, rect, start);
 }
 
@@ -656,13 +654,12 @@ void COrganizerPainter::DrawTimeScale(CDrawContext& target, COrganizerStyleSet& 
     }
     DrawStyled(target, styles, styles.O(1), row, u"");
     if (at.y <= body.top) continue;
-    CElementStyle* text = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+    const CComposedStyle text(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
     CElementStyle::MergeOverride(*text, styles.O(1));
     text->SetKind(0);
     text->SetHasCaption(1);
     text->SetRect(RECT{0, at.y - hourRow / 2, width, at.y + hourRow - hourRow / 2});
     (void)text->Draw(target, label.c_str(), m_pOrganizer->TestState4());
-    text->Release();
   }
   (void)target.PopClip(pushed);
 }
@@ -710,7 +707,7 @@ void COrganizerPainter::DrawAppointment(CDrawContext& target, CPaintedAppointmen
   if (HasBand() && !(flags & kAppointmentDrawNoBandClip)) {
     pushed = target.PushClip(GetAreaRect(appointment.bAllDay ? kOrganizerBand : kOrganizerBody));
   }
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles->S(CCalendarStyleSet::kBaseDay), nullptr);
+  const CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles->S(CCalendarStyleSet::kBaseDay), nullptr));
   CElementStyle o2;
   o2.CopyFrom(styles->O(2));
   o2.SetOptionBits(o2.GetOptionBits() | 0x10000300u, true);
@@ -736,7 +733,6 @@ void COrganizerPainter::DrawAppointment(CDrawContext& target, CPaintedAppointmen
     style->SetKind(kind);
     style->DrawFrame(target);
   }
-  style->Release();
   (void)target.PopClip(pushed);
 }
 
