@@ -6,6 +6,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/ImageStyle.h"
 #include "drawing/styles/StyleSets.h"
@@ -306,7 +307,7 @@ void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles
     if (DrawButtonImage(target, styles, kind == 2 ? m_previous : m_next, part)) continue;
     const bool blocked = m_pCalendar->IsNavigationBlocked(kind == 2 ? kNavigatePrevious : kNavigateNext);
     const uint32_t colour = blocked || greyed ? 0x808080u : 0u;
-    DrawChevron(frame, target, kind == 2 ? 0 : 1, colour);
+    DrawChevron(frame, target, kind == 2 ? 1 : 0, colour);  // the previous month's points left
   }
   // The month in the control's title mask, over the title bar just drawn: a copy of its
   // style that draws no frame.
@@ -347,6 +348,7 @@ void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet
 void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles) {
   const bool hidden = (m_pCalendar->GetPaintOptions() & 0x20) != 0;
   const int32_t lead = Lead();
+  ICalendarDayColours* colours = GetDayColourProvider();
   for (int32_t r = 0; r < kCalendarRows; ++r) {
     for (int32_t c = 0; c < kCalendarColumns; ++c) {
       char16_t date[kDateTextChars] = {};
@@ -354,7 +356,7 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
       CCalendarDay day;
       if (date[0]) m_pCalendar->GetDayInfo(day, TerminatedView(date));
       const CComposedStyle style = DayStyle(styles, r, day.nFlags, m_pCalendar->GetSpecialDateStyle(day));
-      if (ICalendarDayColours* colours = date[0] ? GetDayColourProvider() : nullptr) {
+      if (colours && date[0]) {
         const uint32_t back = colours->GetDayColour(TerminatedView(date));
         if (back != kCalendarNoColour && back != 0xFFFFFFFFu) style->SetBackColour(back);
       }
@@ -392,6 +394,7 @@ void CCalendarPainter::DrawFooter(CDrawContext& target, CCalendarStyleSet& style
 
 void CCalendarPainter::Paint(CDrawContext& target) {
   if (!m_pCalendar || !target.GetSurface()) return;
+  const CServerDrawingScope drawing;  // the captions are placed here, on the server
   CCalendarStyleSet* styles = m_pCalendar->GetCalendarStyles();
   if (!styles) return;
   const uint32_t back = m_pCalendar->GetBackgroundColour();

@@ -128,4 +128,16 @@ int32_t COrganizerControl::CPaintView::CompareAppointments(int32_t order, const 
 
 uint32_t COrganizerControl::CPaintView::ResolveColour(uint32_t colour) { return SpecialColourToRgb(colour); }
 
+void COrganizerControl::CPlanningColours::SetResource(std::u16string_view resource) {
+  if (IPlanning* planning = m_organizer.m_pPlanning) planning->SetColourResource(std::u16string(resource).c_str());
+}
+
+uint32_t COrganizerControl::CPlanningColours::GetDayColour(std::u16string_view date) {
+  IPlanning* planning = m_organizer.m_pPlanning;
+  int year = 0, month = 0, day = 0;
+  if (!planning || !ValidateDateText(date, year, month, day)) return kPlanningNoColour;
+  const CDateTime at(year, month, day, 0);
+  return planning->GetDateColour(&at);
+}
+
 }  // namespace qz
