@@ -49,6 +49,9 @@ if(QZ_BUILD_TESTS)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(QZ_TEST_CAIRO REQUIRED IMPORTED_TARGET cairo)
   list(APPEND QZ240PAGE_TEST_LIBS PkgConfig::QZ_TEST_CAIRO)
+  # The bar code's tests read its pictures back with a scanner's decoder.
+  pkg_check_modules(QZ_TEST_ZBAR REQUIRED IMPORTED_TARGET zbar)
+  list(APPEND QZ240PAGE_TEST_LIBS PkgConfig::QZ_TEST_ZBAR)
   # The writers' tests read their answers back with an XML parser, as a browser does.
   find_package(pugixml REQUIRED)
   list(APPEND QZ240PAGE_TEST_LIBS pugixml::pugixml)

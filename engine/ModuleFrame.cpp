@@ -18,6 +18,7 @@
 #include "foundation/core/HostAllocator.h"
 #include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
+#include "foundation/serial/CodecSettings.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -144,10 +145,12 @@ void BindHost(HostExecutionFn hostExecution) {
   }
 }
 
-// The first attach: binds the host and makes the manager. False when it fails; the
+// The first attach: reads the host's configuration, binds the host and makes the
+// manager. False when it fails (a configured key file refused among the reasons); the
 // frame then stays, with the host services bound so far.
 bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
   ModuleState& m = Module();
+  if (CCodecSettings::ConfigureFromEnvironment() != CCodecSettings::EConfigured::Ok) return false;
   m.pHostMainObject.store(block.nLevel >= kAttachLevelWithMainObject
                               ? static_cast<IHostMainObject*>(block.pHostMainObject)
                               : nullptr);

@@ -927,46 +927,66 @@ int32_t CPageEngine::CMain::RenderControlImage(CElementFacade* facade, void* sou
 
 namespace {
 
-// The image family control an element stands for: the element itself, or the cell
-// control of a table column; null for any other element.
-CImageControl* ImageOfElement(CElement& element) {
+// The image family control that prepares an element's image, and the mode it is asked
+// with: the element itself (mode 0), or the cell control of a table column, asked with
+// the mode of a tree-view table's column when the flag is set, else with the column's
+// own kind. Null for any other element.
+CImageControl* ImageOfElement(CElement& element, int32_t flag, int32_t& mode) {
+  mode = 0;
   if (CTableColumn* column = element.AsColumn()) {
+    mode = flag ? kTypeTableColumnEx : column->GetTypeCode();
     CElement* cell = column->GetCellControl();
     return cell ? cell->AsImage() : nullptr;
   }
   return element.AsImage();
 }
 
+// The image interface's preparation of the control's picture for (a, b, c): made anew
+// at the control's size as the drawing interface makes it, a being the drawing
+// request's flags (bits 1 and 2 ask for a transparent picture, bit 3 for the image
+// source's drawing as it is) and c the kind of surface (kDrawingTransparentKind asks
+// for a transparent one too); b = 1 asks a thumbnail for its original. The family draws
+// a control the same for every kind of column it serves, so the mode selects nothing
+// further. True when a picture was made.
+bool PrepareElementImage(CImageControl& image, intptr_t a, intptr_t b, intptr_t c, int32_t /*mode*/) {
+  auto* thumbnail = b == 1 ? dynamic_cast<CThumbnailControl*>(&image) : nullptr;
+  int32_t flags = static_cast<int32_t>(a & (kDrawingAlwaysTransparent | kDrawingCachedSource));
+  if (c == kDrawingTransparentKind) flags |= kDrawingAlwaysTransparent;
+  image.ReleaseCachedDrawing(0);
+  if (thumbnail) thumbnail->SetOriginalMode(true);
+  IPaintSurface* picture = nullptr;
+  try {
+    picture = image.GetDrawing(flags);
+  } catch (...) {
+    if (thumbnail) thumbnail->SetOriginalMode(false);
+    throw;
+  }
+  if (thumbnail) thumbnail->SetOriginalMode(false);
+  return picture != nullptr;
+}
+
 }  // namespace
 
-// The control's picture made anew at its size (the drawing its drawing interface then
-// hands out); a thumbnail asked for its original (b = 1) draws the original. The
-// arguments a, c and the flag carry nothing the picture depends on here.
-int32_t CPageEngine::CMain::GetElementImage(CElementFacade* facade, intptr_t /*a*/, intptr_t b, int32_t /*flag*/,
-                                            intptr_t /*c*/, int32_t& outFlag, CElementFacade*& outFacade,
+// The element's image prepared by the image family control behind it; the out facades
+// each carry one reference: the element's, and the one its image operation (the
+// drawing interface) answers, which for a table column is its cell control's.
+int32_t CPageEngine::CMain::GetElementImage(CElementFacade* facade, intptr_t a, intptr_t b, int32_t flag, intptr_t c,
+                                            int32_t& outFlag, CElementFacade*& outFacade,
                                             CElementFacade*& outSecond) noexcept {
   outFlag = 0;
   outFacade = outSecond = nullptr;
   if (!facade) return 0;
   return GuardedEntry(0, [&]() -> int32_t {
     CElement& element = facade->GetElement();
-    CImageControl* image = ImageOfElement(element);
-    if (!image) return 0;
-    const bool original = element.GetTypeCode() == kTypeThumbnail && b == 1;
-    auto* thumbnail = original ? dynamic_cast<CThumbnailControl*>(image) : nullptr;
-    image->ReleaseCachedDrawing(0);
-    if (thumbnail) thumbnail->SetOriginalMode(true);
-    IPaintSurface* picture = nullptr;
-    try {
-      picture = image->GetPicture(nullptr);
-    } catch (...) {
-      if (thumbnail) thumbnail->SetOriginalMode(false);
-      throw;
-    }
-    if (thumbnail) thumbnail->SetOriginalMode(false);
-    if (!picture) return 0;
-    outFlag = original ? 1 : 0;
+    int32_t mode = 0;
+    CImageControl* image = ImageOfElement(element, flag, mode);
+    if (!image || !PrepareElementImage(*image, a, b, c, mode)) return 0;
+    IControlDrawing* drawing = image->QueryDrawingInterface(kDrawingInterfaceKind);
+    CElementFacade* second = drawing ? drawing->GetFacade() : nullptr;
+    if (drawing) drawing->Release();
+    outFlag = element.GetTypeCode() == kTypeThumbnail && b == 1 ? 1 : 0;
     outFacade = element.GetFacade();
+    outSecond = second;
     return 1;
   });
 }

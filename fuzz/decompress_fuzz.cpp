@@ -1,6 +1,7 @@
 // The block decoder on arbitrary bytes: it must answer a size or -1, never read
-// past the input or write past the output, and a block it accepts must survive a
-// second coding round.
+// past the input or write past the output, give the answer and the bytes of the
+// reference decoder for a coded block, and a block it accepts must survive a second
+// coding round.
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "foundation/core/ModuleServices.h"
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
+#include "foundation/testing/LzwReferenceCoder.h"
 
 extern "C" int QzFuzz_decompress(const uint8_t* data, size_t size) {
   using qz::CStreamCompressor;
@@ -45,6 +47,14 @@ extern "C" int QzFuzz_decompress(const uint8_t* data, size_t size) {
   if (plain > 0 && !std::equal(output.begin(), output.begin() + plain, area.bytes.begin())) std::abort();
   // A block the header check refuses never decodes to data.
   if (check != qz::LzwBlockCheck::Ok && plain > 0) std::abort();
+  if (check == qz::LzwBlockCheck::Ok && info.type == qz::kLzwBlockCoded && info.plainSize > 0) {
+    std::vector<uint8_t> expected;
+    const int64_t answer = qz::test::LzwReferenceDecodeCodes(input.data() + qz::kLzwCodedHeaderSize,
+                                                             size_t(info.codedSize) - qz::kLzwCodedHeaderSize,
+                                                             info.plainSize, &expected);
+    if (answer != plain) std::abort();
+    if (plain > 0 && !std::equal(expected.begin(), expected.end(), output.begin())) std::abort();
+  }
   if (plain <= 0) return 0;
 
   // Whatever decoded must code and decode back to the same bytes.

@@ -26,10 +26,17 @@ class IPaintedControl {
 };
 
 // The bar-code control's parameter object: it takes the drawing box and is handed to
-// the host's bar-code service.
+// the host's bar-code service, which reads what it encodes and draws from it.
 class IBarCodeParameters {
  public:
   virtual void SetBox(const RECT& box) = 0;
+  // The kind word: the bar code's type, whose numbers the service gives their meaning.
+  virtual int32_t GetKind() const = 0;
+  // The control's text ("" when none).
+  virtual const char16_t* GetCodeText() const = 0;
+  // The colours of the bars and of the background (0x00BBGGRR).
+  virtual uint32_t GetBarColour() const = 0;
+  virtual uint32_t GetBackgroundColour() const = 0;
 
  protected:
   ~IBarCodeParameters() = default;

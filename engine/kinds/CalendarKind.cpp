@@ -7,6 +7,7 @@
 #include "controls/framework/element/ElementSite.h"
 #include "controls/framework/registry/PropertyList.h"
 #include "controls/rich/calendar/CalendarCellElement.h"
+#include "drawing/styles/ElementStyle.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/StyleSets.h"
 #include "engine/PageEngine.h"
@@ -62,15 +63,9 @@ void AppendCalendarHtml(std::string& out, const std::string& utf8) {
   out.append(encoded.GetText(), size_t(encoded.GetLength()));
 }
 
-// "name:#RRGGBB;" for a plain colour, nothing otherwise.
-void AppendCalendarColour(std::string& out, const char* name, uint32_t colour) {
-  char text[24] = {};
-  if (colour > 0xFFFFFFu || !FormatCssColour(colour, text, 0xFF)) return;
-  out.append(name).append(":").append(text).append(";");
-}
-
 // The request's CSS text kinds (the property numbers of what they write).
 constexpr int32_t kCssColour = kPropBackColour;
+constexpr int32_t kCssTextColour = kPropColour;
 constexpr int32_t kCssCursor = kPropMouseCursor;
 constexpr int32_t kCssHorizontalAlignment = 53;
 constexpr int32_t kCssVerticalAlignment = 54;
@@ -101,8 +96,8 @@ std::string ScriptName(const char* alias) {
   return name;
 }
 
-// The declarations of the parts of a day's font and alignment that program code set,
-// escaped for the style attribute they go into.
+// The declarations of the parts of a day's font, alignment and colours that program
+// code set, escaped for the style attribute they go into.
 void AppendCellFontCss(IBrowserServices& services, std::string& html, const CCalendarCellElement& cell) {
   const uint32_t changed = cell.GetChangeFlags();
   const CTextStyle& caption = cell.GetStyle().Caption();
@@ -140,6 +135,15 @@ void AppendCellFontCss(IBrowserServices& services, std::string& html, const CCal
   }
   if (changed & kCellHAlignSet) {
     AppendCssValueDeclaration(services, alignment, "text-align", caption.GetHAlign(), kCssHorizontalAlignment);
+  }
+  const uint32_t own = cell.GetStyle().GetOverrideFlags();
+  if (own & kStyleHasBackColour) {
+    AppendCssValueDeclaration(services, alignment, "background-color",
+                              static_cast<int32_t>(cell.GetStyle().GetBackColour()), kCssColour);
+  }
+  if (own & kStyleHasTextColour) {
+    AppendCssValueDeclaration(services, alignment, "color", static_cast<int32_t>(cell.GetCellTextColour()),
+                              kCssTextColour);
   }
   if (alignment.GetText()) css.append(alignment.GetText(), size_t(alignment.GetLength()));
   AppendCalendarHtml(html, css);
@@ -260,11 +264,7 @@ std::string CCalendarClientState::WriteMonthGrid() {
       }
       html += "\" style=\"vertical-align:middle;";
       AppendCalendarHtml(html, border);
-      if (cell) {
-        AppendCalendarColour(html, "background-color", cell->GetStyle().GetBackColour());
-        AppendCalendarColour(html, "color", cell->GetCellTextColour());
-        AppendCellFontCss(services, html, *cell);
-      }
+      if (cell) AppendCellFontCss(services, html, *cell);
       const std::u16string_view date = TerminatedView(day.szDate);
       if (day.nDay > 0 && !date.empty()) {
         // The date is a checked date text: digits only.

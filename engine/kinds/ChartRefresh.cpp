@@ -9,8 +9,8 @@ namespace {
 int32_t ApplyChart(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   constexpr uint32_t kOptionRedrawOnValue = 1;
   int32_t& p = ref.m_nProperty;
-  if (p == 17 || p == 34) p = 1;
-  if ((refresh::OptionsOf(element) & kOptionRedrawOnValue) && p == 1)
+  if (p == kPropTitle || p == kPropImage) p = kPropValue;
+  if ((refresh::OptionsOf(element) & kOptionRedrawOnValue) && p == kPropValue)
     page.RecordChange(element, CPropertyRef::Plain(-1));
   return kRefreshAccepted;
 }

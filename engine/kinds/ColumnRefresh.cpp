@@ -14,18 +14,19 @@ namespace {
 int32_t MoveColumnToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   CElement* owner = element->GetOwner();
   const int32_t p = ref.m_nProperty;
-  if (p == 1 || p == 21) {
+  if (p == kPropValue || p == kPropDisplayedValue) {
     ITrackedKind* kind = refresh::TrackedKindOf(owner);
     return refresh::MoveTo(element, ref, owner, CPropertyRef::Form0(kind ? kind->GetCurrentRow() : -1, -1));
   }
-  if (p == 39) return refresh::MoveTo(element, ref, owner, ref);
-  if (refresh::IsOneOf(p, {3, 17, 131})) return kRefreshAccepted;
-  if (p == 10 || refresh::InRange(p, 46, 51) || p == 53 || p == 54) {
+  if (p == kPropTooltip) return refresh::MoveTo(element, ref, owner, ref);
+  if (refresh::IsOneOf(p, {kPropCaption, kPropTitle, kPropTitleTooltip})) return kRefreshAccepted;
+  if (p == kPropColour || refresh::InRange(p, kPropFont, kPropFontSize) || p == kPropHorizontalAlignment ||
+      p == kPropVerticalAlignment) {
     ITrackedKind* kind = refresh::TrackedKindOf(owner);
     if (refresh::IsTableElement(owner) && kind && kind->GetAjaxModeWord() == 1) return kRefreshAccepted;
     return refresh::MoveTo(element, ref, owner, CPropertyRef::Form2(-1));
   }
-  if (p == 18) {
+  if (p == kPropVisible) {
     if (owner) page.RecordChange(owner, CPropertyRef::Form2(-1));
     return kRefreshAccepted;
   }

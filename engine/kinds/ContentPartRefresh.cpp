@@ -9,7 +9,7 @@ int32_t ApplyContentPart(IRefreshContext& page, CElement*& element, CPropertyRef
   (void)page;
   (void)element;
   const int32_t p = ref.m_nProperty;
-  return p == 11 || p == 43 ? kRefreshAccepted : kRefreshRefused;
+  return p == kPropBackColour || p == kPropMouseCursor ? kRefreshAccepted : kRefreshRefused;
 }
 
 }  // namespace

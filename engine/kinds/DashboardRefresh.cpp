@@ -12,7 +12,7 @@ int32_t ApplyDashboard(IRefreshContext& page, CElement*& element, CPropertyRef& 
   (void)element;
   int32_t& p = ref.m_nProperty;
   if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
-  if (refresh::InRange(p, 100, 105)) {
+  if (refresh::InRange(p, kPropColumns, kPropSpacingY)) {
     p = -1;
     return kRefreshAccepted;
   }

@@ -14,8 +14,8 @@ int32_t ApplyEdit(IRefreshContext& page, CElement*& element, CPropertyRef& ref) 
   constexpr uint32_t kOptionNoRefresh = 0x8;
   constexpr uint32_t kOptionTokenInput = 0x400;
   int32_t& p = ref.m_nProperty;
-  if (p == 1) p = 21;
-  if (p == 21) {
+  if (p == kPropValue) p = kPropDisplayedValue;
+  if (p == kPropDisplayedValue) {
     const uint32_t options = refresh::OptionsOf(element);
     if (options & kOptionNoRefresh) return kRefreshNothing;
     if (options & (kOptionTokenInput | kOptionAssistedInput)) page.RecordChange(element, CPropertyRef::Plain(-1));
@@ -23,7 +23,8 @@ int32_t ApplyEdit(IRefreshContext& page, CElement*& element, CPropertyRef& ref) 
   }
   if (refresh::IsStateProperty(p)) {
     ITrackedKind* kind = refresh::TrackedKindOf(element);
-    if (CElement* popup = kind ? kind->GetCalendarPopup() : nullptr) page.RecordChange(popup, CPropertyRef::Plain(12));
+    if (CElement* popup = kind ? kind->GetCalendarPopup() : nullptr)
+      page.RecordChange(popup, CPropertyRef::Plain(kPropState));
   }
   return kRefreshAccepted;
 }

@@ -11,7 +11,7 @@ int32_t ApplyHs(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
   const int32_t p = ref.m_nProperty;
-  return IsPropertyInClass(p, 31) || p == 1 || p == 72 ? kRefreshAccepted : kRefreshRefused;
+  return IsPropertyInClass(p, 31) || p == kPropValue || p == kPropCollapsed ? kRefreshAccepted : kRefreshRefused;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ int32_t ApplyImage(IRefreshContext& page, CElement*& element, CPropertyRef& ref)
   (void)page;
   int32_t& p = ref.m_nProperty;
   ITrackedKind* kind = refresh::TrackedKindOf(element);
-  if ((p == 1 || p == 34) && kind && kind->IsAnimationOn()) p = -1;
+  if ((p == kPropValue || p == kPropImage) && kind && kind->IsAnimationOn()) p = -1;
   return kRefreshAccepted;
 }
 

@@ -9,8 +9,8 @@ int32_t ApplyInlineFrame(IRefreshContext& page, CElement*& element, CPropertyRef
   (void)page;
   (void)element;
   int32_t& p = ref.m_nProperty;
-  if (p == 38 || p == 1) {
-    p = 21;
+  if (p == kPropUrl || p == kPropValue) {
+    p = kPropDisplayedValue;
     return kRefreshAccepted;
   }
   return refresh::AcceptInClass(p, 15);

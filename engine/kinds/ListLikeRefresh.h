@@ -14,7 +14,7 @@ inline int32_t ApplyLooperRule(IRefreshContext& page, CElement*& element, CPrope
     return kRefreshAccepted;
   }
   if (IsPropertyInClass(p, 15)) return kRefreshAccepted;
-  if (p == 39) {
+  if (p == kPropTooltip) {
     page.RecordChange(element, CPropertyRef::Form2(-1));
     return kRefreshAccepted;
   }

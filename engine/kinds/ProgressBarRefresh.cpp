@@ -9,11 +9,11 @@ int32_t ApplyProgressBar(IRefreshContext& page, CElement*& element, CPropertyRef
   (void)page;
   (void)element;
   int32_t& p = ref.m_nProperty;
-  if (p == 1 || p == 64 || p == 65) {
+  if (p == kPropValue || p == kPropMinimum || p == kPropMaximum) {
     p = -1;
     return kRefreshAccepted;
   }
-  if (p == 39) return kRefreshAccepted;
+  if (p == kPropTooltip) return kRefreshAccepted;
   return refresh::AcceptInClass(p, 127);
 }
 

@@ -10,9 +10,9 @@ namespace {
 
 int32_t MoveRadioOptionToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   constexpr uint32_t kFormatCaptionRefresh = 7153;
-  int32_t moved = 1;
+  int32_t moved = kPropValue;
   if (ref.m_nProperty == kPropCaption || ref.m_nProperty == kPropHtmlCaption)
-    moved = page.GetFormat() >= kFormatCaptionRefresh ? -1 : 1;
+    moved = page.GetFormat() >= kFormatCaptionRefresh ? -1 : kPropValue;
   return refresh::MoveTo(element, ref, element->GetOwner(), ref.WithProperty(moved));
 }
 

@@ -8,7 +8,8 @@ namespace qz {
 
 inline int32_t ApplyRatingRule(IRefreshContext& /*page*/, CElement*& /*element*/, CPropertyRef& ref) {
   const int32_t p = ref.m_nProperty;
-  return IsPropertyInClass(p, 6) || refresh::IsOneOf(p, {1, 3, 96}) ? kRefreshAccepted : kRefreshRefused;
+  return IsPropertyInClass(p, 6) || refresh::IsOneOf(p, {kPropValue, kPropCaption, kPropHtmlCaption}) ? kRefreshAccepted
+                                                                                                      : kRefreshRefused;
 }
 
 }  // namespace qz

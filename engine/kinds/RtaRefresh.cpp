@@ -12,11 +12,11 @@ int32_t ApplyRta(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)element;
   int32_t& p = ref.m_nProperty;
   if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
-  if (p == 1 || p == 17) {
-    p = 96;
+  if (p == kPropValue || p == kPropTitle) {
+    p = kPropHtmlCaption;
     return kRefreshAccepted;
   }
-  return p == 3 || p == 96 ? kRefreshAccepted : kRefreshRefused;
+  return p == kPropCaption || p == kPropHtmlCaption ? kRefreshAccepted : kRefreshRefused;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace {
 
 int32_t MoveSiteMapPathElementToShown(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
-  return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Plain(21), kRefreshAcceptedHere);
+  return refresh::MoveTo(element, ref, element->GetOwner(), CPropertyRef::Plain(kPropDisplayedValue),
+                         kRefreshAcceptedHere);
 }
 
 }  // namespace

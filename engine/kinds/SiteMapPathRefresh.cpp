@@ -10,12 +10,12 @@ namespace {
 
 int32_t ApplySiteMapPath(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   int32_t& p = ref.m_nProperty;
-  if (IsPropertyInClass(p, 127) || p == 21) return kRefreshAccepted;
+  if (IsPropertyInClass(p, 127) || p == kPropDisplayedValue) return kRefreshAccepted;
   if (refresh::IsStateProperty(p)) {
-    page.RecordChange(element, CPropertyRef::Plain(18));
+    page.RecordChange(element, CPropertyRef::Plain(kPropVisible));
     return kRefreshAccepted;
   }
-  p = 21;
+  p = kPropDisplayedValue;
   return kRefreshAccepted;
 }
 

@@ -10,8 +10,8 @@ inline int32_t ApplySiteMapRule(IRefreshContext& page, CElement*& element, CProp
   int32_t& p = ref.m_nProperty;
   if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
   if (refresh::IsStateProperty(p)) {
-    page.RecordChange(element, CPropertyRef::Plain(18));
-    p = 21;
+    page.RecordChange(element, CPropertyRef::Plain(kPropVisible));
+    p = kPropDisplayedValue;
     return kRefreshAccepted;
   }
   return kRefreshRefused;

@@ -9,7 +9,7 @@ int32_t ApplySlider(IRefreshContext& page, CElement*& element, CPropertyRef& ref
   (void)page;
   (void)element;
   int32_t& p = ref.m_nProperty;
-  if (refresh::IsOneOf(p, {1, 64, 65, 89, 90})) {
+  if (refresh::IsOneOf(p, {kPropValue, kPropMinimum, kPropMaximum, kPropLowerValue, kPropUpperValue})) {
     p = -1;
     return kRefreshAccepted;
   }

@@ -11,10 +11,10 @@ namespace {
 int32_t ApplySocialNetwork(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   int32_t& p = ref.m_nProperty;
-  if (p != 1) return refresh::AcceptInClass(p, 6);
+  if (p != kPropValue) return refresh::AcceptInClass(p, 6);
   ITrackedKind* kind = refresh::TrackedKindOf(element);
   if (!kind || kind->GetSocialMode() != 3) return kRefreshRefused;
-  p = 21;
+  p = kPropDisplayedValue;
   return kRefreshAccepted;
 }
 

@@ -10,9 +10,9 @@ namespace {
 
 int32_t ApplyTabPane(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   const int32_t p = ref.m_nProperty;
-  if (refresh::IsOneOf(p, {3, 17, 39, 96})) return kRefreshAccepted;
-  if (refresh::IsOneOf(p, {12, 18, 116, 117})) {
-    if (CElement* enclosing = element->FindEnclosing(0)) page.RecordChange(enclosing, CPropertyRef::Plain(1));
+  if (refresh::IsOneOf(p, {kPropCaption, kPropTitle, kPropTooltip, kPropHtmlCaption})) return kRefreshAccepted;
+  if (refresh::IsOneOf(p, {kPropState, kPropVisible, kPropEnabled, kPropGreyed})) {
+    if (CElement* enclosing = element->FindEnclosing(0)) page.RecordChange(enclosing, CPropertyRef::Plain(kPropValue));
     return kRefreshAccepted;
   }
   return kRefreshRefused;

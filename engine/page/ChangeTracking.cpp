@@ -80,7 +80,7 @@ void CPageTracking::RecordPair(CElement* element, const CPropertyRef& ref) {
   const int32_t property = ref.m_nProperty;
   if (IsListLikeKind(element->GetTypeCode()) && !IsPropertyInClass(property, 15) && property != kPropCaption &&
       property != kPropTooltip) {
-    for (CElement* pager : m_page.PagersOf(element)) RecordChange(pager, CPropertyRef::Plain(1));
+    for (CElement* pager : m_page.PagersOf(element)) RecordChange(pager, CPropertyRef::Plain(kPropValue));
   }
 }
 
@@ -108,51 +108,66 @@ int32_t CPageTracking::ApplyKindRule(CElement*& element, CPropertyRef& ref) {
 int32_t CPageTracking::ApplyPropertyRule(CElement*& element, CPropertyRef& ref) {
   int32_t& p = ref.m_nProperty;
   const int32_t type = element->GetTypeCode();
-  if (p < -1 || p > 136) return kAccept;
-  if (refresh::IsOneOf(p, {-1, 1,  4,  5,  6,  10, 11, 18, 21,  27,  34,  39,  41,  42, 43,
-                           58, 64, 65, 66, 85, 86, 90, 96, 113, 115, 118, 122, 123, 131}) ||
-      refresh::InRange(p, 47, 54)) {
+  if (p < -1 || p >= kPropertyNumberCount) return kAccept;
+  // clang-format off
+  if (refresh::IsOneOf(p, {-1, kPropValue, kPropSecondText, kPropHeight, kPropWidth, kPropColour, kPropBackColour,
+                           kPropVisible, kPropDisplayedValue, kPropThirdText, kPropImage, kPropTooltip,
+                           kPropPositionX, kPropPositionY, kPropMouseCursor, kPropHint, kPropMinimum, kPropMaximum,
+                           kPropCalendarButton, kPropHtmlHeader, kPropHtmlFooter, kPropUpperValue, kPropHtmlCaption,
+                           kPropHtmlClass, kPropAlternativeText, kPropPlane, kPropBackImage, kPropGaugeColour,
+                           kPropTitleTooltip}) ||
+      refresh::InRange(p, kPropFontBold, kPropVerticalAlignment)) {
     return kAccept;
   }
+  // clang-format on
   switch (p) {
-    case 3:
-      if (element->AsImage()) p = 115;
+    case kPropCaption:
+      if (element->AsImage()) p = kPropAlternativeText;
       return kAccept;
-    case 8: case 32:
-      p = 21;
+    case kPropInputCurrency: case kPropStorageFormat:
+      p = kPropDisplayedValue;
       return kAccept;
-    case 12:
-      RecordChange(element, CPropertyRef::Plain(18));
+    case kPropState:
+      RecordChange(element, CPropertyRef::Plain(kPropVisible));
       return kAccept;
-    case 33:
+    case kPropGroups:
       element = &m_page;
       return kAccept;
-    case 38: return HasKindFlag(type, kKindLinkTarget) ? kAccept : kRefuse;
-    case 46:
-      for (int32_t part : {47, 48, 49, 50, 51, 10}) RecordChange(element, ref.WithProperty(part));
+    case kPropUrl: return HasKindFlag(type, kKindLinkTarget) ? kAccept : kRefuse;
+    case kPropFont:
+      for (int32_t part :
+           {kPropFontBold, kPropFontItalic, kPropFontName, kPropFontUnderlined, kPropFontSize, kPropColour}) {
+        RecordChange(element, ref.WithProperty(part));
+      }
       return kRefuse;
-    case 55: return HasKindFlag(type, kKindSelectable) ? kAccept : kRefuse;
-    case 63:
+    case kPropSelected: return HasKindFlag(type, kKindSelectable) ? kAccept : kRefuse;
+    case kPropContent:
       if (type != kTypeEdit) p = -1;
       return kAccept;
-    case 72: case 73: case 89:
-      p = 1;
+    case kPropCollapsed: case kPropDisplayKind: case kPropLowerValue:
+      p = kPropValue;
       return kAccept;
-    case 114:
+    case kPropImageMode:
       if (!element->AsImage()) return kRefuse;
-      p = 1;
+      p = kPropValue;
       return kAccept;
-    case 116: case 117:
-      p = 12;
+    case kPropEnabled: case kPropGreyed:
+      p = kPropState;
       return kAccept;
     default:
       break;
   }
-  if (refresh::IsOneOf(p, {22, 23, 24, 28, 37, 40, 56, 91, 92, 93, 94, 95, 98, 133, 134, 135, 136}) ||
-      refresh::InRange(p, 74, 81) || refresh::InRange(p, 107, 112)) {
+  // clang-format off
+  if (refresh::IsOneOf(p, {kPropSourceName, kPropBrowseItem, kPropDisplayItem, kPropFilterValue, kPropRowsPerPage,
+                           kPropSortable, kPropCompareOptions, kPropFirstDayOfWeek, kPropAppointmentsEditable,
+                           kPropOrganizerBit0, kPropOrganizerBit2, kPropNoTitleEditOnCreate, kPropFilterOperator,
+                           kPropTokenSeparator, kPropDuplicateTokens, kPropTokens, kPropTokensRemovable}) ||
+      refresh::InRange(p, kPropVertical, kPropFirstParameter) ||
+      refresh::InRange(p, kPropMapSetting, kPropCrosshairThickness)) {
     p = -1;
     return kAccept;
   }
+  // clang-format on
   return kRefuse;
 }
 

@@ -390,7 +390,7 @@ void CPage::SetGroupVisible(const char16_t* name, bool visible) {
   for (CElement* member : members) {
     if (CControl* control = member->AsControl()) {
       control->SetVisible(visible, false);
-      if (m_oTracking.RecordsChanges()) RecordChange(control, CPropertyRef::Plain(18));
+      if (m_oTracking.RecordsChanges()) RecordChange(control, CPropertyRef::Plain(kPropVisible));
     } else {
       try {
         member->SetPropertyByNumber(18, value, 0);

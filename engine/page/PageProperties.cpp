@@ -424,7 +424,7 @@ bool CPage::ReadBoundValues(const char16_t* name, CXError* error) {
     if (!control->ReadBoundValue(error)) return false;
     const char16_t* binding = control->GetBindingText();
     if (binding && *binding && m_oTracking.RecordsChanges() && !HasHostFlag4()) {
-      RecordChange(control, CPropertyRef::Plain(1));
+      RecordChange(control, CPropertyRef::Plain(kPropValue));
     }
   }
   return true;

@@ -101,7 +101,7 @@ inline bool IsOneOf(int32_t value, std::initializer_list<int32_t> list) {
 }
 inline bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 // The properties whose change a kind's rule turns into a state refresh.
-inline bool IsStateProperty(int32_t property) { return IsOneOf(property, {12, 116, 117}); }
+inline bool IsStateProperty(int32_t property) { return IsOneOf(property, {kPropState, kPropEnabled, kPropGreyed}); }
 
 ITrackedKind* TrackedKindOf(CElement* element);
 // The option word of a tracked kind (0 for other elements).

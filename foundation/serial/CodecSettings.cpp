@@ -1,6 +1,17 @@
 #include "foundation/serial/CodecSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/TextCodec.h"
 
 namespace qz {
 
@@ -23,6 +34,76 @@ bool CCodecSettings::GetDefaultScramblerKey(std::u16string* key) {
   if (!setting) return false;
   key->assign(setting->Text());
   return true;
+}
+
+namespace {
+
+// Wipes a buffer that held key bytes; the stores are not optimised away.
+template <typename T, size_t N>
+void Wipe(std::array<T, N>& buffer) {
+  volatile T* p = buffer.data();
+  for (size_t i = 0; i < N; ++i) p[i] = 0;
+}
+
+// The key in the file at `path`, when the file is the process user's own, private and
+// well formed.
+CCodecSettings::EConfigured ReadKeyFile(const char* path, std::shared_ptr<const CScramblerKeySetting>& key) {
+  using EConfigured = CCodecSettings::EConfigured;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return EConfigured::KeyFileUnreadable;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    ::close(fd);
+    return EConfigured::KeyFileUnreadable;
+  }
+  if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    ::close(fd);
+    return EConfigured::KeyFileNotPrivate;
+  }
+  // 39 characters take at most 4 bytes each in UTF-8; room for the line end and one
+  // byte more, which tells a longer file.
+  std::array<char, CScramblerKeySetting::kLength * 4 + 3> bytes{};
+  size_t size = 0;
+  while (size < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += size_t(got);
+  }
+  ::close(fd);
+  size_t end = size;
+  if (end > 0 && bytes[end - 1] == '\n') --end;
+  if (end > 0 && bytes[end - 1] == '\r') --end;
+  std::array<char16_t, CScramblerKeySetting::kLength + 1> text{};
+  const size_t length = size < bytes.size() ? platform::Utf16FromUtf8(bytes.data(), end, text.data(), text.size()) : 0;
+  const bool wellFormed = length == CScramblerKeySetting::kLength &&
+                          std::find(text.begin(), text.begin() + length, u'\uFFFD') == text.begin() + length;
+  if (wellFormed) key = CCodecSettings::MakeDefaultScramblerKey({text.data(), length});
+  Wipe(bytes);
+  Wipe(text);
+  return key ? EConfigured::Ok : EConfigured::KeyFileMalformed;
+}
+
+}  // namespace
+
+CCodecSettings::EConfigured CCodecSettings::Configure(const char* maxPlainSize, const char* keyFile) {
+  if (maxPlainSize && *maxPlainSize) {
+    uint32_t value = 0;
+    const char* end = maxPlainSize + std::strlen(maxPlainSize);
+    const auto [stop, error] = std::from_chars(maxPlainSize, end, value);
+    if (error == std::errc() && stop == end && value > 0) ModuleServices().foundation.maxPlainSize.store(value);
+  }
+  if (keyFile && *keyFile) {
+    std::shared_ptr<const CScramblerKeySetting> key;
+    const EConfigured read = ReadKeyFile(keyFile, key);
+    if (read != EConfigured::Ok) return read;
+    ModuleServices().foundation.defaultScramblerKey.store(std::move(key));
+  }
+  return EConfigured::Ok;
+}
+
+CCodecSettings::EConfigured CCodecSettings::ConfigureFromEnvironment() {
+  return Configure(std::getenv(kMaxPlainSizeVariable), std::getenv(kKeyFileVariable));
 }
 
 }  // namespace qz

@@ -1,6 +1,7 @@
 #pragma once
 // Module settings of the stream codec, supplied by the host through configuration and
-// kept in the module's services (foundation/core/ModuleServices.h):
+// kept in the module's services (foundation/core/ModuleServices.h). The module's first
+// attach reads them from its environment (Configure):
 // - the default scrambler key, a text of exactly 39 UTF-16 characters, used by a
 //   coded stream that is given no key of its own. No key is built into the module;
 //   while the setting is absent such a stream cannot be scrambled (CCodecError
@@ -48,6 +49,21 @@ class CCodecSettings {
   static uint32_t GetMaxPlainSize() {
     return ModuleServices().foundation.maxPlainSize.load(std::memory_order_relaxed);
   }
+
+  // The host's configuration of both settings:
+  // - QZ_STATE_PLAIN_MAX_BYTES: the largest plain size, a decimal number of bytes from 1
+  //   to 4294967295; an unreadable number leaves the setting as it is.
+  // - QZ_SCRAMBLER_KEY_FILE: the path of a file that holds the default scrambler key, its
+  //   39 characters in UTF-8, optionally followed by one line end. The key itself is
+  //   never taken from the environment. The file must be a regular file of the process's
+  //   own user that no one else may read or write (no group or other permission bits);
+  //   otherwise it is refused and the setting stays as it was.
+  // A variable that is absent or empty changes nothing.
+  enum class EConfigured { Ok, KeyFileUnreadable, KeyFileNotPrivate, KeyFileMalformed };
+  static constexpr const char* kMaxPlainSizeVariable = "QZ_STATE_PLAIN_MAX_BYTES";
+  static constexpr const char* kKeyFileVariable = "QZ_SCRAMBLER_KEY_FILE";
+  [[nodiscard]] static EConfigured Configure(const char* maxPlainSize, const char* keyFile);
+  [[nodiscard]] static EConfigured ConfigureFromEnvironment();
 };
 
 }  // namespace qz

@@ -1,7 +1,6 @@
 #include "foundation/serial/LzwCodec.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -60,9 +59,8 @@ inline uint32_t FollowingWord(uint32_t s, uint32_t k) { return (s + 1019 + k) & 
 // A decoder entry. Every entry's string (a prefix string plus the first byte of
 // the string after it) already stands in the output where it was decoded, so the
 // decoder keeps its place and length there and copies it in one go instead of
-// following prefix links; the bytes are the same.
-// The codes of single bytes (1 to 256) have entries too, of length 1, whose byte
-// comes from kSingleBytes instead of the output.
+// following prefix links; the bytes are the same. The codes of single bytes (1 to
+// 256) have none: their byte is the code less one.
 struct DecodeEntry {
   uint32_t offset;
   uint32_t length;
@@ -187,8 +185,6 @@ struct LzwWorkArea {
       // One more than the codes: a full dictionary writes its (unused) next entry
       // there rather than testing for room at every code.
       decoded = std::make_unique_for_overwrite<DecodeEntry[]>(kCodeCount + 1);
-      // The single bytes' entries never change: entries are added from code 258 on.
-      for (uint32_t code = 1; code <= 256; ++code) decoded[code] = DecodeEntry{0, 1};
     }
   }
   void ClearUsedSlots() {
@@ -643,29 +639,29 @@ struct DecodeRoom {
 // overwrite them, and a failed decoding clears them.
 constexpr size_t kShortCopy = 16;
 constexpr size_t kLongCopy = 2 * kShortCopy;
+// The room the common loop keeps after its position: any string up to kLongCopy
+// bytes, with its block's surplus, fits without a test of its own.
+constexpr size_t kRunMargin = 2 * kLongCopy;
 
-// Copies `take` bytes that end at or before `to` from `from` to `to` in blocks of
+// Copies `take` bytes that end at or before `to` (at `to` itself, where the byte
+// there is already the one the copy takes from it) from `from` to `to` in blocks of
 // kLongCopy bytes, with room for take rounded up to whole blocks at `to`. A block
-// is loaded whole before it is stored; the taken bytes of a later block are never
-// among those an earlier one stored, as the source ends where the target starts
-// at the latest. Most strings fit in one block: their length decides no branch.
+// is loaded whole before it is stored; a later block takes from an earlier one's
+// stores at most the byte at `to`, which it stored unchanged. Most strings fit in
+// one block: their length decides no branch.
 [[gnu::always_inline]] inline void CopyBlocks(uint8_t* to, const uint8_t* from, size_t take) {
+  // Two vector registers hold a block (an array would be stored on the stack too).
+  using Half = uint8_t __attribute__((vector_size(kShortCopy)));
   size_t done = 0;
   do {
-    uint8_t block[kLongCopy];
-    std::memcpy(block, from + done, kLongCopy);
-    std::memcpy(to + done, block, kLongCopy);
+    Half low, high;
+    std::memcpy(&low, from + done, kShortCopy);
+    std::memcpy(&high, from + done + kShortCopy, kShortCopy);
+    std::memcpy(to + done, &low, kShortCopy);
+    std::memcpy(to + done + kShortCopy, &high, kShortCopy);
     done += kLongCopy;
   } while (done < take);
 }
-
-// The bytes 0 to 255 in order, where single-byte codes copy from like entries do;
-// padded for a whole block read from the last byte.
-constexpr auto kSingleBytes = [] {
-  std::array<uint8_t, 256 + kLongCopy> bytes{};
-  for (size_t i = 0; i < 256; ++i) bytes[i] = uint8_t(i);
-  return bytes;
-}();
 
 // Copies `take` bytes that end at or before `to` from `from` to `to`, with `room`
 // bytes of room at `to`. Every block is loaded whole before it is stored, so the
@@ -704,10 +700,24 @@ inline uint64_t ReadLe64(const uint8_t* p) {
 // end. Bits above `count` are either zero or the very bits that the following
 // input bytes bring, so once the input is used up they are all zero.
 struct CodeReader {
+  const uint8_t* begin;  // the first code byte
   const uint8_t* p;
   const uint8_t* end;
   uint64_t bits = 0;
   uint32_t count = 0;
+
+  // The bits taken so far.
+  size_t BitPosition() const { return size_t(p - begin) * 8 - count; }
+  // Goes to the bit `bit` of the input (at most its whole length in bits).
+  void Seek(size_t bit) {
+    p = begin + bit / 8;
+    bits = 0;
+    count = 0;
+    if (bit % 8 != 0) {
+      bits = uint64_t(*p++ >> (bit % 8));
+      count = 8 - uint32_t(bit % 8);
+    }
+  }
 
   // Leaves at least 56 bits, or all that remain of the input.
   [[gnu::always_inline]] void Refill() {
@@ -743,74 +753,76 @@ struct DecodeState {
   uint32_t previousLength = 0;
 };
 
-constexpr uint32_t kNoCode = UINT32_MAX;
-
 // The common codes, decoded in a loop of their own with its state in registers:
-// while eight input bytes remain, each code is a string that stands, with the
-// surplus of its last block, inside `limit` bytes of output, or the code being
-// defined. Answers the first other code (taken from the input but not decoded),
-// or kNoCode once the input or the room runs short. Called after a dictionary's
-// first code only; the general step in DecodeCodes decodes the rest.
-[[gnu::noinline]] uint32_t DecodeRun(DecodeState& state, uint8_t* const area, const size_t limit,
-                                     DecodeEntry* const entries) {
-  const uint8_t* p = state.reader.p;
-  const uint8_t* const end = state.reader.end;
-  uint64_t bits = state.reader.bits;
-  uint32_t count = state.reader.count;
-  uint32_t width = state.width;
-  uint32_t next = state.next;
+// while eight input bytes remain and kRunMargin bytes of the `limit` remain after
+// the position, each turn decodes a single byte (one store) or an entry's string
+// (one block copy; a string longer than kLongCopy tests its own room). A reset, the
+// end code and a bad code leave the loop untaken, as does a long string without
+// room: the general step in DecodeCodes decodes them, and the codes near the end of
+// the input or of the room. Called after a dictionary's first code only.
+[[gnu::noinline]] void DecodeRun(DecodeState& state, uint8_t* const area, const size_t limit,
+                                 DecodeEntry* const entries) {
+  const size_t inputBytes = size_t(state.reader.end - state.reader.begin);
+  if (limit < kRunMargin || inputBytes < 8) return;
+  const size_t last = limit - kRunMargin;  // the last position with the whole margin after it
+  // Each code is read at its bit position from the eight bytes there, so that reading
+  // a code waits on no read before it: the position only adds the width.
+  const uint8_t* const codes = state.reader.begin;
+  const size_t lastBit = (inputBytes - 8) * 8 + 7;  // the last bit eight whole bytes hold from
+  size_t bit = state.reader.BitPosition();
+  size_t width = state.width;
+  uint32_t mask = (1u << width) - 1;
+  size_t next = state.next;
   size_t pos = state.pos;
-  size_t previousStart = state.previousStart;
-  uint32_t previousLength = state.previousLength;
-  uint32_t stopped = kNoCode;
+  // The entry the next code adds, whatever it is: the previous string plus the first
+  // byte of the next one. Written before that code is read, it is also the string of
+  // the code being defined (code == next); a full dictionary writes it to the spare slot.
+  entries[next] = DecodeEntry{uint32_t(state.previousStart), state.previousLength + 1};
 
-  while (pos < limit && end - p >= 8) {
-    bits |= ReadLe64(p) << count;
-    p += (63 - count) >> 3;
-    count |= 56;
-    const uint32_t code = uint32_t(bits) & ((1u << width) - 1);
-    bits >>= width;
-    count -= width;
-    const size_t room = limit - pos;
+  while (pos <= last && bit <= lastBit) {
+    const uint32_t code = uint32_t(ReadLe64(codes + bit / 8) >> (bit % 8)) & mask;
     uint32_t length;
-    if (code < next && code != kResetCode && code != kEndCode) [[likely]] {
+    if (code - 1 < 256) {
+      area[pos] = uint8_t(code - 1);
+      length = 1;
+    } else if (code - kFirstEntryCode <= next - kFirstEntryCode) {
       const DecodeEntry entry = entries[code];
+      const uint8_t* const from = area + entry.offset;
+      uint8_t* const to = area + pos;
       length = entry.length;
-      if (length + kLongCopy > room) [[unlikely]] {
-        stopped = code;
-        break;
+      // The code being defined ends with its own first byte, which its copy takes
+      // from here.
+      if (code == next) [[unlikely]]
+        *to = *from;
+      CopyBlocks(to, from, kLongCopy);
+      if (length > kLongCopy) [[unlikely]] {
+        // The first block stays within the margin: without room for the rest, the
+        // general step decodes the code again.
+        if (length + kLongCopy > limit - pos) break;
+        CopyBlocks(to + kLongCopy, from + kLongCopy, length - kLongCopy);
       }
-      const uint8_t* const from = code <= 256 ? kSingleBytes.data() + (code - 1) : area + entry.offset;
-      CopyBlocks(area + pos, from, length);
-    } else if (code == next && previousLength + 1 + kLongCopy <= room) {
-      // The code being defined: the previous string, which ends at pos, then its
-      // first byte.
-      length = previousLength + 1;
-      CopyBlocks(area + pos, area + previousStart, previousLength);
-      area[pos + previousLength] = area[previousStart];
     } else {
-      stopped = code;
-      break;
+      break;  // a reset, the end code or a code beyond the next one
     }
-    // The new entry is the previous string plus the first byte of this one. A
-    // full dictionary adds none: its next entry lands in the spare slot.
-    entries[next] = DecodeEntry{uint32_t(previousStart), previousLength + 1};
-    next += next < kCodeCount ? 1 : 0;
-    if (next >= (1u << width) && width < kMaxWidth) ++width;
-    previousStart = pos;
-    previousLength = length;
+    bit += width;
+    if (++next > mask) [[unlikely]] {
+      if (width < kMaxWidth) {
+        ++width;
+        mask = (1u << width) - 1;
+      } else {
+        next = kCodeCount;  // full: no entry is added
+      }
+    }
+    entries[next] = DecodeEntry{uint32_t(pos), length + 1};
     pos += length;
   }
 
-  state.reader.p = p;
-  state.reader.bits = bits;
-  state.reader.count = count;
-  state.width = width;
-  state.next = next;
+  state.reader.Seek(bit);
+  state.width = uint32_t(width);
+  state.next = uint32_t(next);
   state.pos = pos;
-  state.previousStart = previousStart;
-  state.previousLength = previousLength;
-  return stopped;
+  state.previousStart = entries[next].offset;
+  state.previousLength = entries[next].length - 1;
 }
 
 // A damaged stream leaves no half-decoded bytes behind in a fixed output (a
@@ -853,21 +865,18 @@ int64_t CLzwCodec::DecodeCodes(uint32_t plainLength, size_t codedEnd) {
   uint8_t* out = room.out;
   size_t capacity = room.capacity;
 
-  DecodeState state{CodeReader{m_input + kLzwCodedHeaderSize, m_input + codedEnd}};
+  const uint8_t* const codes = m_input + kLzwCodedHeaderSize;
+  DecodeState state{CodeReader{codes, codes, m_input + codedEnd}};
   CodeReader& reader = state.reader;
 
   // Each turn decodes one code here, after the run of common codes before it.
   while (state.pos < n) {
-    uint32_t code = kNoCode;
-    if (state.previousLength != 0 && reader.end - reader.p >= 8) {
-      code = DecodeRun(state, out, std::min(n, capacity), entries);
-      if (state.pos >= n) break;
+    if (state.previousLength != 0) {
+      DecodeRun(state, out, std::min(n, capacity), entries);  // stops short of n
     }
-    if (code == kNoCode) {
-      reader.Refill();
-      if (reader.count == 0) break;  // the input is exhausted: the end code
-      code = reader.Take(state.width);
-    }
+    reader.Refill();
+    if (reader.count == 0) break;  // the input is exhausted: the end code
+    const uint32_t code = reader.Take(state.width);
     const size_t pos = state.pos;
 
     if (code == kEndCode) break;

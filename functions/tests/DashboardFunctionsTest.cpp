@@ -160,23 +160,24 @@ TEST_F(DashboardFunctionsTest, SizesAndCellsAndThePlaceOfAWidget) {
     int32_t a, b, mode;
     int32_t error;
     const char* text;
+    int32_t cells;  // B's outer rectangle, in cells from A's left edge to its right edge
   } cases[] = {
       // B two cells wide at column 1 of 3: A stays, nothing met.
-      {304, 2, 1, 0, 0, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
-      // 500 x 100 pixels: 1 + ceil((500 - 150) / 160) = 4 columns, one row, clipped to
-      // the two columns left, reported as a corrected size.
-      {304, 500, 100, 1, errors::kErrWidgetSizeCorrected, "A,0,0,1,1,0,1.B,1,0,2,1,0,1"},
+      {304, 2, 1, 0, 0, "A,0,0,1,1,0,1.B,1,0,2,1,0,1", 3},
+      // 500 x 100 pixels: 1 + ceil((500 - 150) / 160) = 4 columns, one row. B keeps
+      // its spans; its rectangles stop at the last of the two columns left.
+      {304, 500, 100, 1, 0, "A,0,0,1,1,0,1.B,1,0,4,1,0,1", 3},
       // A span of 0 is raised to 1 and reported.
-      {304, 0, 2, 0, errors::kErrWidgetSizeCorrected, "A,0,0,1,1,0,1.B,1,0,1,2,0,1"},
+      {304, 0, 2, 0, errors::kErrWidgetSizeCorrected, "A,0,0,1,1,0,1.B,1,0,1,2,0,1", 2},
       // B onto A's cell: A moves aside to the first free place (B still counts where
       // it stood).
-      {305, 1, 1, 0, 0, "A,2,0,1,1,0,1.B,0,0,1,1,0,1"},
+      {305, 1, 1, 0, 0, "A,2,0,1,1,0,1.B,0,0,1,1,0,1", -1},
       // The same with mode bit 1: A stays under B.
-      {305, 1, 1, 2, 0, "A,0,0,1,1,0,1.B,0,0,1,1,0,1"},
+      {305, 1, 1, 2, 0, "A,0,0,1,1,0,1.B,0,0,1,1,0,1", 1},
       // A column beyond the grid becomes the last that fits, reported.
-      {305, 9, 2, 0, errors::kErrWidgetColumnCorrected, "A,0,0,1,1,0,1.B,2,1,1,1,0,1"},
+      {305, 9, 2, 0, errors::kErrWidgetColumnCorrected, "A,0,0,1,1,0,1.B,2,1,1,1,0,1", 3},
       // Pixels: (330, 170) is column 2, row 1.
-      {305, 330, 170, 1, 0, "A,0,0,1,1,0,1.B,2,1,1,1,0,1"},
+      {305, 330, 170, 1, 0, "A,0,0,1,1,0,1.B,2,1,1,1,0,1", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.a) + "," + std::to_string(c.b));
@@ -187,6 +188,11 @@ TEST_F(DashboardFunctionsTest, SizesAndCellsAndThePlaceOfAWidget) {
     Run(c.number, 4, CArgs().Element(board).Int(2).Int(c.a).Int(c.b).Int(c.mode));
     EXPECT_EQ(ErrorId(), c.error) << ErrorText();
     EXPECT_EQ(platform::Utf16ToUtf8(board->Widgets().BuildArrangementText().c_str()), c.text);
+    const RECT& a = board->Widgets()[0].m_oPlacement.outer;
+    const RECT& b = board->Widgets()[1].m_oPlacement.outer;
+    if (c.cells > 0) {
+      EXPECT_EQ(b.right - a.left, c.cells * (a.right - a.left));
+    }
   }
   // 335: column and row from 1, or the outer rectangle's corner in pixels.
   Run(305, 3, CArgs().Element(m_board).Int(2).Int(3).Int(1));

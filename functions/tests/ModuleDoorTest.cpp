@@ -1,8 +1,12 @@
 // The module's door as the host sees it: libqz240page.so loaded by file name, driven
 // through its exports, attached with the recording stand-in host.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +17,7 @@
 #include "engine/host/PageComponent.h"
 #include "engine/host/PageEngineProxy.h"
 #include "engine/PageExports.h"
+#include "foundation/serial/CodecSettings.h"
 #include "functions/ComponentDescriptor.h"
 #include "platform/Module.h"
 #include "standins/host/StandInHost.h"
@@ -152,6 +157,34 @@ TEST_F(LoadedModule, LastTerminationTearsDownAFramePresent) {
   Host().Reset();
   ASSERT_EQ(Attach(8), 1);
   EXPECT_EQ(Host().ServiceSubCodes(), kSubCodesLevel8);
+}
+
+// The first attach reads the default scrambler key from the file the host's
+// configuration names, and fails when that file is missing or others may read it.
+TEST_F(LoadedModule, FirstAttachTakesTheKeyFileOnlyWhenItIsPrivate) {
+  char folder[] = "/tmp/qz-key-file-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/key";
+  std::ofstream(path) << "La clé de trente-neuf caractères à lire\n";
+  const char* variable = CCodecSettings::kKeyFileVariable;
+  ASSERT_EQ(::setenv(variable, path.c_str(), 1), 0);
+  const struct {
+    mode_t mode;
+    int attached;
+  } cases[] = {{0600, 1}, {0644, 0}, {0640, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(Attach(8), c.attached);
+    EXPECT_EQ(HasManager(), c.attached == 1);
+    EXPECT_EQ(Detach(), 1);
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(Attach(8), 0);  // missing
+  EXPECT_EQ(Detach(), 1);
+  ::unsetenv(variable);
+  ::rmdir(folder);
+  EXPECT_EQ(Attach(8), 1);  // no key file configured: no key, and the attach goes on
 }
 
 TEST_F(LoadedModule, RuntimeTypesResolveInOrderWhenTheRuntimeLevelAsks) {

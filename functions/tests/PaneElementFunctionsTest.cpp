@@ -251,29 +251,56 @@ TEST_F(PaneElementFunctionsTest, TheCurrentRowOfTheTableWhoseCodeRuns) {
   facade->Release();
 }
 
-// Function 342 without a control writes the value of the control whose code runs into
-// its bound variable; without one running, nothing is written.
+// Function 342 without a control stores the value of the control whose code runs into
+// that control's bound variable: the store goes through the accessor that bound its
+// variable, with the control as the owner whose value the host reads. A page running
+// its code, or no code running, stores nothing.
 TEST_F(PaneElementFunctionsTest, WritingTheValueWithoutAControlTakesTheControlWhoseCodeRuns) {
   auto define = platform::GetModuleFunction<void (*)(const char16_t*)>(testing::StandInHost().Handle(),
                                                                         "HostStub_DefineVariable");
   ASSERT_NE(define, nullptr);
-  define(u"gsName");
-  CValue binding;
-  RequireRefOk(binding.SetText(u":gsName"));
-  m_first->SetPropertyByNumber(kPropBinding, binding, 0);
-  const auto stores = [] { return testing::StandInHost().CallsNamed("Binding.StoreVariable").size(); };
-  const size_t before = stores();
-  Call(342, 1, {});
-  EXPECT_EQ(stores(), before);
-  for (CElement* owner : {static_cast<CElement*>(m_page), static_cast<CElement*>(m_first)}) {
-    CElementFacade* facade = owner->GetFacade();
+  const struct {
+    CControl* control;
+    const char16_t* binding;
+    const char* variable;
+  } bound[] = {{m_first, u":gsName", "gsName"}, {m_second, u":gsTown", "gsTown"}};
+  for (const auto& b : bound) {
+    define(b.binding + 1);
+    CValue binding;
+    RequireRefOk(binding.SetText(b.binding));
+    b.control->SetPropertyByNumber(kPropBinding, binding, 0);
+  }
+  // The variable each accessor bound.
+  const auto variableOf = [](intptr_t accessor) {
+    for (const HostStubCall& call : testing::StandInHost().CallsNamed("Binding.BindVariable")) {
+      if (call.anArgs[0] == accessor) return std::string(call.szText);
+    }
+    return std::string("(none)");
+  };
+  const auto stores = [] { return testing::StandInHost().CallsNamed("Binding.StoreVariable"); };
+  for (CElement* owner : {static_cast<CElement*>(nullptr), static_cast<CElement*>(m_page)}) {
+    const size_t before = stores().size();
+    CElementFacade* facade = owner ? owner->GetFacade() : nullptr;
+    m_vm.SetCodeOwner(facade);
+    Call(342, 1, {});
+    m_vm.SetCodeOwner(nullptr);
+    if (facade) facade->Release();
+    EXPECT_EQ(stores().size(), before) << (owner ? "a page" : "no code");
+  }
+  for (const auto& b : {bound[1], bound[0]}) {
+    SCOPED_TRACE(b.variable);
+    const size_t before = stores().size();
+    CElementFacade* facade = b.control->GetFacade();
     m_vm.SetCodeOwner(facade);
     Call(342, 1, {});
     m_vm.SetCodeOwner(nullptr);
     facade->Release();
+    EXPECT_EQ(ErrorId(), 0);
+    const auto after = stores();
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(variableOf(after.back().anArgs[0]), b.variable);
+    EXPECT_EQ(after.back().anArgs[1], reinterpret_cast<intptr_t>(b.control->GetElementObject()));
   }
-  EXPECT_EQ(ErrorId(), 0);
-  EXPECT_EQ(stores(), before + 1);
 }
 
 // Functions 34, 312 and 313 without a control take the control whose code runs.

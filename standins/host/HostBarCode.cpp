@@ -1,18 +1,29 @@
 // Stand-in of the host's bar-code service "CodeBarre" and the control surface of the
 // drawing services (the bar-code service and the XML manager). The bar-code service
-// records every call as one text line and answers what the test set; its drawing
-// paints black bars over the rectangle last set.
+// records every call as one text line. It encodes the value as the symbol of the
+// parameters' kind word with libzint and draws that symbol, in the parameters' colours,
+// centred in the rectangle last set, at the largest whole number of pixels per module
+// that fits (a scanner reads it back). A test may force the answer of any operation;
+// a forced encoding encodes nothing.
+#include <zint.h>
+
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "drawing/painters/BarCodeService.h"
+#include "drawing/painters/PaintedControls.h"
+#include "drawing/painters/PaintService.h"
+#include "foundation/values/Value.h"
 #include "platform/Export.h"
 #include "standins/host/HostDrawingServicesStub.h"
-#include "standins/host/HostPainter.h"
 #include "standins/host/HostRecord.h"
 #include "standins/host/NamedAnswers.h"
 #include "standins/host/StandinText.h"
@@ -48,7 +59,71 @@ void BarLog(const char* format, ...) {
   s.log.emplace_back(line);
 }
 
-int32_t BarCodeAnswer(const char* operation) { return static_cast<int32_t>(BarCode().answers.Get(operation, 0)); }
+// The answer a test forced for the operation: true with it in `answer`.
+bool Forced(const char* operation, int32_t& answer) {
+  const intptr_t forced = BarCode().answers.Get(operation, INTPTR_MIN);
+  if (forced == INTPTR_MIN) return false;
+  answer = static_cast<int32_t>(forced);
+  return true;
+}
+
+// The bar-code types of the kind word and the symbologies that draw them.
+struct CSymbologyRow {
+  int32_t nKind;
+  int nSymbology;
+};
+constexpr int32_t kKindEan13 = 1;
+constexpr int32_t kKindEan8 = 2;
+constexpr CSymbologyRow kSymbologies[] = {
+    {kKindEan13, BARCODE_EANX},  // up to 12 digits, or 13 with a check digit that must be right
+    {kKindEan8, BARCODE_EANX},   // 7 digits, or 8 with a check digit that must be right
+    {3, BARCODE_UPCA},           // UPC-A
+    {4, BARCODE_UPCE},           // UPC-E
+    {5, BARCODE_CODE39},         // Code 39
+    {6, BARCODE_CODE128},        // Code 128
+    {7, BARCODE_C25INTER},       // interleaved 2 of 5
+    {8, BARCODE_CODABAR},        // Codabar
+    {9, BARCODE_CODE93},         // Code 93
+    {10, BARCODE_QRCODE},        // QR Code
+    {11, BARCODE_DATAMATRIX},    // Data Matrix
+    {12, BARCODE_PDF417},        // PDF417
+    {13, BARCODE_AZTEC},         // Aztec
+};
+
+int SymbologyOfKind(int32_t kind) {
+  for (const CSymbologyRow& row : kSymbologies) {
+    if (row.nKind == kind) return row.nSymbology;
+  }
+  return 0;
+}
+
+std::u16string Wide(const char* ascii) {
+  std::u16string out;
+  for (; ascii && *ascii; ++ascii) out.push_back(static_cast<unsigned char>(*ascii));
+  return out;
+}
+
+// The text to encode: the value when it is a text, else the parameters' text (the
+// control keeps its value there as a text).
+std::string TextToEncode(IBarCodeParameters* parameters, const CValue* value) {
+  if (value && value->GetTypeCode() == kTypeWideText) {
+    const char16_t* text = nullptr;
+    std::memcpy(&text, value->m_oData.m_abyPayload, sizeof text);
+    return Utf8(text);
+  }
+  return parameters ? Utf8(parameters->GetCodeText()) : std::string();
+}
+
+struct CSymbolDeleter {
+  void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+};
+using CSymbolPtr = std::unique_ptr<zint_symbol, CSymbolDeleter>;
+
+// A solid fill of the surface in a 0x00BBGGRR colour.
+void Fill(IPaintSurface* surface, uint32_t colour, int32_t x, int32_t y, int32_t width, int32_t height) {
+  CBrushSpec brush(colour);
+  surface->FillRect(&brush, 0, x, y, width, height);
+}
 
 class StubBarCodeService final : public IHostBarCodeService {
  public:
@@ -61,50 +136,160 @@ class StubBarCodeService final : public IHostBarCodeService {
   int32_t Encode(IBarCodeParameters* parameters, const CValue* value, intptr_t contextWord) override {
     BarLog("Encode %s %s %ld", parameters ? "parameters" : "null", value ? "value" : "null",
            static_cast<long>(contextWord));
-    return BarCodeAnswer("Encode");
+    m_symbol.reset();
+    int32_t answer = 0;
+    if (Forced("Encode", answer)) {
+      m_message = TestMessage();
+      return answer;
+    }
+    const int32_t kind = parameters ? parameters->GetKind() : 0;
+    int symbology = SymbologyOfKind(kind);
+    if (!symbology) {
+      m_message = u"The bar-code type " + Wide(std::to_string(kind).c_str()) + u" is not one this service draws";
+      return 1;
+    }
+    CSymbolPtr symbol(ZBarcode_Create());
+    if (!symbol) {
+      m_message = u"Out of memory";
+      return 1;
+    }
+    std::string text = TextToEncode(parameters, value);
+    if (kind == kKindEan13 && text.size() < 12) {
+      text.insert(0, 12 - text.size(), '0');  // a shorter article number is an EAN-13 all the same
+    } else if (kind == kKindEan8) {
+      if (text.size() > 8) {
+        m_message = u"An EAN-8 holds 7 digits and its check digit";
+        return 1;
+      }
+      if (text.size() == 8) symbology = BARCODE_EANX_CHK;  // the check digit given is checked
+    }
+    symbol->symbology = symbology;
+    symbol->input_mode = UNICODE_MODE;
+    symbol->output_options |= BARCODE_QUIET_ZONES;
+    symbol->scale = 0.5f;  // one pixel per module: the natural size
+    const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()),
+                                        static_cast<int>(text.size()));
+    if (encoded >= ZINT_ERROR || ZBarcode_Buffer(symbol.get(), 0) >= ZINT_ERROR) {
+      m_message = Wide(symbol->errtxt);
+      return 1;
+    }
+    m_naturalWidth = symbol->bitmap_width;
+    m_naturalHeight = symbol->bitmap_height;
+    m_symbol = std::move(symbol);
+    m_message.clear();
+    return 0;
   }
   int32_t Check(IBarCodeParameters* parameters) override {
     BarLog("Check %s", parameters ? "parameters" : "null");
-    return BarCodeAnswer("Check");
+    if (parameters) {
+      m_barColour = parameters->GetBarColour();
+      m_backgroundColour = parameters->GetBackgroundColour();
+    }
+    int32_t answer = 0;
+    if (Forced("Check", answer)) return answer;
+    return m_symbol ? 1 : 0;  // an encoded symbol has a natural size to respect
   }
   const char16_t* GetMessageText() override {
     BarLog("GetMessageText");
-    BarCodeState& s = BarCode();
-    std::lock_guard<std::mutex> guard(s.lock);
-    m_message = s.message;
     return m_message.c_str();
   }
   int32_t GetNaturalSize(int32_t* width, int32_t* height) override {
     BarLog("GetNaturalSize");
-    if (width) *width = static_cast<int32_t>(BarCode().answers.Get("NaturalWidth", 0));
-    if (height) *height = static_cast<int32_t>(BarCode().answers.Get("NaturalHeight", 0));
-    return BarCodeAnswer("GetNaturalSize");
+    int32_t answer = 0;
+    if (Forced("GetNaturalSize", answer)) {
+      if (width) *width = static_cast<int32_t>(BarCode().answers.Get("NaturalWidth", 0));
+      if (height) *height = static_cast<int32_t>(BarCode().answers.Get("NaturalHeight", 0));
+      return answer;
+    }
+    if (!m_symbol) return 1;
+    if (width) *width = m_naturalWidth;
+    if (height) *height = m_naturalHeight;
+    return 0;
   }
   int32_t SetRectangle(const RECT* box) override {
     BarLog("SetRectangle %d,%d,%d,%d", box ? box->left : 0, box ? box->top : 0, box ? box->right : 0,
            box ? box->bottom : 0);
     if (box) m_box = *box;
-    return BarCodeAnswer("SetRectangle");
+    int32_t answer = 0;
+    return Forced("SetRectangle", answer) ? answer : 0;
   }
   int32_t Draw(IPaintSurface* surface, int32_t zero) override {
     BarLog("Draw %s %d", surface ? "surface" : "null", zero);
-    const int32_t answer = BarCodeAnswer("Draw");
-    if (answer == 0) PaintBars(surface, m_box);
-    return answer;
+    int32_t answer = 0;
+    if (Forced("Draw", answer)) return answer;
+    if (!surface || !m_symbol) return 1;
+    return DrawSymbol(surface) ? 0 : 1;
   }
   int32_t SetOptionA(int32_t value) override {
     BarLog("SetOptionA %d", value);
-    return BarCodeAnswer("SetOptionA");
+    int32_t answer = 0;
+    return Forced("SetOptionA", answer) ? answer : 0;
   }
   int32_t SetOptionB(int32_t value) override {
     BarLog("SetOptionB %d", value);
-    return BarCodeAnswer("SetOptionB");
+    int32_t answer = 0;
+    return Forced("SetOptionB", answer) ? answer : 0;
   }
 
  private:
   ~StubBarCodeService() = default;
+
+  static std::u16string TestMessage() {
+    BarCodeState& s = BarCode();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.message;
+  }
+
+  // The box filled with the background, then the symbol's dark pixels in the bar
+  // colour: runs of a row, rows that repeat the one above joined into one rectangle.
+  bool DrawSymbol(IPaintSurface* surface) {
+    const int32_t boxWidth = m_box.right - m_box.left;
+    const int32_t boxHeight = m_box.bottom - m_box.top;
+    if (boxWidth <= 0 || boxHeight <= 0 || m_naturalWidth <= 0 || m_naturalHeight <= 0) return false;
+    const int32_t scale = std::max(1, std::min(boxWidth / m_naturalWidth, boxHeight / m_naturalHeight));
+    m_symbol->scale = 0.5f * static_cast<float>(scale);
+    if (ZBarcode_Buffer(m_symbol.get(), 0) >= ZINT_ERROR) return false;
+    const int32_t width = m_symbol->bitmap_width;
+    const int32_t height = m_symbol->bitmap_height;
+    const unsigned char* bitmap = m_symbol->bitmap;
+    const int32_t left = m_box.left + (boxWidth - width) / 2;
+    const int32_t top = m_box.top + (boxHeight - height) / 2;
+    Fill(surface, m_backgroundColour, m_box.left, m_box.top, boxWidth, boxHeight);
+    std::vector<std::pair<int32_t, int32_t>> runs, above;
+    int32_t firstRow = 0;
+    auto flush = [&](int32_t endRow) {
+      for (const auto& [x, end] : above)
+        Fill(surface, m_barColour, left + x, top + firstRow, end - x, endRow - firstRow);
+    };
+    for (int32_t y = 0; y < height; ++y) {
+      runs.clear();
+      const unsigned char* row = bitmap + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+      for (int32_t x = 0; x < width;) {
+        if (row[3 * x] >= 128) {
+          ++x;
+          continue;
+        }
+        const int32_t start = x;
+        while (x < width && row[3 * x] < 128) ++x;
+        runs.emplace_back(start, x);
+      }
+      if (y == 0 || runs != above) {
+        if (y > 0) flush(y);
+        above.swap(runs);
+        firstRow = y;
+      }
+    }
+    flush(height);
+    return true;
+  }
+
   std::u16string m_message;
   RECT m_box{0, 0, 0, 0};
+  CSymbolPtr m_symbol;
+  int32_t m_naturalWidth = 0;
+  int32_t m_naturalHeight = 0;
+  uint32_t m_barColour = 0;
+  uint32_t m_backgroundColour = 0xFFFFFF;
 };
 
 }  // namespace

@@ -9,8 +9,10 @@
 //   void   HostDrawing_SetXmlManagerAvailable(int on);
 //   void   HostDrawing_SetBarCodeAnswer(const char* op, int32_t answer);
 //          op: Encode, Check, GetNaturalSize, SetRectangle, Draw, SetOptionA, SetOptionB
-//          (default 0), NaturalWidth, NaturalHeight (the size GetNaturalSize gives)
-//   void   HostDrawing_SetBarCodeMessage(const char* ascii);   GetMessageText's text
+//          (forced: the operation answers it without its own work), NaturalWidth,
+//          NaturalHeight (the size a forced GetNaturalSize gives)
+//   void   HostDrawing_SetBarCodeMessage(const char* ascii);   the message of a forced
+//                                                              Encode
 //   size_t HostDrawing_GetBarCodeLogCount(void);
 //   int    HostDrawing_GetBarCodeLogLine(size_t i, char* out, size_t capacity);
 //   size_t HostDrawing_GetLiveObjects(void);   bar-code services, XML managers, documents
@@ -19,7 +21,11 @@
 // Bar-code log lines: GetService | Encode parameters|null value|null <context word> |
 //   Check parameters|null | GetMessageText | GetNaturalSize | SetRectangle l,t,r,b |
 //   Draw surface|null 0 | SetOptionA n | SetOptionB n | Release
-// A successful Draw paints black bars two pixels wide over the rectangle last set.
+// Encode draws nothing yet: it makes the symbol of the kind word (1 EAN-13, 2 EAN-8,
+// 3 UPC-A, 4 UPC-E, 5 Code 39, 6 Code 128, 7 interleaved 2 of 5, 8 Codabar, 9 Code 93,
+// 10 QR Code, 11 Data Matrix, 12 PDF417, 13 Aztec) with libzint, answering 1 with the
+// library's message when it cannot; Draw paints it centred in the rectangle last set.
+// A forced answer (SetBarCodeAnswer) replaces the operation's own work.
 #include <stddef.h>
 #include <stdint.h>
 

@@ -43,6 +43,9 @@
 //   void   HostSettings_Reset(void);                    the store emptied
 //   void   HostSettings_SetAnswer(const char* op, intptr_t answer);   Write (0: refused)
 //   int32_t HostSettings_GetLifetime(const char* key);  the lifetime kept, -1 when none
+//   void   HostSettings_SetThreadScope(const void* scope);  whose keys the thread's calls
+//          read and write (a visitor's session; null: the process's own)
+//   void   HostSettings_ForgetScope(const void* scope);   the keys of a scope forgotten
 //   size_t HostStub_GetLiveContexts(void);              child code contexts alive
 //
 // Recorded calls (HostStub.h's record): "Chart.<operation>" (engines, gateways and the
@@ -140,6 +143,23 @@ class HostKitClient : private CStubBinder {
   void (*m_settingsAnswer)(const char*, intptr_t) = nullptr;
   int32_t (*m_settingsLifetime)(const char*) = nullptr;
   size_t (*m_contexts)() = nullptr;
+};
+
+// The setting store's scopes, for a host that serves several visitors: each thread's
+// calls reach the keys of the visitor it serves.
+class HostSettingScopeClient : private CStubBinder {
+ public:
+  explicit HostSettingScopeClient(platform::ModuleHandle module) : CStubBinder(module) {
+    Bind(m_setScope, "HostSettings_SetThreadScope");
+    Bind(m_forget, "HostSettings_ForgetScope");
+  }
+  bool IsLoaded() const { return m_module && m_bound; }
+  void SetThreadScope(const void* scope) const { m_setScope(scope); }
+  void Forget(const void* scope) const { m_forget(scope); }
+
+ private:
+  void (*m_setScope)(const void*) = nullptr;
+  void (*m_forget)(const void*) = nullptr;
 };
 
 }  // namespace qz::standin

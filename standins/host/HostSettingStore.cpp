@@ -1,8 +1,10 @@
 // Stand-in of the host's per-user setting store (the execution object's service kind
-// 9): texts kept in memory under their keys for the whole process, as the stand-in
-// host keeps its other stores, so that a text written for one page or request is read
-// back by the next. A lifetime of 0x80000000 with an empty text forgets the key. Every
-// call is recorded ("Settings.<operation>").
+// 9): texts kept in memory under their keys, so that a text written for one page or
+// request is read back by the next. The keys are the user's: a host serving visitors
+// names, for each thread, whose call it serves (HostSettings_SetThreadScope: a visitor's
+// session), and each scope keeps keys of its own; calls outside any scope share the
+// process's. A lifetime of 0x80000000 with an empty text forgets the key. Every call is
+// recorded ("Settings.<operation>").
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +21,9 @@ namespace {
 
 constexpr int32_t kForgetLifetime = static_cast<int32_t>(0x80000000u);
 
+// The user whose calls this thread serves (null: the process's own keys).
+thread_local const void* t_scope = nullptr;
+
 struct SettingEntry {
   std::u16string text;
   std::string narrow;
@@ -29,48 +34,66 @@ class StubSettingStore final : public IHostSettingStore {
  public:
   int32_t Read(const char16_t* key, const char16_t** text, const char** narrow) override {
     RecordHostCall("Settings.Read", {}, Utf8(key).c_str());
-    std::lock_guard<std::mutex> guard(m_lock);
-    auto found = m_entries.find(key ? key : u"");
-    // The answers stay valid until the next call (of any thread: tests call one at a time).
-    m_text = found == m_entries.end() ? std::u16string() : found->second.text;
-    m_narrow = found == m_entries.end() ? std::string() : found->second.narrow;
-    if (text) *text = m_text.c_str();
-    if (narrow) *narrow = m_narrow.c_str();
-    return found != m_entries.end();
+    // The answers stay valid until the thread's next call.
+    thread_local std::u16string answerText;
+    thread_local std::string answerNarrow;
+    bool kept = false;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      const SettingEntry* found = Find(key ? key : u"");
+      kept = found != nullptr;
+      answerText = kept ? found->text : std::u16string();
+      answerNarrow = kept ? found->narrow : std::string();
+    }
+    if (text) *text = answerText.c_str();
+    if (narrow) *narrow = answerNarrow.c_str();
+    return kept;
   }
   int32_t Write(const char16_t* key, const char16_t* text, int32_t lifetime, int32_t zero1, int32_t zero2,
                 int32_t zero3, int32_t zero4) override {
     RecordHostCall("Settings.Write", {lifetime, zero1 | zero2 | zero3 | zero4}, (Utf8(key) + "=" + Utf8(text)).c_str());
     if (!m_answers.Get("Write", 1)) return 0;
-    std::lock_guard<std::mutex> guard(m_lock);
     const std::u16string name = key ? key : u"";
     const std::u16string value = text ? text : u"";
+    std::lock_guard<std::mutex> guard(m_lock);
+    Entries& entries = m_scopes[t_scope];
     if (value.empty() && lifetime == kForgetLifetime) {
-      m_entries.erase(name);
+      entries.erase(name);
     } else {
-      m_entries[name] = SettingEntry{value, platform::Utf16ToUtf8(value), lifetime};
+      entries[name] = SettingEntry{value, platform::Utf16ToUtf8(value), lifetime};
     }
     return 1;
   }
 
   void Clear() {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_entries.clear();
+    m_scopes.clear();
     m_answers.Clear();
   }
-  // The lifetime kept with a key, -1 when the key holds nothing.
+  // The keys of a scope forgotten (its visitor's session ended).
+  void Forget(const void* scope) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_scopes.erase(scope);
+  }
+  // The lifetime kept with a key of the thread's scope, -1 when the key holds nothing.
   int32_t Lifetime(const std::u16string& key) {
     std::lock_guard<std::mutex> guard(m_lock);
-    auto found = m_entries.find(key);
-    return found == m_entries.end() ? -1 : found->second.lifetime;
+    const SettingEntry* found = Find(key);
+    return found ? found->lifetime : -1;
   }
   CNamedAnswers m_answers;
 
  private:
+  using Entries = std::map<std::u16string, SettingEntry>;
+  // The thread's scope's entry of the key (the lock held), null when none.
+  const SettingEntry* Find(const std::u16string& key) const {
+    const auto scope = m_scopes.find(t_scope);
+    if (scope == m_scopes.end()) return nullptr;
+    const auto found = scope->second.find(key);
+    return found == scope->second.end() ? nullptr : &found->second;
+  }
   std::mutex m_lock;
-  std::map<std::u16string, SettingEntry> m_entries;
-  std::u16string m_text;
-  std::string m_narrow;
+  std::map<const void*, Entries> m_scopes;
 };
 
 StubSettingStore& SettingStore() {
@@ -87,6 +110,10 @@ void* StandinSettingStore() { return static_cast<IHostSettingStore*>(&SettingSto
 using namespace qz::standin;
 
 QZ_EXPORT void HostSettings_Reset() { SettingStore().Clear(); }
+
+QZ_EXPORT void HostSettings_SetThreadScope(const void* scope) { t_scope = scope; }
+
+QZ_EXPORT void HostSettings_ForgetScope(const void* scope) { SettingStore().Forget(scope); }
 
 QZ_EXPORT void HostSettings_SetAnswer(const char* operation, intptr_t answer) {
   SettingStore().m_answers.Set(operation, answer);

@@ -1,30 +1,37 @@
 #include "standins/httphost/HttpHost.h"
-#include "standins/httphost/GatheringServer.h"
-#include "standins/httphost/TlsDeadlines.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <gnutls/gnutls.h>
+#include <gnutls/x509.h>
+#include <microhttpd.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <openssl/bn.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
 #include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <strings.h>
-
-#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
-#include <cstring>
-#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
 #include "standins/httphost/PageRender.h"
+#include "standins/httphost/SiteFiles.h"
 
 namespace qz::httphost {
 
@@ -38,6 +45,8 @@ constexpr const char* kSessionCookie = "qzsession";
 constexpr size_t kTokenLength = 32;
 // Requests one connection may carry before the server closes it.
 constexpr size_t kRequestsPerConnection = 10000;
+// The longest address the host reads (its path and query).
+constexpr size_t kMaxAddressBytes = 8192;
 
 bool IsDecimal(std::string_view text) {
   if (text.empty() || text.size() > 18) return false;
@@ -46,102 +55,6 @@ bool IsDecimal(std::string_view text) {
   }
   return true;
 }
-
-void Refuse(httplib::Response& response, int status, const std::string& why) {
-  response.status = status;
-  response.set_content(why + "\n", kPlain);
-  // The rest of a refused request is not read: the connection ends with the answer.
-  response.set_header("Connection", "close");
-}
-
-const char* StatusText(int status) {
-  static constexpr struct {
-    int status;
-    const char* text;
-  } kTexts[] = {{400, "Bad Request"},          {404, "Not Found"},    {405, "Method Not Allowed"},
-                {413, "Payload Too Large"},    {414, "URI Too Long"}, {431, "Request Header Fields Too Large"},
-                {500, "Internal Server Error"}};
-  for (const auto& row : kTexts) {
-    if (row.status == status) return row.text;
-  }
-  return "Error";
-}
-
-// The request's headers of a name (letter case aside): how many, and the first one's
-// value. A plain scan of the few headers a request has: the library's own lookup folds
-// the case of every character of every name it compares, at a cost above the rest of
-// the host's work for a post.
-struct CHeader {
-  size_t nCount = 0;
-  std::string_view sValue;
-};
-CHeader FindHeader(const httplib::Request& request, std::string_view name) {
-  CHeader found;
-  for (const auto& [key, value] : request.headers) {
-    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0 && found.nCount++ == 0) {
-      found.sValue = value;
-    }
-  }
-  return found;
-}
-
-// The charset named by the address's last segment.
-bool CharsetOfPath(const httplib::Request& request, ECharset& charset) {
-  return request.matches.size() == 2 &&
-         CharsetFromName(std::string_view(request.matches[1].first, request.matches[1].second), charset);
-}
-
-// The connections' threads: one per open connection, made when every thread is busy,
-// up to a bound (further connections wait for a thread). Threads stay for the next.
-class CConnectionPool final : public httplib::TaskQueue {
- public:
-  explicit CConnectionPool(size_t maxThreads) : m_nMax(std::max<size_t>(maxThreads, 1)) {}
-  ~CConnectionPool() override { shutdown(); }
-
-  void enqueue(std::function<void()> job) override {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      m_jobs.push_back(std::move(job));
-      if (m_nIdle < m_jobs.size() && m_threads.size() < m_nMax) m_threads.emplace_back([this] { Work(); });
-    }
-    m_wake.notify_one();
-  }
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      m_bStop = true;
-    }
-    m_wake.notify_all();
-    for (std::thread& thread : m_threads) {
-      if (thread.joinable()) thread.join();
-    }
-  }
-
- private:
-  void Work() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock<std::mutex> guard(m_lock);
-        ++m_nIdle;
-        m_wake.wait(guard, [&] { return m_bStop || !m_jobs.empty(); });
-        --m_nIdle;
-        if (m_jobs.empty()) return;
-        job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-      }
-      job();
-    }
-  }
-
-  const size_t m_nMax;
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::deque<std::function<void()>> m_jobs;
-  std::vector<std::thread> m_threads;
-  size_t m_nIdle = 0;
-  bool m_bStop = false;
-};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -176,10 +89,20 @@ bool DecodeFormText(std::string_view text, std::string& out) {
 
 // The fields a post takes, each decoded into its slot with the number of times it came;
 // any other field is read (it must be well encoded) and left.
-enum EPostField { kFieldAlias, kFieldValue, kFieldJson, kFieldWindow, kFieldSearch, kFieldSelect, kFieldEvent, kFieldParam, kPostFields };
+enum EPostField {
+  kFieldAlias,
+  kFieldValue,
+  kFieldJson,
+  kFieldWindow,
+  kFieldSearch,
+  kFieldSelect,
+  kFieldEvent,
+  kFieldParam,
+  kPostFields
+};
 struct CFields {
   static constexpr std::string_view kNames[kPostFields] = {"alias",  "value",  "json",  "window",
-                                                            "search", "select", "event", "param"};
+                                                           "search", "select", "event", "param"};
   std::array<std::string, kPostFields> values;
   std::array<size_t, kPostFields> counts{};
   std::string other;  // the value of a field the post does not take
@@ -241,8 +164,7 @@ bool ParseWindow(const std::string& text, CWindowRequest& window) {
 
 // The value of the session cookie (empty when none, or not a token this host makes), a
 // part of the request's Cookie header.
-std::string_view SessionToken(const httplib::Request& request) {
-  const std::string_view cookies = FindHeader(request, "Cookie").sValue;
+std::string_view SessionToken(std::string_view cookies) {
   constexpr std::string_view key = "qzsession=";
   for (size_t at = 0; at < cookies.size();) {
     while (at < cookies.size() && (cookies[at] == ' ' || cookies[at] == ';')) ++at;
@@ -275,56 +197,7 @@ std::string NewToken() {
   return token;
 }
 
-void SetSessionCookie(httplib::Response& response, const std::string& token) {
-  response.set_header("Set-Cookie",
-                      std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
-}
-
 }  // namespace
-
-void ConfigureServer(httplib::Server& server, const CHostLimits& limits) {
-  const size_t connections = limits.nMaxConnections;
-  // The gathering server serves from a pool of its own.
-  if (!dynamic_cast<CGatheringServer*>(&server)) {
-    server.new_task_queue = [connections] { return new CConnectionPool(connections); };
-  }
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(limits.nIdleSeconds, 0);
-  server.set_write_timeout(limits.nIdleSeconds, 0);
-  server.set_keep_alive_timeout(limits.nIdleSeconds);
-  server.set_keep_alive_max_count(kRequestsPerConnection);
-  server.set_tcp_nodelay(true);
-}
-
-namespace {
-
-CGatheringLimits GatheringLimits(const CHostLimits& limits) {
-  CGatheringLimits gathering;
-  gathering.nMaxServing = limits.nMaxConnections;
-  gathering.nIdleSeconds = limits.nIdleSeconds;
-  gathering.nRequestSeconds = limits.nRequestSeconds;
-  gathering.nMaxBody = kMaxBodyBytes;
-  gathering.nRequestsPerConnection = kRequestsPerConnection;
-  return gathering;
-}
-
-}  // namespace
-
-CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits) : m_module(module), m_limits(limits) {
-  auto server = std::make_unique<CGatheringServer>(GatheringLimits(limits));
-  m_pGathering = server.get();
-  m_pServer = std::move(server);
-  Route();
-}
-
-CHttpHost::CHttpHost(CPageModule& module, const CHostTls& tls, const CHostLimits& limits)
-    : m_module(module),
-      m_limits(limits),
-      m_pServer(std::make_unique<httplib::SSLServer>(tls.pCertificate, tls.pKey, tls.pClientAuthorities)) {
-  m_pDeadlines = std::make_unique<CTlsDeadlines>(static_cast<httplib::SSLServer&>(*m_pServer).ssl_context(),
-                                                 std::chrono::seconds(limits.nIdleSeconds + limits.nRequestSeconds));
-  Route();
-}
 
 namespace {
 
@@ -353,10 +226,18 @@ void NameFields(X509_NAME* name, std::string_view prefix, CServerVariableBlock& 
   static const struct {
     int nid;
     const char* suffix;
-  } kFields[] = {{NID_countryName, "C"},  {NID_stateOrProvinceName, "ST"}, {NID_localityName, "L"},
-                 {NID_organizationName, "O"}, {NID_organizationalUnitName, "OU"}, {NID_commonName, "CN"},
-                 {NID_title, "T"},        {NID_initials, "I"},             {NID_givenName, "G"},
-                 {NID_surname, "S"},      {NID_description, "D"},          {NID_userId, "UID"},
+  } kFields[] = {{NID_countryName, "C"},
+                 {NID_stateOrProvinceName, "ST"},
+                 {NID_localityName, "L"},
+                 {NID_organizationName, "O"},
+                 {NID_organizationalUnitName, "OU"},
+                 {NID_commonName, "CN"},
+                 {NID_title, "T"},
+                 {NID_initials, "I"},
+                 {NID_givenName, "G"},
+                 {NID_surname, "S"},
+                 {NID_description, "D"},
+                 {NID_userId, "UID"},
                  {NID_pkcs9_emailAddress, "Email"}};
   for (const auto& field : kFields) {
     const int at = name ? X509_NAME_get_index_by_NID(name, field.nid, -1) : -1;
@@ -426,20 +307,19 @@ constexpr std::array<char, 256> kVariableNameChars = [] {
 }();
 
 }  // namespace
-
-CServerVariableBlock RequestServerVariables(const httplib::Request& request) {
+CServerVariableBlock RequestServerVariables(const CRequestHead& request) {
   CServerVariableBlock variables;
   variables.Reserve(512, 16);  // a usual request's variables fit
   char port[16];
-  const auto written = std::to_chars(port, port + sizeof port, request.remote_port);
-  variables.Add("REMOTE_ADDR", request.remote_addr);
+  const auto written = std::to_chars(port, port + sizeof port, request.nRemotePort);
+  variables.Add("REMOTE_ADDR", request.sRemoteAddress);
   variables.Add("REMOTE_PORT", std::string_view(port, size_t(written.ptr - port)));
-  variables.Add("REQUEST_METHOD", request.method);
+  variables.Add("REQUEST_METHOD", request.sMethod);
   // A header's variable: HTTP_ and its name upper-cased, '-' made '_' (the content's type
   // and length without the prefix); a name with any other character has none.
   char buffer[128] = {'H', 'T', 'T', 'P', '_'};
   std::string longName;
-  for (const auto& [key, value] : request.headers) {
+  for (const auto& [key, value] : request.tabHeaders) {
     if (key.empty()) continue;
     char* name = buffer;
     if (key.size() + 5 > sizeof buffer) {
@@ -459,17 +339,17 @@ CServerVariableBlock RequestServerVariables(const httplib::Request& request) {
     variables.Add(bare == "CONTENT_TYPE" || bare == "CONTENT_LENGTH" ? bare : std::string_view(name, key.size() + 5),
                   value);
   }
-  if (!request.ssl) return variables;
-  SSL* connection = const_cast<SSL*>(request.ssl);
+  if (!request.bTls) return variables;
   variables.Add("HTTPS", "on");
-  X509* certificate = SSL_get1_peer_certificate(connection);
+  const auto* der = reinterpret_cast<const unsigned char*>(request.sClientCertificate.data());
+  X509* certificate =
+      request.sClientCertificate.empty() ? nullptr : d2i_X509(nullptr, &der, long(request.sClientCertificate.size()));
   if (!certificate) {
     variables.Add("SSL_CLIENT_VERIFY", "NONE");
     return variables;
   }
-  const long verified = SSL_get_verify_result(connection);
-  variables.Add("SSL_CLIENT_VERIFY", verified == X509_V_OK ? std::string("SUCCESS")
-                                                           : std::string("FAILED:") + X509_verify_cert_error_string(verified));
+  variables.Add("SSL_CLIENT_VERIFY",
+                request.sVerifyFailure.empty() ? std::string("SUCCESS") : "FAILED:" + request.sVerifyFailure);
   variables.Add("SSL_CLIENT_M_SERIAL", SerialText(certificate));
   variables.Add("SSL_CLIENT_S_DN", NameText(X509_get_subject_name(certificate)));
   variables.Add("SSL_CLIENT_I_DN", NameText(X509_get_issuer_name(certificate)));
@@ -479,18 +359,16 @@ CServerVariableBlock RequestServerVariables(const httplib::Request& request) {
   return variables;
 }
 
-CHttpHost::~CHttpHost() { Stop(); }
-
 size_t CHttpHost::SessionCount() const {
   std::shared_lock<std::shared_mutex> guard(m_sessionLock);
   return m_sessions.size();
 }
 
-std::shared_ptr<CPageSession> CHttpHost::Session(const httplib::Request& request, ECharset charset,
-                                                 std::string& token, bool& made) {
+std::shared_ptr<CPageSession> CHttpHost::Session(std::string_view cookies, ECharset charset, std::string& token,
+                                                 bool& made) {
   made = false;
   // The session's key: its token and charset, "<token>/<charset>".
-  auto keyOf = [charset](std::string_view named, char (&key)[64]) {
+  auto keyOf = [charset](std::string_view named, char(&key)[64]) {
     const std::string_view name = CharsetName(charset);
     std::memcpy(key, named.data(), named.size());
     key[named.size()] = '/';
@@ -499,7 +377,7 @@ std::shared_ptr<CPageSession> CHttpHost::Session(const httplib::Request& request
   };
   char buffer[64];
   std::string_view key;
-  if (const std::string_view given = SessionToken(request); !given.empty()) {
+  if (const std::string_view given = SessionToken(cookies); !given.empty()) {
     key = keyOf(given, buffer);
     std::shared_lock<std::shared_mutex> guard(m_sessionLock);
     const auto found = m_sessions.find(key);
@@ -536,281 +414,891 @@ std::shared_ptr<CPageSession> CHttpHost::Session(const httplib::Request& request
   return session;
 }
 
-void CHttpHost::Route() {
-  httplib::Server& server = *m_pServer;
-  ConfigureServer(server, m_limits);
+unsigned ServerFlags(const CHostLimits&) {
+  // Event threads (epoll), each reading and writing many connections; reads and writes
+  // tried before their readiness is polled.
+  return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO;
+}
 
-  if (m_pDeadlines) {
-    // The next request's time runs from the end of each answer.
-    server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
-      m_pDeadlines->Answered(request.ssl);
-    });
+std::vector<MHD_OptionItem> ServerOptions(const CHostLimits& limits) {
+  return {{MHD_OPTION_THREAD_POOL_SIZE, intptr_t(std::max<size_t>(limits.nEventThreads, 1)), nullptr},
+          {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(std::max(limits.nIdleSeconds, 1)), nullptr},
+          {MHD_OPTION_CONNECTION_LIMIT, intptr_t(limits.nMaxHeld), nullptr},
+          {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(limits.nMaxPerAddress), nullptr},
+          {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(kMaxHeaderBytes), nullptr},
+          {MHD_OPTION_END, 0, nullptr}};
+}
+
+int ListenOnLoopback(int port) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return -1;
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (port < 0 || port > 65535 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, SOMAXCONN) != 0) {
+    close(listener);
+    return -1;
   }
-  server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    // A request without a body has come whole with its header (a post's body is read by
-    // its route).
-    if (m_pDeadlines && request.method != "POST") m_pDeadlines->Reached(request.ssl);
-    // A Content-Length the server would read leniently ("12abc", "-1", two of them)
-    // is refused before the body is looked at.
-    const CHeader length = FindHeader(request, "Content-Length");
-    if (length.nCount > 1 || (length.nCount == 1 && !IsDecimal(length.sValue))) {
-      Refuse(response, 400, "Bad request: the Content-Length is no decimal number.");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) {
-      response.set_content(std::to_string(response.status) + " " + StatusText(response.status) + "\n", kPlain);
-    }
-  });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-    Refuse(response, 500, "The host failed to serve the request.");
-  });
+  return listener;
+}
 
-  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// A connection as the host watches it (the server's socket context): its socket and the
+// time by which its next request must have come whole.
+struct CConnectionWatch {
+  int nSocket = -1;
+  std::atomic<int64_t> nDeadline{0};  // steady milliseconds; 0: none (a request is served)
+  size_t nRequests = 0;               // answered (its event thread alone counts)
+  bool bBegun = false;                // a request's header came
+  CConnectionWatch* pPrevious = nullptr;
+  CConnectionWatch* pNext = nullptr;
+};
+
+// An answer as a route makes it.
+struct CAnswer {
+  int nStatus = 200;
+  std::string sBody;
+  std::string_view sStaticBody;  // a text that outlives the host (sent without a copy)
+  const char* szType = kHtml;    // or sType when null
+  std::string sType;
+  std::string sToken;  // a new session's: the answer sets its cookie
+  bool bNoStore = false;
+  bool bClose = false;
+};
+
+void Refuse(CAnswer& answer, int status, std::string_view why) {
+  answer.nStatus = status;
+  answer.sBody.assign(why);
+  answer.sBody += '\n';
+  answer.szType = kPlain;
+  // The rest of a refused request is not read: the connection ends with the answer.
+  answer.bClose = true;
+}
+
+struct CRoute;
+
+// A request being read or served (the server's request context).
+struct CRequest {
+  MHD_Connection* pConnection = nullptr;
+  CConnectionWatch* pWatch = nullptr;
+  const CRoute* pRoute = nullptr;
+  std::string_view sMethod;    // the server's texts, kept while the request lasts
+  std::string_view sPath;
+  std::string_view sArgument;  // the address's last part (a charset or a file name)
+  std::string_view sCookies;
+  // The body: an URL-encoded form gathered whole, or a multipart form read part by part.
+  std::string sBody;
+  size_t nReceived = 0;
+  MHD_PostProcessor* pParts = nullptr;
+  bool bWellFormed = true;
+  CFields oFields;
+  std::vector<CPostedFile> tabFiles;
+  std::string* pInto = nullptr;  // the multipart part being read
+  std::string sIgnored;
+  bool bWhole = false;     // the request came whole
+  bool bAnswered = false;  // its answer is made
+  bool bQueued = false;    // and handed to the server
+  CAnswer oAnswer;
+
+  ~CRequest() {
+    if (pParts) MHD_destroy_post_processor(pParts);
+  }
+};
+
+// The request context of a request refused before its body (whatever the server still
+// hands over is left).
+CRequest g_refused;
+
+using ServeFunction = void (*)(CHttpHost& host, CRequest& request);
+enum class EArgument { kNone, kCharset, kFileName };
+
+// Where a route's work runs: on the event thread that read the request (a text the host
+// has at hand; the module's answer to a post, bounded by the body's limit), or on a
+// thread of the pool while the connection waits aside (a page's loading and drawing, a
+// file; and a post when the host runs a page's code with it, which may wait on anything).
+enum class EWork { kEventThread, kPool, kPoolForPageCode };
+
+// A route: its method, its address (or the address's start, before an argument), and
+// where its work runs.
+struct CRoute {
+  std::string_view sMethod;
+  std::string_view sPath;
+  EArgument eArgument;
+  EWork eWork;
+  ServeFunction pfnServe;
+};
+
+bool IsArgument(std::string_view text, EArgument kind) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [kind](char c) {
+    const bool lower = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    return kind == EArgument::kCharset ? lower : lower || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+  });
+}
+
+// The request's server variables' sources, read from the server's connection.
+CRequestHead HeadOf(MHD_Connection* connection, std::string_view method) {
+  CRequestHead head;
+  head.sMethod = method;
+  const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (peer && peer->client_addr) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer->client_addr->sa_family == AF_INET) {
+      const auto* address = reinterpret_cast<const sockaddr_in*>(peer->client_addr);
+      inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+      head.nRemotePort = ntohs(address->sin_port);
+    } else if (peer->client_addr->sa_family == AF_INET6) {
+      const auto* address = reinterpret_cast<const sockaddr_in6*>(peer->client_addr);
+      inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
+      head.nRemotePort = ntohs(address->sin6_port);
+    }
+    head.sRemoteAddress = text;
+  }
+  MHD_get_connection_values_n(
+      connection, MHD_HEADER_KIND,
+      [](void* into, MHD_ValueKind, const char* key, size_t keySize, const char* value, size_t valueSize) {
+        static_cast<CRequestHead*>(into)->tabHeaders.emplace_back(std::string(key, keySize),
+                                                                  std::string(value ? value : "", valueSize));
+        return MHD_YES;
+      },
+      &head);
+  const MHD_ConnectionInfo* tls = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+  if (!tls || !tls->tls_session) return head;
+  head.bTls = true;
+  auto* session = static_cast<gnutls_session_t>(tls->tls_session);
+  unsigned int count = 0;
+  const gnutls_datum_t* chain = gnutls_certificate_get_peers(session, &count);
+  if (!chain || count == 0) return head;
+  head.sClientCertificate.assign(reinterpret_cast<const char*>(chain[0].data), chain[0].size);
+  unsigned int status = 0;
+  if (gnutls_certificate_verify_peers2(session, &status) != GNUTLS_E_SUCCESS) {
+    head.sVerifyFailure = "unable to verify the certificate";
+  } else if (status != 0) {
+    gnutls_datum_t text{};
+    if (gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &text, 0) == GNUTLS_E_SUCCESS) {
+      head.sVerifyFailure.assign(reinterpret_cast<const char*>(text.data), text.size);
+    }
+    gnutls_free(text.data);
+    if (head.sVerifyFailure.empty()) head.sVerifyFailure = "the certificate is not trusted";
+  }
+  return head;
+}
+
+// A PEM text written by OpenSSL.
+template <typename Write>
+std::string PemText(Write write) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  std::string text;
+  if (bio && write(bio)) {
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    if (size > 0) text.assign(data, size_t(size));
+  }
+  BIO_free(bio);
+  return text;
+}
+
+}  // namespace
+
+// The server side: the daemon and its callbacks, the watch over the requests' time, and
+// the pool that runs the pages' work while their connections wait aside.
+class CHttpHost::CServing {
+ public:
+  CServing(CHttpHost& host)
+      : m_host(host), m_allowed((host.m_limits.nIdleSeconds + host.m_limits.nRequestSeconds) * 1000) {}
+  ~CServing() { Stop(); }
+
+  // Serves the connections the socket accepts (-1: none but those ServeBytes adds).
+  bool Start(int listenSocket) {
+    m_watcher = std::thread([this] { WatchDeadlines(); });
+    unsigned flags = ServerFlags(m_host.m_limits) | MHD_ALLOW_SUSPEND_RESUME;
+    std::vector<MHD_OptionItem> options = ServerOptions(m_host.m_limits);
+    options.pop_back();
+    options.push_back({MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Notify), this});
+    options.push_back({MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Completed), this});
+    if (listenSocket >= 0) {
+      options.push_back({MHD_OPTION_LISTEN_SOCKET, listenSocket, nullptr});
+    } else {
+      flags |= MHD_USE_NO_LISTEN_SOCKET;
+    }
+    if (m_host.m_bTls) {
+      flags |= MHD_USE_TLS;
+      options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, m_host.m_sKey.data()});
+      options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, m_host.m_sCertificate.data()});
+      options.push_back({MHD_OPTION_HTTPS_MEM_TRUST, 0, m_host.m_sAuthorities.data()});
+    }
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    m_pDaemon =
+        MHD_start_daemon(flags, 0, nullptr, nullptr, &Access, this, MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+    return m_pDaemon != nullptr;
+  }
+
+  // Serves what the pool holds, then closes every connection.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> guard(m_poolLock);
+      m_bStopping = true;
+    }
+    m_poolWake.notify_all();
+    for (std::thread& worker : m_workers) worker.join();
+    m_workers.clear();
+    if (m_pDaemon) MHD_stop_daemon(m_pDaemon);
+    m_pDaemon = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(m_watchLock);
+      m_bWatching = false;
+    }
+    m_watchWake.notify_all();
+    if (m_watcher.joinable()) m_watcher.join();
+  }
+
+  MHD_Daemon* Daemon() const { return m_pDaemon; }
+
+ private:
+  static CConnectionWatch* WatchOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<CConnectionWatch*>(info->socket_context) : nullptr;
+  }
+
+  // A connection opens (its time starts) or closes.
+  static void Notify(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
+    CServing& self = *static_cast<CServing*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      auto* watch = new CConnectionWatch;
+      const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      watch->nSocket = socket ? socket->connect_fd : -1;
+      watch->nDeadline.store(NowMilliseconds() + self.m_allowed, std::memory_order_relaxed);
+      {
+        std::lock_guard<std::mutex> guard(self.m_watchLock);
+        watch->pNext = self.m_pWatches;
+        if (watch->pNext) watch->pNext->pPrevious = watch;
+        self.m_pWatches = watch;
+      }
+      *socketContext = watch;
+      // Over HTTPS a client certificate that one of the authorities signed is required
+      // by the handshake itself.
+      const MHD_ConnectionInfo* tls = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+      if (tls && tls->tls_session) {
+        auto* session = static_cast<gnutls_session_t>(tls->tls_session);
+        gnutls_certificate_server_set_request(session, GNUTLS_CERT_REQUIRE);
+        gnutls_session_set_verify_cert(session, nullptr, 0);
+      }
+    } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+      auto* watch = static_cast<CConnectionWatch*>(*socketContext);
+      if (!watch) return;
+      if (!watch->bBegun && !self.m_host.m_bTls) RefuseUnread(watch->nSocket);
+      {
+        // Before its socket is closed: the watch never shuts a socket down that is
+        // another connection's by then.
+        std::lock_guard<std::mutex> guard(self.m_watchLock);
+        if (watch->pPrevious) watch->pPrevious->pNext = watch->pNext;
+        if (watch->pNext) watch->pNext->pPrevious = watch->pPrevious;
+        if (self.m_pWatches == watch) self.m_pWatches = watch->pNext;
+      }
+      delete watch;
+      *socketContext = nullptr;
+    }
+  }
+
+  // A 400 answer written on a connection the server is closing (it writes nothing more).
+  static void SendRefusal(int socket, std::string_view why) {
+    const std::string answer = "HTTP/1.1 400 Bad Request\r\nContent-Type: " + std::string(kPlain) +
+                               "\r\nContent-Length: " + std::to_string(why.size() + 1) +
+                               "\r\nConnection: close\r\n\r\n" + std::string(why) + "\n";
+    (void)send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+
+  // A connection closes before any request's header could be read (the server ends it
+  // without a word): when it sent anything, the client learns that it was not read.
+  static void RefuseUnread(int socket) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || size < sizeof info ||
+        info.tcpi_bytes_received == 0) {
+      return;
+    }
+    SendRefusal(socket, "Bad request: the request could not be read.");
+  }
+
+  // A request ends: answered (the next one's time starts), or its connection closed.
+  static void Completed(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code) {
+    CServing& self = *static_cast<CServing*>(cls);
+    auto* request = static_cast<CRequest*>(*context);
+    *context = nullptr;
+    CConnectionWatch* watch = WatchOf(connection);
+    if (code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED && request && request != &g_refused && !request->bWhole &&
+        watch && !self.m_host.m_bTls) {
+      // The request's header came, its body not in time: the client learns why its
+      // connection ends (the server writes nothing more on it).
+      SendRefusal(watch->nSocket, "Bad request: the request did not come whole in time.");
+    }
+    if (watch && code == MHD_REQUEST_TERMINATED_COMPLETED_OK) {
+      watch->nDeadline.store(NowMilliseconds() + self.m_allowed, std::memory_order_relaxed);
+    }
+    if (request != &g_refused) delete request;
+  }
+
+  // Every call for a request: its header (the first), pieces of its body, its end, and
+  // after its work on the pool, its answer.
+  static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                           const char* version, const char* data, size_t* size, void** context) {
+    CServing& self = *static_cast<CServing*>(cls);
+    auto* request = static_cast<CRequest*>(*context);
+    if (!request) return self.Begin(connection, url, method, version, context);
+    if (request == &g_refused || request->bQueued) {
+      *size = 0;
+      return MHD_YES;
+    }
+    if (request->bAnswered) return Queue(*request);
+    if (*size > 0) {
+      Read(*request, data, *size);
+      *size = 0;
+      return request->bAnswered ? Queue(*request) : MHD_YES;
+    }
+    request->bWhole = true;
+    request->pWatch->nDeadline.store(0, std::memory_order_relaxed);
+    if (request->pParts) {
+      if (MHD_destroy_post_processor(request->pParts) != MHD_YES) request->bWellFormed = false;
+      request->pParts = nullptr;
+    }
+    request->sCookies = Lookup(connection, "Cookie");
+    const EWork work = request->pRoute->eWork;
+    if (work == EWork::kEventThread || (work == EWork::kPoolForPageCode && !self.m_host.m_pageCode)) {
+      self.Serve(*request);
+      return Queue(*request);
+    }
+    MHD_suspend_connection(connection);
+    if (!self.Enqueue(request)) {
+      Refuse(request->oAnswer, 503, "The host is stopping.");
+      request->bAnswered = true;
+      MHD_resume_connection(connection);
+    }
+    return MHD_YES;
+  }
+
+  static std::string_view Lookup(MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value ? std::string_view(value) : std::string_view();
+  }
+
+  // A request's header has come: it is refused at once, or read on.
+  MHD_Result Begin(MHD_Connection* connection, const char* url, const char* method, const char* version,
+                   void** context) {
+    CConnectionWatch* watch = WatchOf(connection);
+    if (watch) watch->bBegun = true;
+    CAnswer refusal;
+    // A Content-Length the server would read leniently ("12abc", "-1", two of them) is
+    // refused before the body is looked at.
+    struct CLength {
+      size_t nCount = 0;
+      std::string_view sValue;
+    } length;
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* into, MHD_ValueKind, const char* key, size_t keySize, const char* value, size_t valueSize) {
+          auto& found = *static_cast<CLength*>(into);
+          if (keySize == 14 && strncasecmp(key, "Content-Length", 14) == 0 && found.nCount++ == 0) {
+            found.sValue = std::string_view(value ? value : "", valueSize);
+          }
+          return MHD_YES;
+        },
+        &length);
+    const std::string_view path(url);
+    const CRoute* route = nullptr;
+    std::string_view argument;
+    if (std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 && std::strcmp(version, MHD_HTTP_VERSION_1_0) != 0) {
+      Refuse(refusal, 400, "Bad request: not an HTTP/1 request.");
+    } else if (length.nCount > 1 || (length.nCount == 1 && !IsDecimal(length.sValue))) {
+      Refuse(refusal, 400, "Bad request: the Content-Length is no decimal number.");
+    } else if (path.size() > kMaxAddressBytes) {
+      Refuse(refusal, 414, "The address is over the limit.");
+    } else if (!(route = Match(method, path, argument))) {
+      Refuse(refusal, 404, "No such page.");
+    } else if (length.nCount == 1 && std::strtoull(length.sValue.data(), nullptr, 10) > kMaxBodyBytes) {
+      // Refused before it is read.
+      Refuse(refusal, 413, "The body is over the limit of 64 KB.");
+    }
+    if (!route || refusal.nStatus != 200) {
+      if (watch) watch->nDeadline.store(0, std::memory_order_relaxed);
+      *context = &g_refused;
+      return Queue(connection, watch, refusal);
+    }
+    auto* request = new CRequest;
+    *context = request;
+    request->pConnection = connection;
+    request->pWatch = watch;
+    request->pRoute = route;
+    request->sMethod = method;
+    request->sPath = path;
+    request->sArgument = argument;
+    if (route->sMethod == MHD_HTTP_METHOD_POST) {
+      if (Lookup(connection, "Content-Type").rfind("multipart/form-data", 0) == 0) {
+        request->pParts = MHD_create_post_processor(connection, 4096, &Part, request);
+        if (!request->pParts) request->bWellFormed = false;
+      } else if (length.nCount == 1) {
+        request->sBody.reserve(std::strtoull(length.sValue.data(), nullptr, 10));
+      }
+    }
+    return MHD_YES;
+  }
+
+  static const CRoute* Match(std::string_view method, std::string_view path, std::string_view& argument);
+
+  // A piece of the body.
+  static void Read(CRequest& request, const char* data, size_t size) {
+    request.nReceived += size;
+    if (request.nReceived > kMaxBodyBytes) {
+      // A body in chunks over the limit.
+      request.bWhole = true;
+      request.pWatch->nDeadline.store(0, std::memory_order_relaxed);
+      Refuse(request.oAnswer, 413, "The body is over the limit of 64 KB.");
+      request.bAnswered = true;
+    } else if (request.pParts) {
+      if (MHD_post_process(request.pParts, data, size) != MHD_YES) request.bWellFormed = false;
+    } else if (request.pRoute->sMethod == MHD_HTTP_METHOD_POST) {
+      request.sBody.append(data, size);
+    }
+  }
+
+  // A piece of a multipart form's part: a part named "Filedata" with a file name is a
+  // file of the upload, one without a file name a field; any other file is refused.
+  static MHD_Result Part(void* cls, MHD_ValueKind, const char* key, const char* fileName, const char*, const char*,
+                         const char* data, uint64_t offset, size_t size) {
+    CRequest& request = *static_cast<CRequest*>(cls);
+    if (offset == 0 || !request.pInto) {
+      const bool named = fileName && *fileName;
+      if (named && std::strcmp(key, "Filedata") == 0) {
+        request.tabFiles.push_back({fileName, {}});
+        request.pInto = &request.tabFiles.back().sBytes;
+      } else if (!named) {
+        request.pInto = request.oFields.Slot(key);
+      } else {
+        request.bWellFormed = false;
+        request.pInto = &request.sIgnored;
+      }
+    }
+    request.pInto->append(data, size);
+    return MHD_YES;
+  }
+
+  // The route's work, on the thread that runs it.
+  void Serve(CRequest& request) {
+    try {
+      request.pRoute->pfnServe(m_host, request);
+    } catch (...) {
+      request.oAnswer = CAnswer();
+      Refuse(request.oAnswer, 500, "The host failed to serve the request.");
+    }
+    request.bAnswered = true;
+  }
+
+  static MHD_Result Queue(CRequest& request) {
+    request.bQueued = true;
+    return Queue(request.pConnection, request.pWatch, request.oAnswer);
+  }
+
+  static MHD_Result Queue(MHD_Connection* connection, CConnectionWatch* watch, CAnswer& answer) {
+    MHD_Response* response =
+        answer.sStaticBody.empty()
+            ? MHD_create_response_from_buffer(answer.sBody.size(), answer.sBody.data(), MHD_RESPMEM_MUST_COPY)
+            : MHD_create_response_from_buffer(answer.sStaticBody.size(), const_cast<char*>(answer.sStaticBody.data()),
+                                              MHD_RESPMEM_PERSISTENT);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            answer.szType ? answer.szType : answer.sType.c_str());
+    if (!answer.sToken.empty()) {
+      const std::string cookie =
+          std::string(kSessionCookie) + "=" + answer.sToken + "; Path=/; HttpOnly; SameSite=Strict";
+      MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, cookie.c_str());
+    }
+    if (answer.bNoStore) MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (answer.bClose || (watch && ++watch->nRequests >= kRequestsPerConnection)) {
+      MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    }
+    const MHD_Result queued = MHD_queue_response(connection, unsigned(answer.nStatus), response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  // The pool: a thread is made when every thread is busy, up to the bound; threads stay
+  // for the next request. False once the host stops.
+  bool Enqueue(CRequest* request) {
+    {
+      std::lock_guard<std::mutex> guard(m_poolLock);
+      if (m_bStopping) return false;
+      m_jobs.push_back(request);
+      if (m_nIdle < m_jobs.size() && m_workers.size() < std::max<size_t>(m_host.m_limits.nMaxConnections, 1)) {
+        m_workers.emplace_back([this] { Work(); });
+      }
+    }
+    m_poolWake.notify_one();
+    return true;
+  }
+
+  void Work() {
+    for (;;) {
+      CRequest* request = nullptr;
+      {
+        std::unique_lock<std::mutex> guard(m_poolLock);
+        ++m_nIdle;
+        m_poolWake.wait(guard, [&] { return m_bStopping || !m_jobs.empty(); });
+        --m_nIdle;
+        if (m_jobs.empty()) return;
+        request = m_jobs.front();
+        m_jobs.pop_front();
+      }
+      Serve(*request);
+      MHD_resume_connection(request->pConnection);
+    }
+  }
+
+  // Shuts down the socket of a connection whose request has not come whole in time (the
+  // server then closes it), ten times a second.
+  void WatchDeadlines() {
+    std::unique_lock<std::mutex> guard(m_watchLock);
+    while (m_bWatching) {
+      m_watchWake.wait_for(guard, std::chrono::milliseconds(100));
+      const int64_t now = NowMilliseconds();
+      for (CConnectionWatch* watch = m_pWatches; watch; watch = watch->pNext) {
+        const int64_t deadline = watch->nDeadline.load(std::memory_order_relaxed);
+        if (deadline != 0 && now >= deadline) {
+          watch->nDeadline.store(0, std::memory_order_relaxed);
+          shutdown(watch->nSocket, SHUT_RDWR);
+        }
+      }
+    }
+  }
+
+  CHttpHost& m_host;
+  const int64_t m_allowed;  // milliseconds for a request to come whole
+  MHD_Daemon* m_pDaemon = nullptr;
+  std::mutex m_poolLock;
+  std::condition_variable m_poolWake;
+  std::deque<CRequest*> m_jobs;
+  std::vector<std::thread> m_workers;
+  size_t m_nIdle = 0;
+  bool m_bStopping = false;
+  std::mutex m_watchLock;
+  std::condition_variable m_watchWake;
+  CConnectionWatch* m_pWatches = nullptr;
+  bool m_bWatching = true;
+  std::thread m_watcher;
+};
+
+// The routes' work.
+struct CHttpHost::CRoutes {
+  static bool CharsetOf(CRequest& request, ECharset& charset) {
+    if (CharsetFromName(request.sArgument, charset)) return true;
+    Refuse(request.oAnswer, 404, "No such page.");
+    return false;
+  }
+  static std::string Parameter(CRequest& request, const char* name) {
+    const char* value = MHD_lookup_connection_value(request.pConnection, MHD_GET_ARGUMENT_KIND, name);
+    return value ? value : "";
+  }
+
+  static void Index(CHttpHost&, CRequest& request) {
+    request.oAnswer.sStaticBody =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240</title></head><body>\n"
         "<h1>qz240: the request road in a browser</h1>\n<ul>\n"
         "<li><a href=\"/page/utf-8\">the demonstration page, answered in UTF-8</a></li>\n"
         "<li><a href=\"/page/iso-8859-1\">the demonstration page, answered in ISO-8859-1</a></li>\n"
-        "</ul></body></html>\n",
-        kHtml);
-  });
-  auto page = [this](bool run) {
-    return [this, run](const httplib::Request& request, httplib::Response& response) {
-      ECharset charset;
-      if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-      std::string token;
-      bool made = false;
-      const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-      const std::vector<CControlView> controls = session->LoadPage();
-      if (controls.empty()) return Refuse(response, 503, "The page could not be loaded: " + m_module.Error());
-      if (made) SetSessionCookie(response, token);
-      std::lock_guard<std::mutex> guard(m_lock);
-      response.set_content(RenderPage(controls, charset, run ? &m_tabRunPosts : nullptr), kHtml);
-    };
-  };
-  server.Get("/page/([a-z0-9-]+)", page(false));
-  server.Get("/run/([a-z0-9-]+)", page(true));
+        "</ul></body></html>\n";
+  }
+  static void ClientScript(CHttpHost&, CRequest& request) {
+    request.oAnswer.sStaticBody = kClientScript;
+    request.oAnswer.szType = kScript;
+  }
+  static void RunScript(CHttpHost&, CRequest& request) {
+    request.oAnswer.sStaticBody = kRunScript;
+    request.oAnswer.szType = kScript;
+  }
+
+  static void Page(CHttpHost& host, CRequest& request, bool run) {
+    ECharset charset = ECharset::kUtf8;  // "/page": the page's own address, in UTF-8
+    if (request.pRoute->eArgument != EArgument::kNone && !CharsetOf(request, charset)) return;
+    bool made = false;
+    const std::shared_ptr<CPageSession> session = host.Session(request.sCookies, charset, request.oAnswer.sToken, made);
+    if (!made) request.oAnswer.sToken.clear();
+    const std::vector<CControlView> controls = session->LoadPage();
+    if (controls.empty()) {
+      request.oAnswer.sToken.clear();
+      return Refuse(request.oAnswer, 503, "The page could not be loaded: " + host.m_module.Error());
+    }
+    std::lock_guard<std::mutex> guard(host.m_lock);
+    request.oAnswer.sBody = RenderPage(controls, charset, run ? &host.m_tabRunPosts : nullptr);
+  }
+  static void Page(CHttpHost& host, CRequest& request) { Page(host, request, false); }
+  static void RunPage(CHttpHost& host, CRequest& request) { Page(host, request, true); }
+
   // A part of a control of the visitor's open page as the module holds it now, found by
   // its alias and look: the page's client shows it again after a post.
-  const auto controlPart = [this](std::optional<ELook> look, std::string (*write)(const CControlView&),
-                                  const char* refusal) {
-    return [this, look, write, refusal](const httplib::Request& request, httplib::Response& response) {
-      ECharset charset;
-      if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-      const std::string alias = request.get_param_value("alias");
-      std::string token;
-      bool made = false;
-      const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-      if (made) SetSessionCookie(response, token);
-      for (const CControlView& control : session->Controls()) {
-        if (control.sAlias == alias && (!look || control.eLook == *look)) {
-          return response.set_content(write(control), kHtml);
-        }
+  static void ControlPart(CHttpHost& host, CRequest& request, std::optional<ELook> look,
+                          std::string (*write)(const CControlView&), std::string_view refusal) {
+    ECharset charset;
+    if (!CharsetOf(request, charset)) return;
+    const std::string alias = Parameter(request, "alias");
+    bool made = false;
+    const std::shared_ptr<CPageSession> session = host.Session(request.sCookies, charset, request.oAnswer.sToken, made);
+    if (!made) request.oAnswer.sToken.clear();
+    for (const CControlView& control : session->Controls()) {
+      if (control.sAlias == alias && (!look || control.eLook == *look)) {
+        request.oAnswer.sBody = write(control);
+        return;
       }
-      Refuse(response, 404, refusal + alias + ".");
-    };
-  };
-  // A table's rows (after a tree's nodes were folded or unfolded) and a dashboard's
-  // widgets (after each arrangement the page posted).
-  server.Get("/rows/([a-z0-9-]+)", controlPart(ELook::kTable, TableRows, "No table of the page is named "));
-  server.Get("/widgets/([a-z0-9-]+)",
-             controlPart(ELook::kDashboard, DashboardWidgets, "No dashboard of the page is named "));
+    }
+    Refuse(request.oAnswer, 404, std::string(refusal) + alias + ".");
+  }
+  // A table's rows (after a tree's nodes were folded or unfolded).
+  static void Rows(CHttpHost& host, CRequest& request) {
+    ControlPart(host, request, ELook::kTable, TableRows, "No table of the page is named ");
+  }
+  // A dashboard's widgets (after each arrangement the page posted).
+  static void Widgets(CHttpHost& host, CRequest& request) {
+    ControlPart(host, request, ELook::kDashboard, DashboardWidgets, "No dashboard of the page is named ");
+  }
   // A control's element as the module's state gives it (after a post that changed it).
-  server.Get("/element/([a-z0-9-]+)", controlPart(std::nullopt, ElementHtml, "No control of the page is named "));
-  // The picture the module draws for a control of the visitor's open page.
-  server.Get("/picture/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response) {
-    ECharset charset;
-    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-    std::string token;
-    bool made = false;
-    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-    if (made) SetSessionCookie(response, token);
-    const std::string png = session->Picture(request.get_param_value("alias"));
-    if (png.empty()) return Refuse(response, 404, "The module draws no picture for that control.");
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(png, "image/png");
-  });
-  // The site folder's files (the page's images), opened only when their real path lies
-  // inside the folder.
-  server.Get("/site/([A-Za-z0-9_.-]+)", [](const httplib::Request& request, httplib::Response& response) {
-    char root[PATH_MAX];
-    char file[PATH_MAX];
-    const std::string path = std::string(QZ_SITE_DIR) + "/" + request.matches[1].str();
-    if (!realpath(QZ_SITE_DIR, root) || !realpath(path.c_str(), file) ||
-        std::strncmp(file, root, std::strlen(root)) != 0 || file[std::strlen(root)] != '/') {
-      return Refuse(response, 404, "No such file.");
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (!in.good() && !in.eof()) return Refuse(response, 404, "No such file.");
-    const bool png = bytes.size() > 8 && bytes.compare(1, 3, "PNG") == 0;
-    response.set_content(bytes, png ? "image/png" : "application/octet-stream");
-  });
-  server.Get("/qzclient.js", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(kClientScript, kScript);
-  });
-  server.Get("/qzrun.js",
-             [](const httplib::Request&, httplib::Response& response) { response.set_content(kRunScript, kScript); });
+  static void Element(CHttpHost& host, CRequest& request) {
+    ControlPart(host, request, std::nullopt, ElementHtml, "No control of the page is named ");
+  }
 
-  server.Post("/ajax/([a-z0-9-]+)", [this](const httplib::Request& request, httplib::Response& response,
-                                           const httplib::ContentReader& reader) {
+  // The picture the module draws for a control of the visitor's open page.
+  static void Picture(CHttpHost& host, CRequest& request) {
     ECharset charset;
-    if (!CharsetOfPath(request, charset)) return Refuse(response, 404, "No such page.");
-    // The body is read here, under the host's own limit (the server's own reading of a
-    // form stops at 8 KB).
-    CFields fields;
-    CServedPost served;
-    served.eCharset = charset;
-    std::vector<CPostedFile>& files = served.oRequest.tabFiles;
-    bool wellFormed = true;
-    size_t received = 0;
-    bool read = false;
-    // As the server tells a multipart form (its own test looks the header up again).
-    if (FindHeader(request, "Content-Type").sValue.rfind("multipart/form-data", 0) == 0) {
-      std::string* into = nullptr;
-      std::string ignored;
-      read = reader(
-          [&](const httplib::MultipartFormData& part) {
-            if (part.name == "Filedata" && !part.filename.empty()) {
-              files.push_back({part.filename, {}});
-              into = &files.back().sBytes;
-            } else if (part.filename.empty()) {
-              into = fields.Slot(part.name);
-            } else {
-              wellFormed = false;
-              into = &ignored;
-            }
-            return true;
-          },
-          [&](const char* data, size_t size) {
-            received += size;
-            if (into) into->append(data, size);
-            return received <= kMaxBodyBytes;
-          });
-    } else {
-      // The thread's buffer, kept for its next post while it stays small.
-      thread_local std::string body;
-      body.clear();
-      read = reader([&](const char* data, size_t size) {
-        received += size;
-        if (received <= kMaxBodyBytes) body.append(data, size);
-        return received <= kMaxBodyBytes;
-      });
-      wellFormed = ParseForm(body, fields);
-      if (body.capacity() > 4096) std::string().swap(body);
-    }
-    if (m_pDeadlines) m_pDeadlines->Reached(request.ssl);
-    // The server refuses a body announced over the limit before reading it (413).
-    if (received > kMaxBodyBytes || response.status == 413) {
-      return Refuse(response, 413, "The body is over the limit of 64 KB.");
-    }
-    if (!read) return Refuse(response, 400, "Bad request: the body could not be read.");
-    if (!wellFormed) return Refuse(response, 400, "Bad request: the form is not well encoded.");
-    // One alias with its value (or its files, or a window of its rows), a JSON state, or
-    // both; each field at most once.
-    const std::array<size_t, kPostFields>& counts = fields.counts;
-    for (const size_t count : counts) {
-      if (count > 1) return Refuse(response, 400, "Bad request: a field is given twice.");
-    }
-    const bool alias = counts[kFieldAlias] == 1;
-    const int what = static_cast<int>(counts[kFieldValue]) + static_cast<int>(!files.empty()) +
-                     static_cast<int>(counts[kFieldWindow]);
-    if ((alias ? what != 1 : what != 0) || (!alias && counts[kFieldJson] == 0) ||
-        (counts[kFieldSearch] && !counts[kFieldWindow]) || (counts[kFieldSelect] && !counts[kFieldValue]) ||
-        (counts[kFieldEvent] && !counts[kFieldValue]) || (counts[kFieldParam] && !counts[kFieldEvent])) {
-      return Refuse(response, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
-    }
-    CPostedRequest& posted = served.oRequest;
-    posted.sAlias = fields.Take(kFieldAlias);
-    posted.sValue = fields.Take(kFieldValue);
-    posted.sJson = fields.Take(kFieldJson);
-    posted.sSelect = fields.Take(kFieldSelect);
-    posted.sParameter = fields.Take(kFieldParam);
-    if (counts[kFieldEvent]) {
-      // A browser event's number: one to four decimal digits.
-      const std::string event = fields.Take(kFieldEvent);
-      if (event.empty() || event.size() > 4 ||
-          event.find_first_not_of("0123456789") != std::string::npos) {
-        return Refuse(response, 400, "Bad request: an event is a number of one to four digits.");
-      }
-      posted.nEvent = std::stoi(event);
-    }
-    if (counts[kFieldWindow]) {
-      posted.bWindow = true;
-      if (!ParseWindow(fields.Take(kFieldWindow), posted.oWindow)) {
-        return Refuse(response, 400, "Bad request: a window is four numbers: start, count, column, operation.");
-      }
-      posted.oWindow.sSearch = fields.Take(kFieldSearch);
-    }
-    for (const std::string* text :
-         {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch, &posted.sSelect, &posted.sParameter}) {
-      if (std::memchr(text->data(), 0, text->size()) || !platform::IsValidUtf8(text->data(), text->size())) {
-        return Refuse(response, 400, "Bad request: a posted text is no UTF-8 text or holds a NUL.");
-      }
-    }
-    for (const CPostedFile& file : files) {
-      if (!platform::IsValidUtf8(file.sClientName.data(), file.sClientName.size()) ||
-          std::memchr(file.sClientName.data(), 0, file.sClientName.size())) {
-        return Refuse(response, 400, "Bad request: a file name is no UTF-8 text or holds a NUL.");
-      }
-    }
-    if (alias && posted.sAlias.empty()) return Refuse(response, 400, "Bad request: the alias is empty.");
-    std::string token;
+    if (!CharsetOf(request, charset)) return;
     bool made = false;
-    const std::shared_ptr<CPageSession> session = Session(request, charset, token, made);
-    // The server variables are made only for a page that asks for one.
-    posted.fnServerVariables = [&request](CServerVariableBlock& variables) {
-      variables = RequestServerVariables(request);
-    };
-    posted.fnPageCode = m_pageCode;
-    served.oResult = session->Post(posted);
-    if (made) SetSessionCookie(response, token);
-    const CPostResult& result = served.oResult;
-    if (result.nHostStatus != 0) {
-      response.status = result.nHostStatus;
-      response.set_content(result.sHostText + "\n", kPlain);
-    } else if (result.tabAnswers.empty()) {
-      response.status = 500;
-      response.set_content("The module sent no answer.\n", kPlain);
-    } else {
-      // The module's answer, byte for byte, with its content type.
-      const CModuleAnswer& answer = result.tabAnswers.front();
-      response.status = answer.nStatus > 0 ? answer.nStatus : 200;
-      // Handed over whole (copied when the observer is to see the answer too); the
-      // response has no content type yet.
-      if (m_observer) {
-        response.body = answer.sBody;
-      } else {
-        response.body = std::move(served.oResult.tabAnswers.front().sBody);
-      }
-      response.set_header("Content-Type", answer.sContentType);
+    const std::shared_ptr<CPageSession> session = host.Session(request.sCookies, charset, request.oAnswer.sToken, made);
+    if (!made) request.oAnswer.sToken.clear();
+    std::string png = session->Picture(Parameter(request, "alias"));
+    if (png.empty()) {
+      return Refuse(request.oAnswer, 404, "The module draws no picture for that control.");
     }
-    if (m_observer) m_observer(served);
-  });
+    request.oAnswer.bNoStore = true;
+    request.oAnswer.sBody = std::move(png);
+    request.oAnswer.szType = "image/png";
+  }
+
+  // The site folder's files (SiteFiles.h).
+  static void SiteFile(CHttpHost&, CRequest& request) {
+    std::string type;
+    if (!ReadSiteFile(SiteFolder(), request.sPath, request.oAnswer.sBody, type)) {
+      return Refuse(request.oAnswer, 404, "No such file.");
+    }
+    request.oAnswer.sType = std::move(type);
+    request.oAnswer.szType = nullptr;
+  }
+
+  static void Post(CHttpHost& host, CRequest& request);
+
+  static const CRoute kTable[];
+};
+
+// Every address the host serves.
+const CRoute CHttpHost::CRoutes::kTable[] = {
+    {MHD_HTTP_METHOD_GET, "/", EArgument::kNone, EWork::kEventThread, &CRoutes::Index},
+    {MHD_HTTP_METHOD_GET, "/qzclient.js", EArgument::kNone, EWork::kEventThread, &CRoutes::ClientScript},
+    {MHD_HTTP_METHOD_GET, "/qzrun.js", EArgument::kNone, EWork::kEventThread, &CRoutes::RunScript},
+    {MHD_HTTP_METHOD_GET, "/page", EArgument::kNone, EWork::kPool, &CRoutes::Page},
+    {MHD_HTTP_METHOD_GET, "/page/", EArgument::kCharset, EWork::kPool, &CRoutes::Page},
+    {MHD_HTTP_METHOD_GET, "/run/", EArgument::kCharset, EWork::kPool, &CRoutes::RunPage},
+    {MHD_HTTP_METHOD_GET, "/rows/", EArgument::kCharset, EWork::kPool, &CRoutes::Rows},
+    {MHD_HTTP_METHOD_GET, "/widgets/", EArgument::kCharset, EWork::kPool, &CRoutes::Widgets},
+    {MHD_HTTP_METHOD_GET, "/element/", EArgument::kCharset, EWork::kPool, &CRoutes::Element},
+    {MHD_HTTP_METHOD_GET, "/picture/", EArgument::kCharset, EWork::kPool, &CRoutes::Picture},
+    {MHD_HTTP_METHOD_GET, "/site/", EArgument::kFileName, EWork::kPool, &CRoutes::SiteFile},
+    {MHD_HTTP_METHOD_GET, "/res/", EArgument::kFileName, EWork::kPool, &CRoutes::SiteFile},
+    {MHD_HTTP_METHOD_POST, "/ajax/", EArgument::kCharset, EWork::kPoolForPageCode, &CRoutes::Post},
+};
+
+const CRoute* CHttpHost::CServing::Match(std::string_view method, std::string_view path, std::string_view& argument) {
+  // A HEAD request is served as a GET (the server leaves the body out).
+  if (method == MHD_HTTP_METHOD_HEAD) method = MHD_HTTP_METHOD_GET;
+  for (const CRoute& route : CRoutes::kTable) {
+    if (method != route.sMethod) continue;
+    if (route.eArgument == EArgument::kNone) {
+      if (path == route.sPath) return &route;
+    } else if (path.starts_with(route.sPath) && IsArgument(path.substr(route.sPath.size()), route.eArgument)) {
+      argument = path.substr(route.sPath.size());
+      return &route;
+    }
+  }
+  return nullptr;
+}
+
+// A posted value, JSON state, window request or upload: the module's answer.
+void CHttpHost::CRoutes::Post(CHttpHost& host, CRequest& request) {
+  CAnswer& answer = request.oAnswer;
+  ECharset charset;
+  if (!CharsetOf(request, charset)) return;
+  CFields& fields = request.oFields;
+  CServedPost served;
+  served.eCharset = charset;
+  std::vector<CPostedFile>& files = served.oRequest.tabFiles;
+  files = std::move(request.tabFiles);
+  bool wellFormed = request.bWellFormed;
+  if (wellFormed && files.empty() && request.sBody.size() == request.nReceived) {
+    wellFormed = ParseForm(request.sBody, fields);
+  }
+  if (!wellFormed) return Refuse(answer, 400, "Bad request: the form is not well encoded.");
+  // One alias with its value (or its files, or a window of its rows), a JSON state, or
+  // both; each field at most once.
+  const std::array<size_t, kPostFields>& counts = fields.counts;
+  for (const size_t count : counts) {
+    if (count > 1) return Refuse(answer, 400, "Bad request: a field is given twice.");
+  }
+  const bool alias = counts[kFieldAlias] == 1;
+  const int what =
+      static_cast<int>(counts[kFieldValue]) + static_cast<int>(!files.empty()) + static_cast<int>(counts[kFieldWindow]);
+  if ((alias ? what != 1 : what != 0) || (!alias && counts[kFieldJson] == 0) ||
+      (counts[kFieldSearch] && !counts[kFieldWindow]) || (counts[kFieldSelect] && !counts[kFieldValue]) ||
+      (counts[kFieldEvent] && !counts[kFieldValue]) || (counts[kFieldParam] && !counts[kFieldEvent])) {
+    return Refuse(answer, 400, "Bad request: a post gives an alias with its value, or a JSON state.");
+  }
+  CPostedRequest& posted = served.oRequest;
+  posted.sAlias = fields.Take(kFieldAlias);
+  posted.sValue = fields.Take(kFieldValue);
+  posted.sJson = fields.Take(kFieldJson);
+  posted.sSelect = fields.Take(kFieldSelect);
+  posted.sParameter = fields.Take(kFieldParam);
+  if (counts[kFieldEvent]) {
+    // A browser event's number: one to four decimal digits.
+    const std::string event = fields.Take(kFieldEvent);
+    if (event.empty() || event.size() > 4 || event.find_first_not_of("0123456789") != std::string::npos) {
+      return Refuse(answer, 400, "Bad request: an event is a number of one to four digits.");
+    }
+    posted.nEvent = std::stoi(event);
+  }
+  if (counts[kFieldWindow]) {
+    posted.bWindow = true;
+    if (!ParseWindow(fields.Take(kFieldWindow), posted.oWindow)) {
+      return Refuse(answer, 400, "Bad request: a window is four numbers: start, count, column, operation.");
+    }
+    posted.oWindow.sSearch = fields.Take(kFieldSearch);
+  }
+  for (const std::string* text :
+       {&posted.sAlias, &posted.sValue, &posted.sJson, &posted.oWindow.sSearch, &posted.sSelect, &posted.sParameter}) {
+    if (std::memchr(text->data(), 0, text->size()) || !platform::IsValidUtf8(text->data(), text->size())) {
+      return Refuse(answer, 400, "Bad request: a posted text is no UTF-8 text or holds a NUL.");
+    }
+  }
+  for (const CPostedFile& file : files) {
+    if (!platform::IsValidUtf8(file.sClientName.data(), file.sClientName.size()) ||
+        std::memchr(file.sClientName.data(), 0, file.sClientName.size())) {
+      return Refuse(answer, 400, "Bad request: a file name is no UTF-8 text or holds a NUL.");
+    }
+  }
+  if (alias && posted.sAlias.empty()) return Refuse(answer, 400, "Bad request: the alias is empty.");
+  bool made = false;
+  const std::shared_ptr<CPageSession> session = host.Session(request.sCookies, charset, answer.sToken, made);
+  if (!made) answer.sToken.clear();
+  // The server variables are made only for a page that asks for one.
+  posted.fnServerVariables = [&request](CServerVariableBlock& variables) {
+    variables = RequestServerVariables(HeadOf(request.pConnection, request.sMethod));
+  };
+  posted.fnPageCode = host.m_pageCode;
+  served.oResult = session->Post(posted);
+  CPostResult& result = served.oResult;
+  if (result.nHostStatus != 0) {
+    answer.nStatus = result.nHostStatus;
+    answer.sBody = result.sHostText + "\n";
+    answer.szType = kPlain;
+  } else if (result.tabAnswers.empty()) {
+    answer.nStatus = 500;
+    answer.sBody = "The module sent no answer.\n";
+    answer.szType = kPlain;
+  } else {
+    // The module's answer, byte for byte, with its content type (copied when the
+    // observer is to see it too).
+    CModuleAnswer& module = result.tabAnswers.front();
+    answer.nStatus = module.nStatus > 0 ? module.nStatus : 200;
+    answer.szType = nullptr;
+    if (host.m_observer) {
+      answer.sBody = module.sBody;
+      answer.sType = module.sContentType;
+    } else {
+      answer.sBody = std::move(module.sBody);
+      answer.sType = std::move(module.sContentType);
+    }
+  }
+  if (host.m_observer) host.m_observer(served);
+}
+
+namespace {
+
+// A peer may close its connection at any time: a write to it then fails instead of ending
+// the process (the host's writes, over TLS too, and those of the clients beside it).
+void IgnoreBrokenPipes() {
+  static const bool ignored = [] {
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)ignored;
+}
+
+}  // namespace
+
+CHttpHost::CHttpHost(CPageModule& module, const CHostLimits& limits) : m_module(module), m_limits(limits) {
+  IgnoreBrokenPipes();
+}
+
+CHttpHost::CHttpHost(CPageModule& module, const CHostTls& tls, const CHostLimits& limits)
+    : m_module(module), m_limits(limits), m_bTls(true) {
+  IgnoreBrokenPipes();
+  m_sCertificate = PemText([&](BIO* bio) { return PEM_write_bio_X509(bio, tls.pCertificate) == 1; });
+  m_sKey = PemText(
+      [&](BIO* bio) { return PEM_write_bio_PrivateKey(bio, tls.pKey, nullptr, nullptr, 0, nullptr, nullptr) == 1; });
+  if (tls.pClientAuthorities) {
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(tls.pClientAuthorities);
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+      if (X509* authority = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) {
+        m_sAuthorities += PemText([&](BIO* bio) { return PEM_write_bio_X509(bio, authority) == 1; });
+      }
+    }
+    X509_STORE_free(tls.pClientAuthorities);
+  }
+}
+
+CHttpHost::~CHttpHost() {
+  Stop();
+  OPENSSL_cleanse(m_sKey.data(), m_sKey.size());
+}
+
+bool CHttpHost::StartServing(int listenSocket) {
+  auto serving = std::make_unique<CServing>(*this);
+  if (!serving->Start(listenSocket)) return false;
+  m_pServing = std::move(serving);
+  return true;
 }
 
 bool CHttpHost::Start(int port) {
-  if (m_thread.joinable()) return false;
-  if (port == 0) {
-    m_nPort = m_pServer->bind_to_any_port("127.0.0.1");
-    if (m_nPort <= 0) return false;
-  } else {
-    if (!m_pServer->bind_to_port("127.0.0.1", port)) return false;
-    m_nPort = port;
+  if (m_pServing) return false;
+  const int listener = ListenOnLoopback(port);
+  if (listener < 0) return false;
+  sockaddr_in bound{};
+  socklen_t size = sizeof bound;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &size);
+  if (!StartServing(listener)) {
+    close(listener);
+    return false;
   }
-  m_thread = std::thread([this] { m_pServer->listen_after_bind(); });
+  m_nPort = ntohs(bound.sin_port);
   return true;
 }
 
 void CHttpHost::Stop() {
-  if (m_thread.joinable()) {
-    m_pServer->stop();
-    m_thread.join();
-  }
-  if (m_pGathering) m_pGathering->StopGathering();
+  if (m_pServing) m_pServing->Stop();
+  m_pServing.reset();
   std::map<std::string, CSessionEntry, std::less<>> sessions;
   {
     std::unique_lock<std::shared_mutex> guard(m_sessionLock);
@@ -818,57 +1306,47 @@ void CHttpHost::Stop() {
   }
 }
 
-namespace {
-
-// A connection's bytes in memory: read from the given bytes (their end is the peer's
-// end), written into a text.
-class CMemoryStream final : public CBytesInStream {
- public:
-  explicit CMemoryStream(std::string_view in) : CBytesInStream(in) {}
-  bool is_readable() const override { return true; }
-  bool is_writable() const override { return true; }
-  ssize_t write(const char* ptr, size_t size) override {
-    m_out.append(ptr, size);
-    return static_cast<ssize_t>(size);
-  }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    ip = "127.0.0.1";
-    port = 40000;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    ip = "127.0.0.1";
-    port = 80;
-  }
-  socket_t socket() const override { return INVALID_SOCKET; }
-  bool AtEnd() const { return Rest().empty(); }
-  std::string& Out() { return m_out; }
-
- private:
-  std::string m_out;
-};
-
-// The server's own serving of one request from a stream (a member the library keeps for
-// its connections).
-struct CServerAccess : httplib::Server {
-  static bool ServeOne(httplib::Server& server, httplib::Stream& stream, bool& closed) {
-    return (server.*&CServerAccess::process_request)(stream, false, closed, nullptr);
-  }
-};
-
-}  // namespace
-
 std::string CHttpHost::ServeBytes(std::string_view bytes) {
-  CMemoryStream stream(bytes);
-  bool closed = false;
-  for (size_t served = 0; !stream.AtEnd() && !closed && served < kRequestsPerConnection; ++served) {
-    const size_t start = stream.Out().size();
-    if (!CServerAccess::ServeOne(*m_pServer, stream, closed)) break;
-    // An answer that closes the connection ends it (a refused request's rest is not read).
-    const std::string_view answer = std::string_view(stream.Out()).substr(start);
-    const std::string_view head = answer.substr(0, answer.find("\r\n\r\n"));
-    if (head.find("\r\nConnection: close\r\n") != std::string_view::npos || head.ends_with("\r\nConnection: close")) break;
+  if (!m_pServing && !StartServing(-1)) return {};
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return {};
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(40000);
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // The server's end is the server's from now on, also when it refuses it.
+  if (MHD_add_connection(m_pServing->Daemon(), ends[0], reinterpret_cast<sockaddr*>(&peer), sizeof peer) != MHD_YES) {
+    close(ends[1]);
+    return {};
   }
-  return std::move(stream.Out());
+  // The bytes are written while the answers are read; their end is the client's end.
+  std::string answers;
+  size_t sent = 0;
+  bool ended = false;
+  for (;;) {
+    if (sent == bytes.size() && !ended) {
+      shutdown(ends[1], SHUT_WR);
+      ended = true;
+    }
+    pollfd wait{ends[1], short(POLLIN | (ended ? 0 : POLLOUT)), 0};
+    if (poll(&wait, 1, 10000) <= 0) break;
+    if (wait.revents & POLLOUT) {
+      const ssize_t n = send(ends[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) sent += size_t(n);
+      if (n < 0 && errno != EAGAIN) sent = bytes.size();
+    }
+    if (wait.revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[16384];
+      const ssize_t n = recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        answers.append(buffer, size_t(n));
+      } else if (n == 0 || errno != EAGAIN) {
+        break;
+      }
+    }
+  }
+  close(ends[1]);
+  return answers;
 }
 
 void CHttpHost::SetRunPosts(std::vector<std::pair<std::string, std::string>> posts) {

@@ -21,22 +21,28 @@
 //
 // Sessions: a page or a post without a session (the cookie "qzsession") opens one; each
 // session is one page of one charset, used by one request at a time (the requests of
-// different sessions run side by side, each on its connection's thread). At most
-// `nMaxSessions` are open: a new one closes the one used longest ago.
+// different sessions run side by side). At most `nMaxSessions` are open: a new one
+// closes the one used longest ago.
 //
-// Connections stay open for further requests (keep-alive). Over plain HTTP a request is
-// gathered whole (GatheringServer.h) before a thread of a pool that grows up to
-// `nMaxConnections` serves it, so that slow senders hold no thread; over HTTPS each
-// connection is served by a thread of such a pool. A connection that sends nothing for
-// `nIdleSeconds`, between requests or in the middle of one, is closed, and over plain
-// HTTP so is one whose request has not come whole within `nRequestSeconds` (over HTTPS:
-// within `nIdleSeconds` + `nRequestSeconds` of the connection's start or of its previous
-// answer; TlsDeadlines.h).
+// Connections stay open for further requests (keep-alive). The server (libmicrohttpd)
+// reads every connection from a few event threads without a thread per connection, so
+// that slow senders hold no thread. A request that comes whole is served on its event
+// thread when its work is bounded and waits on nothing (the host's own texts, and the
+// module's answer to a post, whose body is bounded), and otherwise by a thread of a pool
+// that grows up to `nMaxConnections` while its connection waits aside: a page's loading,
+// a picture, a site file, and every post when the host runs a page's code with it
+// (SetPageCode), which may wait on anything. A connection that sends nothing for
+// `nIdleSeconds`, between requests or in the middle of one, is closed (over plain HTTP,
+// one whose request had begun answers 400 first), and so is one whose request has not
+// come whole within `nIdleSeconds` + `nRequestSeconds` of the connection's start or of
+// its previous answer, however steadily it trickles in. At most `nMaxHeld` connections
+// are held at once, `nMaxPerAddress` of one address; one more is closed at once.
 //
 // Bad input: a request line or header the server cannot read, a Content-Length that is
 // no plain decimal number, a form that is not well encoded, a post without its alias or
 // value or JSON state, a field given twice, or a text that is no UTF-8 text or holds a
-// NUL answers 400; a body over the limit 413; an address over the limit 414; an unknown
+// NUL answers 400; a body over the limit 413; an address over the limit 414; a header
+// over kMaxHeaderBytes 431 (or 414 when the request line alone is over it); an unknown
 // control 404. Nothing of a bad request reaches the module.
 #include <atomic>
 #include <cstddef>
@@ -48,20 +54,14 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "standins/httphost/PageSession.h"
 
-namespace httplib {
-class Server;
-struct Request;
-}
-namespace qz::httphost {
-class CGatheringServer;
-class CTlsDeadlines;
-}
+struct MHD_Connection;
+struct MHD_Daemon;
+struct MHD_OptionItem;
 struct x509_st;
 struct evp_pkey_st;
 struct x509_store_st;
@@ -70,24 +70,45 @@ namespace qz::httphost {
 
 // The largest request body the host reads (a form, or the files of an upload).
 constexpr size_t kMaxBodyBytes = 64 * 1024;
+// The memory a connection's request line and header fields may take.
+constexpr size_t kMaxHeaderBytes = 32 * 1024;
 
 struct CHostLimits {
   size_t nMaxSessions = 16;
+  // Requests served at once (the threads that run the pages' work).
   size_t nMaxConnections = 64;
   int nIdleSeconds = 2;
-  // A request's header and body come whole within this time of its first byte, or its
-  // connection is closed (over HTTPS, where the first byte is not seen: within this
-  // time and `nIdleSeconds` of the connection's start or of its previous answer).
+  // A request's header and body come whole within this time and `nIdleSeconds` of the
+  // connection's start or of its previous answer, or its connection is closed.
   int nRequestSeconds = 10;
+  // The event threads that read and write the connections.
+  size_t nEventThreads = 4;
+  // Connections held at once, and of one address.
+  size_t nMaxHeld = 4096;
+  size_t nMaxPerAddress = 2048;
 };
 
 // HTTPS with client certificates: the host's certificate and key, and the authorities
-// whose client certificates it accepts (a connection without one is refused). The
-// host keeps its own references; the store is the host's from then on.
+// whose client certificates it accepts (a connection without one, or with one no
+// authority signed, is refused in its handshake). The host keeps its own copies; the
+// store is the host's from then on.
 struct CHostTls {
   x509_st* pCertificate = nullptr;
   evp_pkey_st* pKey = nullptr;
   x509_store_st* pClientAuthorities = nullptr;
+};
+
+// What a request's server variables are made from: its method, the connection's peer,
+// its headers in the order they came, and over HTTPS the client's certificate (DER) and
+// the outcome of its verification (empty when it verified).
+struct CRequestHead {
+  std::string sMethod;
+  std::string sRemoteAddress;
+  int nRemotePort = 0;
+  std::vector<std::pair<std::string, std::string>> tabHeaders;
+  bool bTls = false;
+  std::string sClientCertificate;
+  std::string sVerifyFailure;
 };
 
 // A request's server variables as a web server gives them to the page it serves:
@@ -96,7 +117,7 @@ struct CHostTls {
 // certificate: SSL_CLIENT_VERIFY ("SUCCESS", "FAILED:<reason>" or "NONE"),
 // SSL_CLIENT_M_SERIAL, SSL_CLIENT_S_DN and SSL_CLIENT_I_DN ("/C=../CN=.."), and each
 // name field alone (SSL_CLIENT_S_DN_CN, SSL_CLIENT_I_DN_O, ...).
-CServerVariableBlock RequestServerVariables(const httplib::Request& request);
+CServerVariableBlock RequestServerVariables(const CRequestHead& request);
 
 // A post the host served and what it sent back.
 struct CServedPost {
@@ -106,8 +127,12 @@ struct CServedPost {
 };
 
 // The settings of the host's server, also those of the floor its figures are measured
-// against: keep-alive, the pool of connection threads, the time limits and the body limit.
-void ConfigureServer(httplib::Server& server, const CHostLimits& limits);
+// against: the event threads, keep-alive, the idle limit, the connection limits and the
+// header limit (MHD_start_daemon's flags, and its options ended by MHD_OPTION_END).
+unsigned ServerFlags(const CHostLimits& limits);
+std::vector<MHD_OptionItem> ServerOptions(const CHostLimits& limits);
+// A socket listening on 127.0.0.1 at the port (0: a free one), or -1.
+int ListenOnLoopback(int port);
 
 class CHttpHost {
  public:
@@ -147,19 +172,24 @@ class CHttpHost {
     std::shared_ptr<CPageSession> pSession;
     std::unique_ptr<std::atomic<uint64_t>> pLastUse = std::make_unique<std::atomic<uint64_t>>(0);
   };
-  void Route();
-  // The session the request's cookie names for the charset, or a new one (`token` then
+  // The server side (HttpHost.cpp): the daemon, the time limits and the pool that serves
+  // the pages' work; and the routes, listed in one table there.
+  class CServing;
+  struct CRoutes;
+  friend struct CRoutes;
+  [[nodiscard]] bool StartServing(int listenSocket);
+  // The session the request's cookies name for the charset, or a new one (`token` then
   // names it; `made` is set).
-  std::shared_ptr<CPageSession> Session(const httplib::Request& request, ECharset charset, std::string& token,
-                                        bool& made);
+  std::shared_ptr<CPageSession> Session(std::string_view cookies, ECharset charset, std::string& token, bool& made);
 
   CPageModule& m_module;
   const CHostLimits m_limits;
-  // Over HTTPS: the requests' deadlines (they go after the server's connections).
-  std::unique_ptr<CTlsDeadlines> m_pDeadlines;
-  std::unique_ptr<httplib::Server> m_pServer;
-  CGatheringServer* m_pGathering = nullptr;  // m_pServer over plain HTTP
-  std::thread m_thread;
+  // Over HTTPS: the certificate, key and authorities as PEM texts.
+  std::string m_sCertificate;
+  std::string m_sKey;
+  std::string m_sAuthorities;
+  bool m_bTls = false;
+  std::unique_ptr<CServing> m_pServing;
   int m_nPort = 0;
   std::function<void(const CServedPost&)> m_observer;
   std::function<void()> m_pageCode;

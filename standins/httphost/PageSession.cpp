@@ -1,5 +1,6 @@
 #include "standins/httphost/PageSession.h"
 
+#include "standins/httphost/DemoLook.h"
 #include "standins/httphost/DemoRow.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@
 #include "standins/host/HostKitBytes.h"
 #include "standins/host/HostLanguageContextStub.h"
 #include "standins/host/HostExecutionStub.h"
+#include "standins/host/HostKitStub.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/HostSiteMapStub.h"
 #include "standins/host/SiteMapBytes.h"
@@ -949,6 +951,7 @@ struct CPageModule::CShared {
         execution(host.Handle()),
         services(host.Handle()),
         uploads(host.Handle()),
+        settings(host.Handle()),
         siteMaps(libraryDirectory),
         languages(host.Handle()) {}
 
@@ -958,6 +961,7 @@ struct CPageModule::CShared {
   standin::HostExecutionClient execution;
   standin::HostServicesClient services;
   standin::HostUploadClient uploads;
+  standin::HostSettingScopeClient settings;
   standin::HostSiteMapClient siteMaps;
   standin::HostLanguageClient languages;
   bool attached = false;
@@ -971,7 +975,7 @@ struct CPageModule::CShared {
       return false;
     }
     if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded() ||
-        !siteMaps.IsLoaded() || !languages.IsLoaded()) {
+        !settings.IsLoaded() || !siteMaps.IsLoaded() || !languages.IsLoaded()) {
       error = "cannot bind the stand-in web server";
       return false;
     }
@@ -1169,7 +1173,7 @@ struct CPageSession::CState {
                                                 : ValueText(child, design->nShown);
     // An image answers its value as the module resolved it: an image reference, whose
     // file is what the page shows.
-    if (view.sShown.empty() && (design->eLook == ELook::kImage || design->eLook == ELook::kImageMap)) {
+    if (view.sShown.empty() && (LookFlags(design->eLook) & kLookImage) != 0) {
       view.sShown = ResolvedImage(child);
     }
     view.eLook = design->eLook;
@@ -1525,17 +1529,21 @@ template <class Job>
 void CPageSession::Run(Job&& job) {
   std::lock_guard<std::mutex> guard(m_lock);
   // The locale service answers the calling thread with the charset's locale while the
-  // page is in its hands, and with none again after.
+  // page is in its hands, and with none again after; the setting store keeps what the
+  // page stores (a dashboard's arrangement) as this visitor's alone.
   const bool ready = m_module.m_bReady;
   if (ready) {
     m_module.m_pShared->services.SetThreadLocale(m_eCharset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
                                                                                : nullptr);
+    m_module.m_pShared->settings.SetThreadScope(this);
   }
   struct CReset {
     CPageModule& module;
     bool ready;
     ~CReset() {
-      if (ready) module.m_pShared->services.SetThreadLocale(nullptr);
+      if (!ready) return;
+      module.m_pShared->services.SetThreadLocale(nullptr);
+      module.m_pShared->settings.SetThreadScope(nullptr);
     }
   } reset{m_module, ready};
   job();
@@ -1547,6 +1555,8 @@ CPageSession::CPageSession(CPageModule& module, ECharset charset) : m_module(mod
 
 CPageSession::~CPageSession() {
   Run([&] { m_pState.reset(); });
+  // What the host kept for the visitor goes with the session.
+  if (m_module.m_bReady) m_module.m_pShared->settings.Forget(this);
 }
 
 std::vector<CControlView> CPageSession::LoadPage() {

@@ -38,48 +38,12 @@ struct CModuleAnswer {
   std::string sBody;
 };
 
-// The HTML element a control is shown as.
+// How a control is shown on the page: a look of a kind's own file (DemoLook.h), by
+// name (kText, kTable, kCalendar...).
 enum class ELook {
-  kText,        // a text (static texts, HTML texts)
-  kTextInput,   // a text field
-  kTextArea,    // a field of several lines
-  kCheckBoxes,  // one check box per option
-  kRadios,      // one radio button per option
-  kSwitch,      // a check box that says its two states
-  kList,        // a list of rows (select of several rows)
-  kComboBox,    // a drop-down list (select)
-  kButton,
-  kLink,
-  kImage,
-  kImageMap,  // an image with clickable areas
-  kFrame,     // an inline frame
-  kRule,      // a horizontal rule
-  kUpload,    // a file field that posts its files
-  kTable,     // rows and columns (tables, loopers, tree-view tables)
-  kPlugin,    // an object of a browser plug-in
-  kBox,       // a box holding other controls (cells)
-  kPicture,   // a picture the module draws, with a field that posts a text to the control
-  kHtml,      // a fragment of HTML the module wrote (a pager's links), shown as it is
-  kTree,      // a tree view's nodes as the module writes them (nested tables with links)
-  kDashboard,  // a dashboard's widgets on its grid, with what moves or widens one
-  kRange,      // a slider: a range input
-  kRange2,     // a range slider: two range inputs kept in order
-  kBar,        // a progress bar: a bar a click moves
-  kStars,      // a rating: stars a click gives
-  kTabs,       // panes shown as tabs (a tab control, a banner): a click selects one
-  kCalendar,   // the month grid the module writes, its title and arrows
-  kMenu,       // a menu bar: each option a click runs (its path posted)
-  kDrawn,      // a picture the module draws (a bar code), with a field that changes it
-  kAgenda,     // appointments by day: a click selects one
-  kPlot,       // a map: its markers on a plain plot of positions, a click adds one
-  kVideo,      // a video element with the source the module writes
-  kSocial,     // a link that shares the page
-  kFold,       // a collapsible pane: its caption opens or closes it
-  kPopup,      // a popup: a button opens it over the page, its own button closes it
-  kZones,      // a pane layout: its panes side by side
-  kHolder,     // a box holding controls (a composite, a template): its text and the controls inside
-  kCode,       // a block of the designer's markup (a CMP): the controls its code writes
-  kNavBar,     // a navigation bar: its items side by side, each with the links it holds
+#define QZ_LOOK_NAME(name) k##name,
+#include "standins/httphost/DemoLookNames.inc"
+#undef QZ_LOOK_NAME
 };
 
 // A control of the page as the host shows it: alias, type code, kind name and what it

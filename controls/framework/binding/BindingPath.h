@@ -8,6 +8,7 @@
 
 #include "controls/framework/binding/HostBinding.h"
 #include "controls/framework/binding/HostDataContext.h"
+#include "controls/framework/registry/PropertyList.h"
 #include "foundation/strings/OwnedString.h"
 
 namespace qz {
@@ -96,7 +97,7 @@ class CBindingPath {
   bool HasLinks() const { return !m_aLevels[1].m_sSource.IsEmpty(); }
   void SetDescriptionDelegate(IDescriptionDelegate* delegate) { m_pDescription = delegate; }
 
-  int32_t m_nProperty = 1;
+  int32_t m_nProperty = kPropValue;
 
  private:
   [[nodiscard]] bool ParseLevel(const COwnedString& part, bool link, CBindingLevel& level);

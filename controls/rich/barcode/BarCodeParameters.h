@@ -40,13 +40,14 @@ class CBarCodeParameters final : public IBarCodeParameters {
   void SetBox(const RECT& box) override { m_rcOutput = box; }
   const RECT& GetBox() const { return m_rcOutput; }
 
-  uint32_t GetBarColour() const { return m_nBarColour; }
+  uint32_t GetBarColour() const override { return m_nBarColour; }
   void SetBarColour(uint32_t colour) { m_nBarColour = colour; }
-  uint32_t GetBackgroundColour() const { return m_nBackgroundColour; }
+  uint32_t GetBackgroundColour() const override { return m_nBackgroundColour; }
   void SetBackgroundColour(uint32_t colour) { m_nBackgroundColour = colour; }
-  int32_t GetKind() const { return m_nKind; }
+  int32_t GetKind() const override { return m_nKind; }
   void SetKind(int32_t kind) { m_nKind = kind; }
   const CRefString& GetText() const { return m_sText; }
+  const char16_t* GetCodeText() const override { return m_sText.GetText(); }
   void SetText(const CRefString& text) { m_sText = text; }
   void SetText(const char16_t* text);
   uint32_t GetFlags() const { return m_nFlags; }

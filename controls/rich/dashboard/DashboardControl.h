@@ -215,6 +215,8 @@ class CDashboardControl : public CCellControl, public IExtraSwitches {
   void RemoveAllWidgets();
   // Spans from a size in pixels; 310200 when a span had to be raised to 1.
   bool SetWidgetSizePixels(int32_t index, int32_t width, int32_t height, int32_t mode, CXError* error);
+  // The widget takes the spans (a span past the last column clips its rectangles, not
+  // the span); 310200 when a span below 1 became 1.
   bool SetWidgetSpan(int32_t index, int32_t columns, int32_t rows, int32_t mode, CXError* error);
   // The cell from a position in pixels; 310199 when the cell had to be corrected.
   bool SetWidgetPositionPixels(int32_t index, int32_t x, int32_t y, int32_t mode, CXError* error);

@@ -36,11 +36,15 @@ struct CDashboardGeometry {
   // columns); false when it does not fit (mode 1 clips the span to the columns left)
   // or its row lies below the last row a widget can name (kWidgetMaxCell).
   bool Place(int64_t index, int64_t width, int64_t height, CDashboardPlacement& out, int32_t mode) const;
-  // The rectangles of a placement from its cell and spans.
+  // The rectangles of a placement from its cell and spans. A column span that reaches
+  // past the last column is clipped to the columns left of the cell: the placement
+  // keeps its span, its rectangles end at the last column.
   void ComputeRects(CDashboardPlacement& p) const {
     const int64_t sx = nSpacingX, sy = nSpacingY;
     const int64_t x = nLeft + int64_t(p.nColumn) * nCellW, y = int64_t(p.nRow) * nCellH;
-    const int64_t right = x + int64_t(nCellW) * p.nColumnSpan, bottom = y + int64_t(nCellH) * p.nRowSpan;
+    int64_t columnSpan = p.nColumnSpan;
+    if (p.nColumn >= 0 && p.nColumn < nColumns && columnSpan > nColumns - p.nColumn) columnSpan = nColumns - p.nColumn;
+    const int64_t right = x + int64_t(nCellW) * columnSpan, bottom = y + int64_t(nCellH) * p.nRowSpan;
     p.outer = RECT{Clamp(x), Clamp(y), Clamp(right), Clamp(bottom)};
     p.inner = RECT{Clamp(x + sx / 2 + sx % 2), Clamp(y + sy / 2 + sy % 2), Clamp(right - sx / 2), Clamp(bottom - sy / 2)};
   }

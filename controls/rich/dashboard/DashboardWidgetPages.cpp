@@ -426,7 +426,7 @@ bool CDashboardControl::SetWidgetSizePixels(int32_t index, int32_t width, int32_
   int64_t columns = 1, rows = 1;
   if (width > int64_t(w) - m_nSpacingX) columns = 1 + DashCeilDiv(int64_t(width) - (int64_t(w) - m_nSpacingX), w);
   if (height > int64_t(h) - m_nSpacingY) rows = 1 + DashCeilDiv(int64_t(height) + m_nSpacingY - h, h);
-  // Spans past the largest one are corrected (and reported) by SetWidgetSpan.
+  // Spans past the largest one are held at it by SetWidgetSpan.
   constexpr int64_t kMost = std::numeric_limits<int32_t>::max();
   return SetWidgetSpan(index, static_cast<int32_t>(std::min(columns, kMost)), static_cast<int32_t>(std::min(rows, kMost)),
                        mode, error);
@@ -438,18 +438,13 @@ bool CDashboardControl::SetWidgetSpan(int32_t index, int32_t columns, int32_t ro
     if (error) error->SetError(errors::kErrIndexOutOfRange, index + 1, GetName(), m_aWidgets.GetCount());
     return false;
   }
-  const int32_t c = std::clamp(columns, 1, kWidgetMaxSpan), r = std::clamp(rows, 1, kWidgetMaxSpan);
+  // The widget keeps its spans; one that reaches past the last column has its
+  // rectangles clipped there (ComputeRects). Only a span below 1 is a corrected size;
+  // one past the largest span is held at it.
   CDashboardPlacement placement = widget->m_oPlacement;
-  placement.nColumnSpan = c;
-  placement.nRowSpan = r;
-  // A widget never reaches beyond the columns left of its cell: a span cut for that
-  // is a corrected size too.
-  if (placement.HasCell()) {
-    placement.nColumnSpan = std::max(std::min<int32_t>(c, GetEffectiveColumns() - placement.nColumn), 1);
-  }
-  if ((placement.nColumnSpan != columns || r != rows) && error) {
-    error->SetError(errors::kErrWidgetSizeCorrected, index + 1, GetName());
-  }
+  placement.nColumnSpan = std::clamp(columns, 1, kWidgetMaxSpan);
+  placement.nRowSpan = std::clamp(rows, 1, kWidgetMaxSpan);
+  if ((columns < 1 || rows < 1) && error) error->SetError(errors::kErrWidgetSizeCorrected, index + 1, GetName());
   Reflow(*widget, placement, mode);
   return true;
 }

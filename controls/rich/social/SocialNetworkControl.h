@@ -29,7 +29,7 @@ inline constexpr int32_t kSocialSourceCurrentPage = 1;
 inline constexpr int32_t kSocialSourcePageLink = 2;
 inline constexpr int32_t kSocialSourceText = 3;
 
-// The two networks that have a web host of their own (settings).
+// The two networks that have a web host of their own (placeholders compiled in).
 inline constexpr const char* kSocialNetworkHost = "social.example";
 inline constexpr const char* kMicroBlogHost = "microblog.example";
 

@@ -35,8 +35,8 @@ inline constexpr int32_t kVideoFormatCount = 11;
 inline constexpr int32_t kVideoServiceFormat = 10;
 inline constexpr int32_t kVideoServicePlayer = 8;
 
-// The public video service's hosts as its addresses write them (settings: the
-// service's short-link host and main host, each followed by "/").
+// The public video service's hosts as its addresses write them (placeholders compiled
+// in: the service's short-link host and main host, each followed by "/").
 inline constexpr std::u16string_view kVideoShortHost = u"vid.example/";
 inline constexpr std::u16string_view kVideoMainHost = u"video.example/";
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/framework/registry/PropertyList.h"
 #include "controls/tables/column/TableColumn.h"
 
 namespace qz {
@@ -137,7 +138,7 @@ class CAttributeColumn : public CTableColumn {
  private:
   std::u16string m_sTargetName;
   CElement* m_pTarget = nullptr;  // one reference
-  int32_t m_nProperty = 1;
+  int32_t m_nProperty = kPropValue;
   uint32_t m_nOptionBits = 8;
   int32_t m_nBreakIndex = -1;
   CValue m_oTargetValueCache;

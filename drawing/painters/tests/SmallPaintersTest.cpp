@@ -16,6 +16,7 @@
 #include "drawing/painters/PaintedControls.h"
 #include "drawing/painters/RatingPainter.h"
 #include "drawing/painters/SliderPainter.h"
+#include "drawing/painters/tests/SymbolScanner.h"
 #include "drawing/palette/tests/PaletteTestSupport.h"
 #include "foundation/testing/TempDirectory.h"
 #include "foundation/values/Value.h"
@@ -142,7 +143,12 @@ class CBarCodeDouble final : public CPlainControl, public IBarCodeControl, publi
     out = CValue();
   }
   void SetBox(const RECT& box) override { boxes.push_back(RectText(box)); }
+  int32_t GetKind() const override { return 1; }
+  const char16_t* GetCodeText() const override { return text.c_str(); }
+  uint32_t GetBarColour() const override { return 0; }
+  uint32_t GetBackgroundColour() const override { return 0xFFFFFF; }
   Lines boxes;
+  std::u16string text;
   int valueReads = 0;
 };
 
@@ -248,25 +254,28 @@ uint32_t PixelAt(cairo_surface_t* png, int x, int y) {
   return pixel;  // ARGB, premultiplied
 }
 
-TEST_F(SmallPaintersTest, BarCodeDrawsItsBarsInTheInnerBoxOnly) {
+// The service draws the symbol of the control's text in the box moved by the target's
+// offset, and nothing outside it.
+TEST_F(SmallPaintersTest, BarCodeDrawsTheSymbolInTheMovedBoxOnly) {
   CBarCodeDouble control;
-  control.width = 40;
-  control.height = 12;
+  control.width = 120;
+  control.height = 60;
+  control.text = u"9780201379624";
   CBarCodePainter painter(&control);
-  CTestTarget target(60, 30, 6, 4);
+  CTestTarget target(140, 80, 6, 4);
   painter.Paint(target.Context());
   test::CTempDirectory directory;
   const std::string path = directory.NativePath("barcode.png");
   ASSERT_TRUE(test::StandInPainter().WritePng(target.Surface(), path));
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(test::ScanSymbols(png), Lines{"EAN-13:9780201379624"});
   const struct {
     int x, y;
     uint32_t pixel;
   } pixels[] = {
-      {6, 4, 0xFF000000},  {7, 15, 0xFF000000}, {8, 4, 0},  {9, 10, 0},  // a bar, then a gap
-      {42, 9, 0xFF000000}, {44, 9, 0},                                   // the last bar (x 42, 43)
-      {5, 4, 0},           {6, 3, 0},           {6, 16, 0}, {46, 9, 0},  // outside the moved box
+      // The background's corners, then four points just outside the moved box.
+      {6, 4, 0xFFFFFFFF}, {125, 63, 0xFFFFFFFF}, {5, 4, 0}, {6, 3, 0}, {126, 63, 0}, {125, 64, 0},
   };
   for (const auto& p : pixels) EXPECT_EQ(PixelAt(png, p.x, p.y), p.pixel) << p.x << "," << p.y;
   cairo_surface_destroy(png);

@@ -13,11 +13,13 @@
 #include "controls/framework/facades/ElementFacade.h"
 #include "controls/rich/barcode/BarCodeControl.h"
 #include "controls/rich/barcode/BarCodeFacade.h"
+#include "drawing/painters/tests/SymbolScanner.h"
 #include "drawing/palette/tests/PaletteTestSupport.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/BarCodeKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
+#include "engine/PageEngine.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 
@@ -82,8 +84,8 @@ TEST_F(BarCodeKindTest, TheValueGoesToTheServiceAndColoursRebuildOnlyWhenChanged
   EXPECT_EQ(ValueText(code, 1), "01234567890");
   code->SetSize(60, 20);
   const size_t before = Calls("Encode");
-  code->SetPropertyByNumber(1, TextValue("978<2>"), 0);
-  EXPECT_EQ(ValueText(code, 1), "978<2>");
+  code->SetPropertyByNumber(1, TextValue("9780201379624"), 0);
+  EXPECT_EQ(ValueText(code, 1), "9780201379624");
   EXPECT_EQ(Calls("Encode"), before + 1);
   EXPECT_TRUE(code->HasPicture());
 
@@ -111,7 +113,7 @@ TEST_F(BarCodeKindTest, TheValueGoesToTheServiceAndColoursRebuildOnlyWhenChanged
   barCode->SetKindWord(4);  // the value is given again
   EXPECT_EQ(Calls("Encode"), before + 2);
   EXPECT_EQ(barCode->GetKindWord(), 4);
-  EXPECT_EQ(std::u16string(barCode->GetText()), u"978<2>");
+  EXPECT_EQ(std::u16string(barCode->GetText()), u"9780201379624");
 
   // Without the service no picture, and the value is still the control's.
   StandInDrawing().SetBarCodeAvailable(false);
@@ -192,6 +194,83 @@ TEST_F(BarCodeKindTest, TheClientStateIsTheImageFamilysWithItsOwnDrawer) {
   const size_t before = Calls("SetOptionA");
   EXPECT_EQ(code->GetBarCodeState().Drawing().SetOptionA(3), 1);
   EXPECT_EQ(Calls("SetOptionA"), before + 1);
+}
+
+// The control's picture as the manager renders it (PNG), read by a scanner: the
+// symbols it finds, each as "TYPE:data".
+Lines ScannedSymbols(CBarCodeKind* code, IPageEngineMain* main) {
+  CIfacePtr<CElementFacade> facade(code->GetFacade());
+  int source = 0;
+  CValue out;
+  int32_t imageKind = -1;
+  CXError error;
+  if (main->RenderControlImage(facade.Get(), &source, 0, out, imageKind, &error) != 1) return {"no picture"};
+  CRefBuffer buffer;
+  if (out.GetBinary(buffer) != kValueDone) return {"no bytes"};
+  struct Reader {
+    const uint8_t* at;
+    size_t left;
+  } reader{buffer.GetBytes(), size_t(buffer.GetLength())};
+  cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (length > r->left) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->at, length);
+        r->at += length;
+        r->left -= length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return {"not a PNG"};
+  }
+  const Lines found = ScanSymbols(picture);
+  cairo_surface_destroy(picture);
+  return found;
+}
+
+// The picture is the symbol of the value and its type: a scanner reads the value back.
+// A value the type cannot hold, or a type the service does not draw, leaves no symbol
+// and the service's message.
+TEST_F(BarCodeKindTest, AScannerReadsTheValueBackFromThePicture) {
+  IPageEngineMain* main = Manager().GetMainInterface();
+  const struct {
+    int32_t kind;
+    const char* value;
+    const char* read;  // what the scanner finds; null: no symbol
+  } cases[] = {
+      {1, "9780201379624", "EAN-13:9780201379624"},
+      {1, "01234567890", "UPC-A:012345678905"},  // padded to 0012345678905, which is a UPC-A
+      {2, "9638507", "EAN-8:96385074"},
+      {3, "03600029145", "UPC-A:036000291452"},
+      {5, "CODE-39 A", "CODE-39:CODE-39 A"},
+      {6, "Hello, 128!", "CODE-128:Hello, 128!"},
+      {7, "12345678", "I2/5:12345678"},
+      {9, "CODE 93", "CODE-93:CODE 93"},
+      {10, "https://example.org/article?n=42", "QR-Code:https://example.org/article?n=42"},
+      {1, "9780201379623", nullptr},  // a wrong check digit
+      {1, "978<2>", nullptr},
+      {99, "42", nullptr},  // no such type
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + c.value);
+    CBarCodeKind* code = BarCode("BCOD_Lu");
+    code->SetSize(480, 240);
+    CIfacePtr<CElementFacade> facade(code->GetFacade());
+    dynamic_cast<CBarCodeFacade*>(facade.Get())->SetKindWord(c.kind);
+    code->SetPropertyByNumber(1, TextValue(c.value), 0);
+    EXPECT_EQ(code->HasPicture(), c.read != nullptr);
+    EXPECT_EQ(std::u16string(code->GetModelMessage()).empty(), c.read != nullptr);
+    EXPECT_EQ(ScannedSymbols(code, main), c.read ? Lines{c.read} : Lines{});
+  }
+  // The colours are the control's: dark bars on a light background still scan.
+  CBarCodeKind* coloured = BarCode("BCOD_Couleur");
+  coloured->SetSize(480, 240);
+  coloured->SetTextColour(0x400000);
+  coloured->SetBackColour(0xC0FFFF);
+  coloured->SetPropertyByNumber(1, TextValue("9780201379624"), 0);
+  EXPECT_EQ(ScannedSymbols(coloured, main), Lines{"EAN-13:9780201379624"});
 }
 
 }  // namespace bar_code_kind_test

@@ -588,6 +588,8 @@ TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   ASSERT_TRUE(cell);
   cell->GetElement().SetPropertyByNumber(11, Int(0x0000FF), 0);  // red
   cell->GetElement().SetPropertyByNumber(39, Text(u"<Réunion>"), 0);
+  // The day's colours as the request writes them (its CSS texts of kinds 11 and 10).
+  m_web.SetText(m_request, "Css11", u"#F00");
   const std::string answer = WholeAnswer(calendar);
   EXPECT_NE(answer.find("<CHAMP ALIAS=\"CAL_Date\" TYPE=\"47\"><PROP NUM=\"-1\">&lt;tr style="), std::string::npos)
       << answer;
@@ -598,10 +600,11 @@ TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   EXPECT_EQ(rows, 6u);
   EXPECT_NE(answer.find("title=&quot;&amp;lt;R\xC3\xA9union&amp;gt;&quot;"), std::string::npos) << answer;
   // The cursor as the request writes the calendar's.
-  EXPECT_NE(answer.find("background-color:#FF0000;cursor:css-43;&quot; onclick=&quot;oGetObjetChamp(&apos;CAL_Date&apos;)"
-                        ".OnJourClick(event, &apos;20240314&apos;);&quot;&gt;&lt;span style=&quot;cursor:css-43;&quot;&gt;14"
-                        "&lt;/span&gt;"),
-            std::string::npos)
+  EXPECT_NE(
+      answer.find("background-color:#F00;cursor:css-43;&quot; onclick=&quot;oGetObjetChamp(&apos;CAL_Date&apos;)"
+                  ".OnJourClick(event, &apos;20240314&apos;);&quot;&gt;&lt;span style=&quot;cursor:css-43;&quot;&gt;14"
+                  "&lt;/span&gt;"),
+      std::string::npos)
       << answer;
   EXPECT_NE(answer.find("</PROP><PROP NUM=\"1\">20240315</PROP>"), std::string::npos) << answer;
 
@@ -699,12 +702,14 @@ TEST_F(CalendarKindTest, ADaysFontAndAlignmentGoIntoItsCellsStyleEscaped) {
   std::copy(face.begin(), face.end(), font.lfFaceName);
   cell->GetElement().SetFont(font, nullptr, face.c_str(), kCellColourUnset);
   cell->GetElement().SetPropertyByNumber(54, Int(1), 0);
-  // The alignment's CSS text comes from the request.
+  cell->GetElement().SetPropertyByNumber(10, Int(0x008000), 0);
+  // The alignment's and the colour's CSS texts come from the request, escaped like the rest.
+  m_web.SetText(m_request, "Css10", u"green\"");
   Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
   const std::string answer = WholeAnswer(calendar);
   // Escaped as a CSS string, then for the attribute, then for the XML answer.
   EXPECT_NE(answer.find("font-family:&amp;quot;A\\22 ;}\\3C /x&amp;gt;&amp;quot;;font-weight:700;font-style:italic;"
-                        "font-size:12pt;vertical-align:css-54;cursor:css-43;"),
+                        "font-size:12pt;vertical-align:css-54;color:green&amp;quot;;cursor:css-43;"),
             std::string::npos)
       << answer;
   // A day whose font was never set gets no font declarations.

@@ -258,8 +258,8 @@ TEST_F(ChartKindTest, OpacityAnimationAndCrosshairProperties) {
   EXPECT_EQ(ValueText(chart, 111), "255");
 }
 
-// Older blocks: no length before 11003; a chart block of 100 bytes keeps the defaults
-// after it but for the words older engines had no use of; 25 texts keep 23; the display
+// Older blocks: no length before 11003; a chart block of 100 bytes keeps the words after
+// it but for those older engines had no use of (kept too with the compatibility switch); 25 texts keep 23; the display
 // flags, word B and the duration take their older values.
 TEST_F(ChartKindTest, OlderBlocksLoadWithTheirOwnDefaults) {
   CChartKind* chart = Chart();
@@ -282,6 +282,15 @@ TEST_F(ChartKindTest, OlderBlocksLoadWithTheirOwnDefaults) {
   s.Write(&old, 100);
   s.WriteDword(0);  // no series
   const std::vector<uint8_t> block(s.GetData(), s.GetData() + s.GetLength());
+  // Words 208 and 212 (shading and bevel) set before the load, through the facade.
+  const auto shade = [](CChartKind* shaded) {
+    const CIfacePtr<CElementFacade> held(shaded->GetFacade());
+    auto* facade = dynamic_cast<CChartFacade*>(held.Get());
+    ASSERT_NE(facade, nullptr);
+    facade->SetPhong(1);
+    facade->SetBevelPercentage(25);
+  };
+  shade(chart);
   ASSERT_EQ(LoadErrorOf(chart, WithLastBlock(chart, kChartVersion, block)), 0);
   EXPECT_EQ(ValueText(chart, kPropTitle), "Ancien");
   EXPECT_EQ(chart->GetChartType(), 9);
@@ -304,9 +313,12 @@ TEST_F(ChartKindTest, OlderBlocksLoadWithTheirOwnDefaults) {
   m_page->JoinManager(Manager().GetEngineSide());
   Manager().SetCompatibilityOption(1);
   CChartKind* kept = Chart("GRF_Compatible");
+  shade(kept);
   ASSERT_EQ(LoadErrorOf(kept, WithLastBlock(kept, kChartVersion, block)), 0);
   const CChartParams& q = kept->OwnParams();
   EXPECT_EQ(q.nSpacing, 33);
+  EXPECT_EQ(q.bPhong, 1);
+  EXPECT_EQ(q.nBevelPercentage, 25);
   EXPECT_EQ(q.bAntiAliasing, 1);
   EXPECT_EQ(q.bAutoBorderColour, 1);
   EXPECT_EQ(q.nWord196, 1);

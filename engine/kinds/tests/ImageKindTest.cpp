@@ -19,6 +19,10 @@
 #include "controls/basic/image/RowBackground.h"
 #include "controls/framework/facades/ElementFacade.h"
 #include "engine/PageEngineInterfaces.h"
+#include "engine/PageExports.h"
+#include "engine/host/PageEngineProxy.h"
+#include "controls/tables/table/TableControl.h"
+#include "controls/basic/image/ImageDrawingInterfaces.h"
 #include "foundation/core/Holders.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/browser/tests/BrowserTestSupport.h"
@@ -770,51 +774,95 @@ TEST_F(ImageKindTest, TheManagerRendersTheControlsPicture) {
   EXPECT_TRUE(error.IsCleared());
 }
 
-// The manager's element image: the picture of an image family control made anew at its
-// size, with the control's facade (one reference); the flag says a thumbnail's original
-// was asked for; a control of another kind has no image.
+// The manager's element image, asked through the control proxy the module exports: the
+// picture of an image family control made anew at its size, with the element's facade
+// and the facade of the control that drew it (a table column's cell control), one
+// reference each. The flag says a thumbnail's original was asked for; a (the drawing
+// request's flags) or c (the surface kind 32) ask for a transparent picture; an element
+// with no image family control behind it has no image.
 TEST_F(ImageKindTest, TheManagerPreparesTheImageOfAnImageFamilyControl) {
   CEnginePage page(u"PAGE_Image");
   auto* image = AddKind<CImageKind>(&page, kTypeImage, "IMG_Image");
   image->SetImageKind(kImageKindDrawn);
   image->SetSize(20, 10);
-  image->SetBackColour(0x00FF00);
   auto* thumbnail = AddKind<CControl>(&page, kTypeThumbnail, "THUMB_Image");
   thumbnail->AsImage()->SetImageKind(kImageKindDrawn);
   thumbnail->SetSize(12, 8);
   thumbnail->SetPropertyByNumber(1, BinaryOf(TwoColourPng(8, 4)), 0);
   auto* edit = AddKind<CControl>(&page, kTypeEdit, "SAI_Image");
-  IPageEngineMain* main = Manager().GetMainInterface();
+  auto* table = AddKind<CTableControl>(&page, kTypeTable, "TABLE_Images");
+  ASSERT_GE(table->AddColumn(u"COL_Photo", kTypeImage, -1, false), 0);
+  ASSERT_GE(table->AddColumn(u"COL_Nom", kTypeEdit, -1, false), 0);
+  CTableColumn* photos = table->GetTableColumn(0);
+  CTableColumn* names = table->GetTableColumn(1);
+  CElement* cell = photos->GetCellControl();
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(cell->AsImage(), nullptr);
+  cell->AsImage()->SetImageKind(kImageKindDrawn);
+  cell->AsVisual()->SetSize(16, 6);
+
+  auto* proxy = static_cast<CPageEngineProxy*>(pQueryProxy(19));
+  ASSERT_NE(proxy, nullptr);
+  IPageEngineMain* main = proxy->GetManager();
+  ASSERT_NE(main, nullptr);
+  CTempDirectory directory;
   const struct {
     CElement* element;
-    intptr_t b;
-    int32_t answer;
+    intptr_t a, b;
     int32_t flag;
+    intptr_t c;
+    int32_t answer, outFlag;
+    CElement* drawer;  // the control whose facade comes second
+    int32_t width, height;
+    bool transparent;  // the picture's corner shows through
   } cases[] = {
-      {image, 0, 1, 0}, {image, 1, 1, 0}, {thumbnail, 1, 1, 1}, {thumbnail, 0, 1, 0}, {edit, 0, 0, 0},
+      {image, 0, 0, 0, 0, 1, 0, image, 20, 10, false},
+      {image, kDrawingAlwaysTransparent, 0, 0, 0, 1, 0, image, 20, 10, true},
+      {image, 0, 0, 0, kDrawingTransparentKind, 1, 0, image, 20, 10, true},
+      {image, 0, 1, 0, 0, 1, 0, image, 20, 10, false},
+      {thumbnail, 0, 1, 0, 0, 1, 1, thumbnail, 8, 4, false},  // the original's size
+      {thumbnail, 0, 0, 0, 0, 1, 0, thumbnail, 12, 8, false},
+      {photos, 0, 0, 0, 0, 1, 0, cell, 16, 6, false},
+      {photos, 0, 0, 1, 0, 1, 0, cell, 16, 6, false},  // asked as a tree-view table's column
+      {photos, kDrawingAlwaysTransparent, 0, 1, 0, 1, 0, cell, 16, 6, true},
+      {names, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, false},
+      {edit, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.element->GetAlias()) + " " + std::to_string(c.b));
+    SCOPED_TRACE(std::string(c.element->GetAlias() ? c.element->GetAlias() : "?") + " a=" + std::to_string(c.a) +
+                 " b=" + std::to_string(c.b) + " flag=" + std::to_string(c.flag) + " c=" + std::to_string(c.c));
     CIfacePtr<CElementFacade> facade(c.element->GetFacade());
     int32_t flag = -1;
     CElementFacade* out = nullptr;
     CElementFacade* second = nullptr;
-    EXPECT_EQ(main->GetElementImage(facade.Get(), 0, c.b, 0, 0, flag, out, second), c.answer);
-    EXPECT_EQ(flag, c.flag);
-    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(main->GetElementImage(facade.Get(), c.a, c.b, c.flag, c.c, flag, out, second), c.answer);
+    EXPECT_EQ(flag, c.outFlag);
     if (!c.answer) {
       EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(second, nullptr);
       continue;
     }
     ASSERT_EQ(out, facade.Get());
     out->Release();
-    IPaintSurface* picture = c.element->AsImage()->GetCachedDrawing(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(&second->GetElement(), c.drawer);
+    second->Release();
+    IPaintSurface* picture = c.drawer->AsImage()->GetCachedDrawing(0);
     ASSERT_NE(picture, nullptr);
     int32_t width = 0, height = 0;
     picture->GetSurfaceSize(&width, &height);
-    // The thumbnail's original is the image's own size.
-    EXPECT_EQ(width, c.element == image ? 20 : c.flag ? 8 : 12);
-    EXPECT_EQ(height, c.element == image ? 10 : c.flag ? 4 : 8);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    const std::string path = directory.NativePath("element.png");
+    ASSERT_TRUE(StandInPainter().WritePng(picture, path));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    uint32_t corner = 0;
+    std::memcpy(
+        &corner,
+        cairo_image_surface_get_data(png) + (height - 1) * cairo_image_surface_get_stride(png) + (width - 1) * 4, 4);
+    EXPECT_EQ(corner >> 24 == 0, c.transparent) << std::hex << corner;
+    cairo_surface_destroy(png);
   }
   int32_t flag = -1;
   CIfacePtr<CElementFacade> held(image->GetFacade());
@@ -823,6 +871,7 @@ TEST_F(ImageKindTest, TheManagerPreparesTheImageOfAnImageFamilyControl) {
   EXPECT_EQ(main->GetElementImage(nullptr, 0, 0, 0, 0, flag, out, second), 0);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(second, nullptr);
+  proxy->ReleaseManager();
 }
 
 }  // namespace image_kind

@@ -12,6 +12,7 @@
 #include "controls/rich/slider/SliderFacade.h"
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/RatingPainter.h"
+#include "drawing/painters/tests/SymbolScanner.h"
 #include "drawing/palette/tests/PaletteTestSupport.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/BarCodeKind.h"
@@ -37,6 +38,7 @@ constexpr uint32_t kGreenPixel = 0xFF00FF00;
 constexpr uint32_t kBluePixel = 0xFF0000FF;
 constexpr uint32_t kGreyPixel = 0xFF808080;
 constexpr uint32_t kBlackPixel = 0xFF000000;
+constexpr uint32_t kWhitePixel = 0xFFFFFFFF;
 constexpr uint32_t kNothing = 0;
 
 // A surface of the service with its context, and its pixels once drawn.
@@ -53,15 +55,19 @@ class CCanvas {
   CCanvas& operator=(const CCanvas&) = delete;
   CDrawContext& Context() { return m_context; }
   IPaintSurface* Surface() const { return m_surface; }
-  // The pixel (0xAARRGGBB) after the drawing.
-  uint32_t Pixel(int x, int y) {
+  // The picture after the drawing, read back from its PNG file.
+  cairo_surface_t* Png() {
     if (!m_png) {
       const std::string path = m_directory.NativePath("canvas.png");
       EXPECT_TRUE(StandInPainter().WritePng(m_surface, path));
       m_png = cairo_image_surface_create_from_png(path.c_str());
     }
+    return m_png;
+  }
+  // The pixel (0xAARRGGBB) after the drawing.
+  uint32_t Pixel(int x, int y) {
     uint32_t pixel = 0;
-    std::memcpy(&pixel, cairo_image_surface_get_data(m_png) + y * cairo_image_surface_get_stride(m_png) + x * 4, 4);
+    std::memcpy(&pixel, cairo_image_surface_get_data(Png()) + y * cairo_image_surface_get_stride(Png()) + x * 4, 4);
     return pixel;
   }
 
@@ -159,15 +165,16 @@ TEST_F(KindPaintingTest, TheRangeSliderDrawsItsTrackBandAndCursorsWhereItsValues
 TEST_F(KindPaintingTest, TheBarCodeIsDrawnByTheServiceInTheControlsBox) {
   auto* code = AddKind<CBarCodeKind>(m_page, kTypeBarCode, "BCOD_Article");
   ASSERT_NE(code, nullptr);
-  code->SetSize(40, 12);
+  code->SetSize(120, 60);
+  code->SetPropertyByNumber(16, TextValue("9780201379624"), 0);  // the painter draws the pending value
   code->CreatePainterAndHelper(kHelperKindPainter, 0);
   ASSERT_NE(code->GetPainter(), nullptr);
-  CCanvas canvas(60, 30);
+  CCanvas canvas(140, 80);
   canvas.Context().SetOffset(6, 4);
   code->GetPainter()->Paint(canvas.Context());
-  EXPECT_EQ(canvas.Pixel(6, 4), kBlackPixel);  // a bar at the box's corner
-  EXPECT_EQ(canvas.Pixel(42, 9), kBlackPixel);  // the last bar
-  for (auto [x, y] : {std::pair{5, 4}, std::pair{6, 3}, std::pair{6, 16}, std::pair{46, 9}}) {
+  EXPECT_EQ(ScanSymbols(canvas.Png()), std::vector<std::string>{"EAN-13:9780201379624"});
+  EXPECT_EQ(canvas.Pixel(6, 4), kWhitePixel);  // the background's corner
+  for (auto [x, y] : {std::pair{5, 4}, std::pair{6, 3}, std::pair{126, 63}, std::pair{125, 64}}) {
     EXPECT_EQ(canvas.Pixel(x, y), kNothing) << x << "," << y;  // outside the moved box
   }
   const std::vector<std::string> log = StandInDrawing().BarCodeLog();

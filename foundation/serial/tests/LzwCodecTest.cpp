@@ -20,6 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using test::LzwReferenceCompress;
+using test::LzwReferenceDecodeCodes;
 using test::LzwReferenceStats;
 
 Bytes Compress(CStreamCompressor& compressor, const Bytes& plain) {
@@ -543,6 +544,135 @@ TEST_F(LzwCodecTest, GrowableOutputFollowsTheBytesProduced) {
   ASSERT_EQ(DecompressGrowing(stored, storedArea), 19);
   EXPECT_EQ(storedArea.largest, 19u);
   EXPECT_EQ(Bytes(storedArea.bytes.begin(), storedArea.bytes.begin() + 19), Bytes(19, 's'));
+}
+
+// Decodes a type-4 block into a fixed output of the announced size, with guard bytes
+// after it that nothing may touch, and into a growable area: both give the expected
+// answer and bytes, and a failure leaves no bytes in the fixed output.
+void ExpectDecodes(const Bytes& block, int64_t answer, const Bytes& expected) {
+  uint32_t n;
+  std::memcpy(&n, block.data() + 5, 4);
+  Bytes back(n + 64, 0);
+  std::fill(back.begin() + n, back.end(), 0xA5);
+  CLzwCodec codec;
+  codec.SetInput(block.data(), block.size());
+  codec.SetOutput(back.data(), n);
+  EXPECT_EQ(codec.Decompress(), answer);
+  EXPECT_EQ(Bytes(back.begin() + n, back.end()), Bytes(64, 0xA5)) << "nothing is written past the output";
+  back.resize(n);
+  if (answer >= 0) {
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), expected.begin(), expected.end()));
+  } else {
+    EXPECT_EQ(back, Bytes(n, 0)) << "no half-decoded bytes are left";
+  }
+  CRecordingArea area;
+  EXPECT_EQ(DecompressGrowing(block, area), answer);
+  EXPECT_LE(area.largest, n);
+  if (answer >= 0 && area.bytes.size() >= n) {
+    EXPECT_TRUE(std::equal(area.bytes.begin(), area.bytes.begin() + n, expected.begin(), expected.end()));
+  }
+}
+
+// Random code streams, most of them such as no coder writes: strings of every length
+// from the dictionary (the one being defined among them), single bytes, resets, end
+// codes and codes beyond the next one anywhere, announced plain lengths that the
+// stream reaches, overshoots (the last string cut) or misses, and code bytes cut
+// short. The decoder gives the answer and the bytes of the reference decoder, into a
+// fixed output (never writing past it) and into a growable one, and a failure leaves
+// no bytes behind.
+TEST_F(LzwCodecTest, RandomCodeStreamsDecodeAsTheReferenceDecoderDoes) {
+  std::mt19937 random(1262026);
+  auto pick = [&](uint32_t below) { return uint32_t(random() % below); };
+  auto randomCodes = [&] {
+    const uint32_t damage = pick(3) == 0 ? 0 : pick(20);  // per thousand codes
+    std::vector<std::pair<uint32_t, uint32_t>> codes;
+    uint32_t next = 258, width = 9;
+    bool first = true;
+    const size_t count = 1 + pick(pick(4) == 0 ? 20 : 1500);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t r = pick(1000);
+      uint32_t code;
+      if (r < damage / 3) {
+        code = 0;
+      } else if (r < 2 * damage / 3) {
+        code = std::min((1u << width) - 1, next + 1 + pick(8));
+      } else if (r < damage) {
+        code = 257;
+      } else if (first || next == 258 || r < 250) {
+        code = 1 + pick(256);
+      } else if (r < 280) {
+        code = next;
+      } else if (r < 400) {
+        code = next - 1 - pick(std::min(16u, next - 258));
+      } else {
+        code = 258 + pick(next - 258);
+      }
+      codes.push_back({code, width});
+      if (code == 0) {
+        next = 258, width = 9, first = true;
+      } else if (first) {
+        first = false;
+      } else if (next < 65536) {
+        ++next;
+        if (width < 16 && next >= (1u << width)) ++width;
+      }
+    }
+    if (pick(2) == 0) codes.push_back({257, width});
+    return CodedBlock(codes, 0);
+  };
+  int failures = 0, successes = 0;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    // Half the streams as the coder writes them, for strings of a saved state's lengths.
+    Bytes block = round % 2 ? randomCodes() : Compress(pick(2) ? PageLike(20 + pick(20000)) : Words(20 + pick(20000), round, 90));
+    if (block[0] != kLzwBlockCoded) continue;
+    // What the codes produce, then the plain length announced for it: that, less
+    // (the last strings cut) or more.
+    Bytes produced;
+    (void)LzwReferenceDecodeCodes(block.data() + 11, block.size() - 11, UINT32_MAX, &produced);
+    const uint32_t made = uint32_t(produced.size());
+    const uint32_t form = pick(5);
+    const uint32_t n = form < 3 ? made : form == 3 ? made - pick(std::min(made, 300u)) : made + 1 + pick(100);
+    if (n == 0) continue;
+    std::memcpy(block.data() + 5, &n, 4);
+    if (pick(8) == 0) {
+      const uint32_t m = uint32_t(block.size() - 11) - pick(uint32_t(block.size() - 11));
+      block.resize(11 + m);
+      std::memcpy(block.data() + 1, &m, 4);
+    }
+    Bytes expected;
+    const int64_t answer = LzwReferenceDecodeCodes(block.data() + 11, block.size() - 11, n, &expected);
+    ExpectDecodes(block, answer, expected);
+    if (::testing::Test::HasFailure()) return;
+    (answer < 0 ? failures : successes) += 1;
+  }
+  // Both answers are common.
+  EXPECT_GT(failures, 50);
+  EXPECT_GT(successes, 50);
+}
+
+// Every announced length up to what the codes produce, so that the output ends at
+// every place in and between the strings: single bytes, strings of 2 to 74 bytes (a
+// run, each code the one being defined), and the strings of a saved state. A length
+// within the last string decodes (the string cut there); below it, codes are left over.
+TEST_F(LzwCodecTest, OutputsEndingAnywhereDecodeAsTheReferenceDecoderDoes) {
+  std::vector<std::pair<uint32_t, uint32_t>> run{{'a' + 1, 9}};
+  for (uint32_t code = 258; code <= 330; ++code) run.push_back({code, 9});
+  std::vector<std::pair<uint32_t, uint32_t>> bytes;
+  for (uint32_t i = 0; i < 200; ++i) bytes.push_back({1 + i % 7, 9});
+  const Bytes page = Compress(PageLike(1500));
+  ASSERT_EQ(page[0], kLzwBlockCoded);
+  for (Bytes block : {CodedBlock(run, 0), CodedBlock(bytes, 0), page}) {
+    Bytes produced;
+    (void)LzwReferenceDecodeCodes(block.data() + 11, block.size() - 11, UINT32_MAX, &produced);
+    for (uint32_t n = 1; n <= produced.size(); ++n) {
+      SCOPED_TRACE(n);
+      std::memcpy(block.data() + 5, &n, 4);
+      Bytes expected;
+      ExpectDecodes(block, LzwReferenceDecodeCodes(block.data() + 11, block.size() - 11, n, &expected), expected);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
 }
 
 TEST_F(LzwCodecTest, CompressorModes) {

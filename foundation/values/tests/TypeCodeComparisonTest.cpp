@@ -207,28 +207,81 @@ bool IsPropertyName(std::string_view name) {
   return false;
 }
 
-// The lines where a property number (a variable or member named as one) is compared with
-// a bare number, or a switch on it has a case that is a bare number. A bound of 0 (a
-// range check: property < 0, property >= 0) is no property.
+// The lines where a property number is written as a bare number. A property number is a
+// variable or member named as one, or a variable that takes one (int32_t& p =
+// ref.m_nProperty;) within its block. Found: such a number compared with a bare number,
+// assigned one, switched on with a bare case, or tested against bare numbers with
+// IsOneOf(property, {...}) or InRange(property, low, high); and a bare number handed to
+// CPropertyRef::Plain or WithProperty. A bound of 0 (a range check: property < 0,
+// property >= 0) or a start of 0 (property = 0) is no property, nor -1 (the whole
+// element).
 std::vector<int> BarePropertyNumberComparisons(std::string_view source) {
   const std::vector<CToken> tokens = Tokens(source);
   std::vector<int> lines;
   const auto isBound = [&](size_t op, size_t number) {
     return tokens[number].text == "0" && tokens[op].text != "==" && tokens[op].text != "!=";
   };
+  const auto isMember = [&](size_t k) { return k > 0 && (tokens[k - 1].text == "." || tokens[k - 1].text == "->"); };
+  // The variables that take a property number: name and the token range where they do.
+  struct CAlias {
+    std::string name;
+    size_t from, to;
+  };
+  std::vector<CAlias> aliases;
+  const auto isProperty = [&](size_t k) {
+    if (!IsName(tokens[k]) || (k + 1 < tokens.size() && tokens[k + 1].text == "(")) return false;  // not a function
+    if (IsPropertyName(tokens[k].text)) return true;
+    for (const CAlias& alias : aliases) {
+      if (tokens[k].text == alias.name && k >= alias.from && k < alias.to && !isMember(k)) return true;
+    }
+    return false;
+  };
+  // The bare numbers among the arguments of the call whose "(" is at `open`, from its
+  // argument `from` (0: the first) on, braced lists included.
+  const auto bareArguments = [&](size_t open, int from) {
+    const size_t close = Closing(tokens, open);
+    int argument = 0, depth = 0;
+    for (size_t k = open + 1; k < close; ++k) {
+      const std::string& t = tokens[k].text;
+      if (t == "(" || t == "{") ++depth;
+      if (t == ")" || t == "}") --depth;
+      if (t == "," && depth == 0) ++argument;
+      if (argument >= from && IsNumber(tokens[k]) && tokens[k - 1].text != "-") lines.push_back(tokens[k].line);
+    }
+  };
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (!IsName(tokens[i]) || !IsPropertyName(tokens[i].text)) continue;
-    if (i + 1 < tokens.size() && tokens[i + 1].text == "(") continue;  // a function
+    if (i + 1 < tokens.size() && tokens[i + 1].text == "(" &&
+        (tokens[i].text == "Plain" || tokens[i].text == "WithProperty")) {
+      bareArguments(i + 1, 0);
+      continue;
+    }
+    if (i + 3 < tokens.size() && (tokens[i].text == "IsOneOf" || tokens[i].text == "InRange") &&
+        tokens[i + 1].text == "(") {
+      // The first argument: a property when it ends in one (ref.m_nProperty, p).
+      size_t last = i + 2;
+      while (last + 1 < tokens.size() && tokens[last + 1].text != "," && tokens[last + 1].text != ")") ++last;
+      if (isProperty(last)) bareArguments(i + 1, 1);
+      continue;
+    }
+    if (!isProperty(i)) continue;
+    const size_t first = ReceiverStart(tokens, i);
     if (i + 2 < tokens.size() && IsComparison(tokens[i + 1]) && IsNumber(tokens[i + 2]) && !isBound(i + 1, i + 2)) {
       lines.push_back(tokens[i].line);
     }
-    const size_t first = ReceiverStart(tokens, i);
     if (first >= 2 && IsComparison(tokens[first - 1]) && IsNumber(tokens[first - 2]) && !isBound(first - 1, first - 2)) {
+      lines.push_back(tokens[i].line);
+    }
+    if (i + 2 < tokens.size() && tokens[i + 1].text == "=" && IsNumber(tokens[i + 2]) && tokens[i + 2].text != "0") {
       lines.push_back(tokens[i].line);
     }
     if (i >= 2 && tokens[i - 1].text == "(" && tokens[i - 2].text == "switch" && i + 1 < tokens.size() &&
         tokens[i + 1].text == ")") {
       CaseNumbers(tokens, i + 1, lines);
+    }
+    // A variable that takes this property number: a property up to the end of its block.
+    if (first >= 2 && tokens[first - 1].text == "=" && IsName(tokens[first - 2]) && !isMember(first - 2) &&
+        i + 1 < tokens.size() && tokens[i + 1].text == ";") {
+      aliases.push_back({tokens[first - 2].text, i + 2, BlockEnd(tokens, i + 1)});
     }
   }
   return lines;
@@ -247,6 +300,17 @@ TEST(TypeCodeComparisons, TheCheckFindsEveryFormOfABarePropertyNumber) {
       {"switch (property) {\n  case kPropHeight: break;\n  case 41: case 42: break;\n}", {3, 3}},
       {"if (nLinkedProperty == 1 || propertyBits == 0 || kPropertyCount == 137) {}", {1}},
       {"// property == 3\nconst char* s = \"property == 3\";", {}},
+      // A variable that takes a property number, within its block only.
+      {"void F() {\n  int32_t& p = ref.m_nProperty;\n  if (p == 1 || p == kPropTitle) p = 96;\n}\n"
+       "void G() { if (p == 1) {} }",
+       {3, 3}},
+      {"void F() {\n  const int32_t p = ref.m_nProperty;\n  switch (p) {\n    case 12: break;\n  }\n}", {4}},
+      {"const int32_t p = ref.m_nProperty;\nif (p == -1 || p < -1 || ref.m_nForm == 2) p = -1;", {}},
+      {"int32_t m_nProperty = 1;\nfor (int32_t property = 0; property < kPropertyNumberCount; ++property) {}", {1}},
+      // Lists, ranges and property references.
+      {"if (refresh::IsOneOf(property, {3, kPropTitle}) || refresh::InRange(ref.m_nProperty, 46, 51)) {}", {1, 1, 1}},
+      {"if (IsOneOf(property, {-1, kPropValue}) || IsOneOf(ref.m_nForm, {0, 1, 2})) {}", {}},
+      {"page.RecordChange(e, CPropertyRef::Plain(18));\nref.WithProperty(kPropValue);\nPlain(-1);", {1}},
   };
   for (const auto& c : cases) EXPECT_EQ(BarePropertyNumberComparisons(c.text), c.lines) << c.text;
 }

@@ -1,7 +1,8 @@
 // qzhttphost_load: a bounded load of concurrent posts over loopback, with the load
 // generator wrk (Debian package "wrk"). It serves the demonstration host and, beside it,
-// the HTTP library's floor: a server with the same settings whose one address answers a
-// fixed text of the same size and content type as the module's answer. wrk posts to each
+// the HTTP server library's floor: a server of the library with the same settings whose
+// one address answers a fixed text of the same size and content type as the module's
+// answer, on the server's own event threads. wrk posts to each
 // for the same time with the same connections (each connection a session of its own on
 // the host), the floor first and the host second, twice; the figures are the better run
 // of each. The host's resident memory is read after a first warm-up run and after the
@@ -15,11 +16,14 @@
 // With --check it fails (exit 1) when a request failed or the host's memory grew by more
 // than 8 MB; the ratio is printed, not checked (it depends on the machine's other load).
 #include <httplib.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +58,7 @@ struct CRun {
   double dRequestsPerSecond = 0;
   long nRequests = 0;
   double dCpuMicroseconds = 0;  // this process's user and system time over the run
-  long nErrors = 0;  // socket errors and answers other than 2xx or 3xx
+  long nErrors = 0;             // socket errors and answers other than 2xx or 3xx
   bool bRan = false;
 };
 
@@ -101,8 +105,9 @@ CRun RunWrk(const std::string& url, const std::string& script, int seconds, int 
   if (std::regex_search(text, found, std::regex("Non-2xx or 3xx responses: ([0-9]+)"))) {
     run.nErrors += std::stol(found[1]);
   }
-  if (std::regex_search(text, found,
-                        std::regex("Socket errors: connect ([0-9]+), read ([0-9]+), write ([0-9]+), timeout ([0-9]+)"))) {
+  if (std::regex_search(
+          text, found,
+          std::regex("Socket errors: connect ([0-9]+), read ([0-9]+), write ([0-9]+), timeout ([0-9]+)"))) {
     for (int i = 1; i <= 4; ++i) run.nErrors += std::stol(found[i]);
   }
   return run;
@@ -155,6 +160,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   CHostLimits limits;
+  // A session for each connection: none closes another's.
+  limits.nMaxSessions = std::max<size_t>(limits.nMaxSessions, size_t(connections));
   CHttpHost host(module, limits);
   if (!host.Start(0)) return 1;
 
@@ -177,13 +184,32 @@ int main(int argc, char** argv) {
   }
 
   // The floor: the same settings, a fixed answer of the same size.
-  httplib::Server floor;
-  ConfigureServer(floor, limits);
-  floor.Post("/ajax/utf-8", [&](const httplib::Request&, httplib::Response& response) {
-    response.set_content(answer, contentType.c_str());
-  });
-  const int floorPort = floor.bind_to_any_port("127.0.0.1");
-  std::thread floorThread([&] { floor.listen_after_bind(); });
+  MHD_Response* fixed = MHD_create_response_from_buffer(answer.size(), answer.data(), MHD_RESPMEM_PERSISTENT);
+  MHD_add_response_header(fixed, MHD_HTTP_HEADER_CONTENT_TYPE, contentType.c_str());
+  const int floorSocket = ListenOnLoopback(0);
+  sockaddr_in bound{};
+  socklen_t boundSize = sizeof bound;
+  getsockname(floorSocket, reinterpret_cast<sockaddr*>(&bound), &boundSize);
+  const int floorPort = ntohs(bound.sin_port);
+  std::vector<MHD_OptionItem> options = ServerOptions(limits);
+  options.insert(options.end() - 1, {MHD_OPTION_LISTEN_SOCKET, floorSocket, nullptr});
+  MHD_Daemon* floor = MHD_start_daemon(
+      ServerFlags(limits), 0, nullptr, nullptr,
+      [](void* cls, MHD_Connection* connection, const char*, const char*, const char*, const char*, size_t* size,
+         void** context) {
+        // The header (nothing yet), the body (left), then the answer.
+        if (!*context) {
+          *context = cls;
+          return MHD_YES;
+        }
+        if (*size > 0) {
+          *size = 0;
+          return MHD_YES;
+        }
+        return MHD_queue_response(connection, MHD_HTTP_OK, static_cast<MHD_Response*>(cls));
+      },
+      fixed, MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+  if (!floor) return 1;
 
   const std::string script = WriteScript(body, cookies);
   const std::string hostUrl = "http://127.0.0.1:" + std::to_string(host.Port()) + "/ajax/utf-8";
@@ -207,15 +233,16 @@ int main(int argc, char** argv) {
   }
   const long after = ResidentKb();
   std::remove(script.c_str());
-  floor.stop();
-  floorThread.join();
+  MHD_stop_daemon(floor);
+  MHD_destroy_response(fixed);
   host.Stop();
 
   if (!ran) {
     std::fprintf(stderr, "qzhttphost_load: wrk did not run (install the Debian package wrk)\n");
     return 3;
   }
-  const double ratio = floorBest.dRequestsPerSecond > 0 ? hostBest.dRequestsPerSecond / floorBest.dRequestsPerSecond : 0;
+  const double ratio =
+      floorBest.dRequestsPerSecond > 0 ? hostBest.dRequestsPerSecond / floorBest.dRequestsPerSecond : 0;
   std::printf("%d connections, %d s per run, answer of %zu bytes\n", connections, seconds, answer.size());
   auto perRequest = [](const CRun& run) { return run.nRequests > 0 ? run.dCpuMicroseconds / run.nRequests : 0.0; };
   std::printf("floor (fixed answer): %.0f requests/s, %.1f us of CPU per request\n", floorBest.dRequestsPerSecond,

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -419,11 +418,11 @@ TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
 // name as a web server gives it; where two headers give one name, the first stays; a
 // NUL inside a value is dropped; a header whose name has other characters gives none.
 TEST(HttpHostVariablesTest, EachHeaderGivesOneVariableAndTheFirstOfANameStays) {
-  httplib::Request request;
-  request.method = "POST";
-  request.remote_addr = "127.0.0.1";
-  request.remote_port = 40123;
-  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+  CRequestHead request;
+  request.sMethod = "POST";
+  request.sRemoteAddress = "127.0.0.1";
+  request.nRemotePort = 40123;
+  request.tabHeaders = {{"Content-Type", "application/x-www-form-urlencoded"},
                      {"Content_Type", "text/plain"},
                      {"Content-Length", "12"},
                      {"x-forwarded-for", "a"},

@@ -112,6 +112,10 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kButton, {"<button class=\"qz-prop\""}},
       {ELook::kLink, {"<a class=\"qz-prop\""}},
       {ELook::kImage, {"<img class=\"qz-image\" src=\"/site/"}},
+      {ELook::kThumbnail, {"<a class=\"qz-thumb\" target=\"_blank\" rel=\"noopener\" href=\"/site/vignette.png\"><img"}},
+      {ELook::kWebcam, {"<figure class=\"qz-webcam\"><img class=\"qz-image\" src=\"/site/entree.png\""}},
+      {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offre.png\"", "<span class=\"qz-peel-flap\">"}},
+      {ELook::kFormatted, {"<output class=\"qz-prop qz-formatted\" data-prop=\"21\">"}},
       {ELook::kImageMap, {"<img class=\"qz-image\" src=\"/site/", "<area shape=\"rect\""}},
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
@@ -548,6 +552,67 @@ TEST(PageKindsTest, TheCalendarTakesItsDaysAndArrowsAsItsScriptPostsThem) {
     EXPECT_EQ(shown.sShown, use.szValue);
     EXPECT_EQ(shown.sMonth, use.szMonth);
   }
+}
+
+}  // namespace
+}  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+CControlView ViewOf(const std::vector<CControlView>& controls, const std::string& alias) {
+  for (const CControlView& control : controls) {
+    if (control.sAlias == alias) return control;
+  }
+  return CControlView{};
+}
+
+// The dashboard's arrangement as its script posts it (event 19: moved, 20: resized),
+// with the widget `index` one row lower or one column wider.
+CPostResult PostArrangement(CPageSession& session, size_t index, bool move) {
+  const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
+  std::string json = "[";
+  for (size_t i = 0; i < board.tabWidgets.size(); ++i) {
+    const CControlView::CWidget& widget = board.tabWidgets[i];
+    json += (i ? "," : "") + std::string("{\"m_sNomFI\":\"") + widget.sPage + "\",\"m_bVisible\":" +
+            (widget.bVisible ? "true" : "false") + ",\"m_nColonne\":" + std::to_string(widget.nColumn) +
+            ",\"m_nLigne\":" + std::to_string(widget.nRow + (i == index && move ? 1 : 0)) +
+            ",\"m_nLargeur\":" + std::to_string(widget.nColumns + (i == index && !move ? 1 : 0)) +
+            ",\"m_nHauteur\":" + std::to_string(widget.nRows) + "}";
+  }
+  CPostedRequest request;
+  request.sAlias = "TDB_Accueil";
+  request.sValue = std::to_string(index) + ",1," + json + "]";
+  request.nEvent = move ? 19 : 20;
+  return session.Post(request);
+}
+
+// What the host keeps for a page is the visitor's: one visitor's arrangement of the
+// dashboard moves no other visitor's widgets, and a fresh visitor meets the page as
+// designed, however often the first one moved a widget; the first one's page keeps its
+// arrangement when it is loaded again.
+TEST(PageKindsTest, EachVisitorKeepsADashboardArrangementOfItsOwn) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession first(module, ECharset::kUtf8);
+  const CControlView designed = ViewOf(first.LoadPage(), "TDB_Accueil");
+  ASSERT_EQ(designed.tabWidgets.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const CPostResult moved = PostArrangement(first, 1, true);
+    ASSERT_EQ(moved.nHostStatus, 0) << moved.sHostText;
+  }
+  const int32_t lowered = designed.tabWidgets[1].nRow + 3;
+  EXPECT_EQ(ViewOf(first.Controls(), "TDB_Accueil").tabWidgets[1].nRow, lowered);
+  for (ECharset charset : {ECharset::kUtf8, ECharset::kLatin1}) {
+    CPageSession second(module, charset);
+    const CControlView fresh = ViewOf(second.LoadPage(), "TDB_Accueil");
+    ASSERT_EQ(fresh.tabWidgets.size(), designed.tabWidgets.size());
+    for (size_t i = 0; i < fresh.tabWidgets.size(); ++i) {
+      EXPECT_EQ(fresh.tabWidgets[i].nRow, designed.tabWidgets[i].nRow) << i;
+      EXPECT_EQ(fresh.tabWidgets[i].nColumn, designed.tabWidgets[i].nColumn) << i;
+    }
+  }
+  EXPECT_EQ(ViewOf(first.LoadPage(), "TDB_Accueil").tabWidgets[1].nRow, lowered);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Connections that send their requests slowly over plain HTTP: many of them, more than the
 // host has serving threads, never keep a normal request waiting; one that trickles its
-// request past the request's time limit is closed, however steadily it sends; and the
-// gathering knows when a request has come whole.
+// request past the request's time limit is closed, however steadily it sends.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "demo/DemoSupport.h"
-#include "standins/httphost/GatheringServer.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
 #include "standins/httphost/tests/SocketSupport.h"
@@ -110,27 +108,6 @@ TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsClosed) {
   EXPECT_TRUE(closed);
   EXPECT_GT(seconds, 1.5);
   EXPECT_LT(seconds, 3.5);
-}
-
-TEST(GatheringTest, ARequestIsWholeWhenItsHeaderAndBodyHaveCome) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    bool whole;
-  } cases[] = {
-      {"a header in part", "GET / HTTP/1.1\r\nHost: h\r\n", false},
-      {"a header", "GET / HTTP/1.1\r\nHost: h\r\n\r\n", true},
-      {"a body in part", "POST / HTTP/1.1\r\ncontent-length: 5\r\n\r\nabc", false},
-      {"a body", "POST / HTTP/1.1\r\nContent-Length:  5 \r\n\r\nabcde", true},
-      {"a body and the next request", "POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\naGET", true},
-      {"a length not read", "POST / HTTP/1.1\r\nContent-Length: 5x\r\n\r\n", true},
-      {"a length over the limit", "POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\n", true},
-      {"chunks in part", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", false},
-      {"chunks", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", true},
-      {"chunks over the limit", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFF\r\n", true},
-      {"a header over its limit", "GET / HTTP/1.1\r\nX: " + std::string(kMaxGatheredHeader, 'x'), true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(RequestIsWhole(c.bytes, 64), c.whole) << c.what;
 }
 
 }  // namespace slow_sender_test

@@ -505,24 +505,21 @@ TEST_F(DashboardGridTest, PostedArrangementsStayInsideTheGridAndOffOtherWidgets)
 }
 
 // The size in pixels gives spans of whole cells, the first one 150 wide and every
-// further one 160 (the spacing between); a span that must be cut to keep the widget
-// inside the columns left of its cell is reported as a corrected size.
-TEST_F(DashboardGridTest, SizeInPixelsGivesSpansAndReportsACut) {
+// further one 160 (the spacing between). The widget keeps them even where they reach
+// past the last column (its rectangles stop there); only a span raised to 1 is
+// reported as a corrected size.
+TEST_F(DashboardGridTest, SizeInPixelsGivesSpansKeptPastTheLastColumn) {
   struct Case {
     int32_t column, width, height;
     const char* spans;  // columns x rows taken
     bool corrected;
   } cases[] = {
       {-1, 500, 100, "4x1", false},  // no cell yet: the spans as computed
-      {-1, 150, 150, "1x1", false},
-      {-1, 151, 151, "2x2", false},
-      {-1, 310, 310, "2x2", false},
-      {-1, 311, 311, "3x3", false},
-      {0, 500, 100, "3x1", true},  // 4 columns do not fit in 3
-      {0, 470, 100, "3x1", false},
-      {2, 151, 100, "1x1", true},
-      {1, -5, -5, "1x1", false},
-      {-1, 2000000000, 100, "1000x1", true},
+      {-1, 150, 150, "1x1", false}, {-1, 151, 151, "2x2", false},
+      {-1, 310, 310, "2x2", false}, {-1, 311, 311, "3x3", false},
+      {0, 500, 100, "4x1", false},  // 4 columns kept where 3 are left
+      {0, 470, 100, "3x1", false},  {2, 151, 100, "2x1", false},
+      {1, -5, -5, "1x1", false},    {-1, 2000000000, 100, "1000x1", false},  // held at the largest span
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
