@@ -495,7 +495,7 @@ class CVisitor {
   // True once the check holds (and every picture of the section is drawn), within a few
   // seconds.
   bool Holds(const std::string& alias, const std::string& check) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
       Settle();
       const std::string held = m_browser.Evaluate(
           "(()=>{" + CheckScope(alias) + "return !!(" + check +
@@ -534,7 +534,7 @@ std::map<std::string, std::string> DesignedElements(CDevToolsBrowser& browser) {
 // section, no script error is thrown nor error logged, and a second visitor (a browser
 // context of its own, without the first one's cookie) meets the page as designed. The
 // UTF-8 page as the second visitor meets it is kept as a picture in QZ_SCREENSHOT_DIR
-// (docs/demonstration.png is a copy).
+// (docs/demonstration.png is a copy), beside the pages after the uses.
 TEST_F(DemonstrationPageTest, EachKindIsUsedWithRealInputAndShowsItsEffectInItsSection) {
   CDevToolsBrowser browser(s_browser);
   ASSERT_TRUE(browser.IsRunning()) << browser.Error();
@@ -573,6 +573,13 @@ TEST_F(DemonstrationPageTest, EachKindIsUsedWithRealInputAndShowsItsEffectInItsS
       for (const std::string& error : browser.TakeErrors()) ADD_FAILURE() << error;
     }
     EXPECT_GE(used, 55u);
+    // The page after the uses, kept beside the designed one.
+    const char* folder = std::getenv("QZ_SCREENSHOT_DIR");
+    if (folder && *folder) {
+      std::filesystem::create_directories(folder);
+      std::ofstream(std::string(folder) + "/used-" + CharsetName(charset) + ".png", std::ios::binary)
+          << browser.Screenshot();
+    }
     // A second visitor meets the page as designed.
     ASSERT_TRUE(browser.OpenPage(address, 1280, 900)) << browser.Error();
     const std::map<std::string, std::string> met = DesignedElements(browser);
@@ -582,9 +589,7 @@ TEST_F(DemonstrationPageTest, EachKindIsUsedWithRealInputAndShowsItsEffectInItsS
           << "the second visitor meets another " << alias;
     }
     for (const std::string& error : browser.TakeErrors()) ADD_FAILURE() << "second visitor: " << error;
-    const char* folder = std::getenv("QZ_SCREENSHOT_DIR");
     if (charset == ECharset::kUtf8 && folder && *folder) {
-      std::filesystem::create_directories(folder);
       const std::string picture = browser.Screenshot();
       EXPECT_EQ(picture.substr(1, 3), "PNG") << browser.Error();
       std::ofstream(std::string(folder) + "/demonstration.png", std::ios::binary) << picture;

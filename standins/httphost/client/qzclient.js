@@ -268,8 +268,10 @@
         listAnswer(section, Array.from(part.children, partLine));
         if (part.getAttribute('ALIAS') !== alias) {
           for (const item of part.children) {
-            if (item.nodeName === 'PROP' && !stateOf(item.textContent)) {
-              elsewhere.push(headingOf(section) + ': ' + lineOf(item.textContent));
+            // Values as a visitor reads them: no markup (a fragment shows itself), no state.
+            const text = item.textContent;
+            if (item.nodeName === 'PROP' && text.trim() !== '' && !stateOf(text) && !/<[A-Za-z][^>]*>/.test(text)) {
+              elsewhere.push(headingOf(section) + ': ' + lineOf(text));
             }
           }
         }
