@@ -63,6 +63,13 @@ EventHook& TheEventHook() {
   static EventHook hook;
   return hook;
 }
+// The event code of the page the thread serves (a host serving several pages runs each
+// request's code on the request's thread): called with the element's identifier.
+struct ThreadEventCode {
+  void (*function)(void*, uint64_t, int32_t) = nullptr;
+  void* argument = nullptr;
+};
+thread_local ThreadEventCode t_eventCode;
 
 // The runtime's service object: what it is handed is recorded as
 // "Exec.Service.Forward" (number, flag bits; texts joined by '|').
@@ -235,7 +242,8 @@ class StubExecution final : public IHostExecution {
   int32_t RunEventCode(IElementObject* element, uint64_t elementId, int32_t event, CXError* error) override {
     RecordHostCall("Exec.RunEventCode", {AsInt(element), static_cast<intptr_t>(elementId), event, AsInt(error)},
                    ("context " + std::to_string(m_id)).c_str());
-    // The event's code, as a test writes it.
+    // The event's code: the page's the thread serves, and as a test writes it.
+    if (t_eventCode.function) t_eventCode.function(t_eventCode.argument, elementId, event);
     if (EventHook& hook = TheEventHook(); hook.function) hook.function(hook.argument, event);
     // The code returns the integer set under "EventResult" (nothing when none is set).
     const intptr_t result = ExecSettings().Get("EventResult", kNoEventResult);
@@ -396,6 +404,10 @@ QZ_EXPORT int32_t HostStub_GetExecutionRefCount() { return Execution().RefCount(
 
 QZ_EXPORT size_t HostStub_GetLiveContexts() { return g_liveChildContexts.load(); }
 QZ_EXPORT int32_t HostStub_GetLiveAttachedObjects() { return g_liveAttached.load(); }
+
+QZ_EXPORT void HostStub_SetThreadEventCode(void (*code)(void*, uint64_t, int32_t), void* argument) {
+  t_eventCode = ThreadEventCode{code, argument};
+}
 
 QZ_EXPORT void HostStub_SetEventHook(void (*hook)(void*, int32_t), void* argument) {
   TheEventHook() = EventHook{hook, argument};

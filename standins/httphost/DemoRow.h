@@ -26,11 +26,24 @@
 //               line led by '>' is a child of the last line without)
 //   see         the browser test: a CSS selector, inside the control's element, of
 //               what a visitor sees of it (it must be there and take room)
-//   use         the browser test: what a visitor does, a script run with `s` (the
-//               control's element), `q(selector)` (the first match inside it),
-//               `shown(alias)` (the text a control shows) and the client's functions
-//   check       the browser test: an expression over the same names, true once the
-//               module's answer to the use came back as the page shows it
+//   use         the browser test: what a visitor does with mouse and keyboard, steps
+//               verb(arguments) whose first argument is a CSS selector inside the
+//               control's section, optionally "@fx,fy" (the point at those fractions of
+//               its box; its middle otherwise):
+//                 click(x) dblclick(x) hover(x)  the mouse at x
+//                 type(x, text)                  three clicks select what the field x
+//                                                holds, the text replaces it ("\n" a
+//                                                new line)
+//                 key(name)                      a key: Enter, Tab, ArrowDown...
+//                 drag(x, dx, dy)                pressed at x, moved by (dx, dy) pixels,
+//                                                released
+//                 upload(x, name)                a small file of that name picked in
+//                                                the file field x
+//   check       the browser test: a script expression, true once the use's effect shows
+//               in the control's own section, over `sec` (the section), `s` (its
+//               element), `q(selector)` (the first match inside the element),
+//               `effect()` (what the section says the use changed elsewhere: what the
+//               page's code read back), `message()` (a refusal) and `shown(alias)`
 //
 // A control that stands in another's rows (a calendar in a looper's rows) is written
 // QZ_DEMO_ROW_IN(owner, type, alias, ...): the owner's alias, then the same columns. It

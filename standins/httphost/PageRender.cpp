@@ -114,7 +114,8 @@ std::string Inside(const CControlView& control, const std::string& charset) {
             Attribute("data-type", std::to_string(inside.nType)) + Attribute("data-shown", std::to_string(inside.nShown)) +
             ">" + (across ? std::string() : "<p class=\"qz-label\">" + HtmlEscape(inside.sHeading) + "</p>") +
             "<div class=\"qz-element\">" + Element(inside, charset) +
-            "</div><p class=\"qz-message\" role=\"status\"></p><div class=\"qz-props\" hidden></div></div><!--/qz-inner-->";
+            "</div><p class=\"qz-message\" role=\"status\"></p><p class=\"qz-effect\" role=\"status\"></p><div "
+            "class=\"qz-props\" hidden></div></div><!--/qz-inner-->";
   }
   return html + "</div>\n";
 }
@@ -130,7 +131,9 @@ std::string StyleSheet() {
       ".qz-control h2{font-size:1.05em;margin:.1em 0}"
       ".qz-hint{color:#555;font-size:.85em;margin:.15em 0 .5em}"
       ".qz-element{overflow:auto;max-width:100%;flex:1}"
-      ".qz-message{color:#a30;font-size:.85em;margin:.3em 0 0}.qz-message:empty{display:none}"
+      ".qz-message{color:#a30;font-size:.85em;margin:.3em 0 0}.qz-message:empty,.qz-effect:empty{display:none}"
+      ".qz-effect{color:#164;font-size:.85em;margin:.3em 0 0;overflow-wrap:anywhere}"
+      "ol.qz-answered{margin:.2em 0;padding-left:1.4em;font-family:monospace;overflow-wrap:anywhere}"
       "details.qz-answer{margin-top:.5em;font-size:.8em;color:#555}details.qz-answer summary{cursor:pointer}"
       ".qz-props{font-family:monospace;white-space:pre-wrap;word-break:break-all;color:#036;max-height:12em;"
       "overflow:auto}.qz-post{margin-top:.3em}"
@@ -156,7 +159,7 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
   const std::string name = CharsetName(charset);
   const std::string other = CharsetName(charset == ECharset::kUtf8 ? ECharset::kLatin1 : ECharset::kUtf8);
   std::string html =
-      "<!DOCTYPE html>\n<html lang=\"fr\"><head><meta charset=\"utf-8\"><title>La boutique : "
+      "<!DOCTYPE html>\n<html lang=\"fr\"><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>La boutique : "
       "d\u00e9monstration</title>\n<style>" +
       StyleSheet() + "</style></head>\n<body data-ajax=\"/ajax/" +
       name + "\" data-charset=\"" + name + "\">\n<header><h1>La boutique</h1>\n<p>Every kind of control the " +
@@ -171,11 +174,12 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
             ((LookOf(control.eLook).nFlags & kLookRefreshed) != 0 ? " data-refresh=\"1\"" : "") +
             (control.sPaged.empty() ? "" : Attribute("data-pages", control.sPaged)) + "><h2>" + HtmlEscape(control.sHeading) +
             "</h2>\n<p class=\"qz-hint\">" + HtmlEscape(control.sHint) + "</p>\n<div class=\"qz-element\">" +
-            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n" + Inside(control, name) +
+            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n" +
+            "<p class=\"qz-effect\" role=\"status\"></p>\n" + Inside(control, name) +
             "<details class=\"qz-answer\"><summary>What the "
             "module answered</summary><p>" + alias + ", type " + std::to_string(control.nType) +
-            ": the values of its properties in the module\u2019s last answer, by number.</p><div "
-            "class=\"qz-props\"></div><form class=\"qz-post\"><input name=\"value\" size=\"16\" "
+            ": the parts of the module\u2019s last answer for it.</p><ol class=\"qz-answered\"></ol><div "
+            "class=\"qz-props\" hidden></div><form class=\"qz-post\"><input name=\"value\" size=\"16\" "
             "aria-label=\"a text\"> <button>send as property " + std::to_string(control.nShown) +
             "</button></form></details></section>\n";
   }
@@ -185,12 +189,6 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
     html += "<ol id=\"qz-run\" hidden>\n";
     for (const auto& [alias, value] : *run) {
       html += "<li data-alias=\"" + HtmlEscape(alias) + "\" data-value=\"" + HtmlEscape(value) + "\"></li>\n";
-    }
-    html += "</ol>\n<ol id=\"qz-uses\" hidden>\n";
-    for (const CControlView& control : controls) {
-      html += "<li data-alias=\"" + HtmlEscape(control.sAlias) + "\" data-see=\"" + HtmlEscape(control.sSee) +
-              "\" data-use=\"" + HtmlEscape(control.sUse) + "\" data-check=\"" + HtmlEscape(control.sCheck) +
-              "\"></li>\n";
     }
     html += "</ol>\n";
   }

@@ -2,12 +2,14 @@
 
 #include "standins/httphost/DemoLook.h"
 #include "standins/httphost/DemoRow.h"
+#include "standins/httphost/PageCode.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -78,7 +80,24 @@
 #include "standins/host/SiteMapBytes.h"
 #include "standins/host/HostStub.h"
 #include "standins/host/HostUploadStore.h"
+#include "standins/host/HostVmCallStub.h"
 #include "standins/host/HostWebServerStub.h"
+#include "engine/host/PageComponent.h"
+#include "functions/FunctionTable.h"
+
+// The page's code the kinds declare beside their rows (PageCode.h): each a function of
+// its own, made from the kinds' files at file scope (a kind's file may include what its
+// code uses at its top).
+#define QZ_DEMO_ROW(...)
+#define QZ_DEMO_ROW_IN(...)
+#define QZ_DEMO_CODE(ALIAS, MOMENT, ...)                                            \
+  namespace qz::httphost::demo_code {                                              \
+  [[maybe_unused]] static void ALIAS##_##MOMENT([[maybe_unused]] CPageCode& code) __VA_ARGS__ \
+  }
+#include "standins/httphost/DemoRows.inc"
+#undef QZ_DEMO_ROW
+#undef QZ_DEMO_ROW_IN
+#undef QZ_DEMO_CODE
 
 namespace qz::httphost {
 
@@ -96,8 +115,6 @@ constexpr const char16_t* kPagedTable = u"TABLE_Commandes";
 constexpr int32_t kPagedTableRows = 2;
 // The dashboard's widgets: the page each shows.
 constexpr const char16_t* kWidgetPages[] = {u"PAGE_Ventes", u"PAGE_Stock", u"PAGE_Avis"};
-// The actions the page's code allows the visitor on the dashboard: moving widgets only.
-constexpr uint32_t kDashboardAllowed = kDashboardMove;
 
 // The texts the designer gave the page beyond the kinds' rows. A visitor's page has a
 // shop's texts; the browser test's page has texts that must stay texts wherever the
@@ -142,12 +159,32 @@ const CDesignTexts& TextsOf(EPageTexts texts) { return texts == EPageTexts::kHos
 
 // The project's site map as the host delivers it: the demonstration page under a shop's
 // pages.
+std::vector<standin::SiteMapPage> DemonstrationSite(const CDesignTexts& texts) {
+  return {{u"PAGE_Accueil", texts.pszHome, texts.pszHomeNote, {},
+           {{u"PAGE_Rayons", texts.pszShelves, u"Nos rayons", {}, {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
+          {u"PAGE_Contact", u"Contact", u"", {}, {}}};
+}
 std::vector<uint8_t> DemonstrationSiteMap(const CDesignTexts& texts) {
-  using standin::SiteMapPage;
-  return standin::SiteMapBytes(
-      {{u"PAGE_Accueil", texts.pszHome, texts.pszHomeNote, {},
-        {{u"PAGE_Rayons", texts.pszShelves, u"Nos rayons", {}, {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
-       {u"PAGE_Contact", u"Contact", u"", {}, {}}});
+  return standin::SiteMapBytes(DemonstrationSite(texts));
+}
+// The page the visitor is on when the demonstration page opens.
+constexpr const char* kOpenedPage = "PAGE_Demonstration";
+
+// The site's pages depth first, each with the way down to it (the page last).
+void ListSitePages(const std::vector<standin::SiteMapPage>& pages, std::vector<CSitePage>& way,
+                   std::vector<std::vector<CSitePage>>& out) {
+  for (const standin::SiteMapPage& page : pages) {
+    way.push_back({platform::Utf16ToUtf8(page.name), platform::Utf16ToUtf8(page.title)});
+    out.push_back(way);
+    ListSitePages(page.children, way, out);
+    way.pop_back();
+  }
+}
+std::vector<std::vector<CSitePage>> SitePagesOf(EPageTexts texts) {
+  std::vector<std::vector<CSitePage>> pages;
+  std::vector<CSitePage> down;
+  ListSitePages(DemonstrationSite(TextsOf(texts)), down, pages);
+  return pages;
 }
 
 // The shop's pages the site map lists: pages of the visitor's session, which have no
@@ -230,19 +267,6 @@ std::string FragmentText(CElement& element, int32_t property, ECharset charset) 
   return platform::Utf16ToUtf8(platform::Cp1252ToUtf16(text));
 }
 
-// The same as a text value (the empty text when the property reads nothing).
-CValue ValueAsText(CElement& element, int32_t property) {
-  CValue value;
-  bool read = ReadProperty(element, property, value);
-  // A wide text is shown as it is.
-  if (read && CValue::IsWideText(value.GetTypeCode()) && !value.IsNull()) return value;
-  CRefString text;
-  read = read && CValue::CopyAsString(value, 0, nullptr, text) == kValueDone && text.GetText();
-  CValue shown;
-  RequireRefOk(shown.SetText(read ? text.GetText() : u""));
-  return shown;
-}
-
 // The file of an image as the module resolved its value (its property 1 answers an
 // image reference); empty when it answers none.
 std::string ResolvedImage(CElement& element) {
@@ -263,6 +287,12 @@ std::string ErrorText(const CXError& error, const char* otherwise = "the module 
   return error.GetId() != 0 ? "error " + std::to_string(error.GetId()) : otherwise;
 }
 
+// A control's refusal of a visitor's use in the page's words: the module's error by its
+// number (its message is in the module's language), else what the refusal itself says.
+std::string RefusalText(const CXError& error, const char* otherwise = "the control gave no reason") {
+  return error.GetId() != 0 ? "error " + std::to_string(error.GetId()) : otherwise;
+}
+
 // The demonstration page as its designer made it: one control of every built kind, each
 // kind's row from its own folder (DemoRow.h), and the page's own read-back static.
 #define QZ_DEMO_ROW(TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK) \
@@ -270,6 +300,7 @@ std::string ErrorText(const CXError& error, const char* otherwise = "the module 
 #define QZ_DEMO_ROW_IN(OWNER, TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, \
                        CHECK)                                                                                      \
   {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK, OWNER},
+#define QZ_DEMO_CODE(...)
 constexpr CDesignedControl kDesignedPage[] = {
 #include "standins/httphost/DemoRows.inc"
     {kTypeStatic, kReadBackAlias, "What the page read back", kPropCaption, ELook::kText,
@@ -278,6 +309,38 @@ constexpr CDesignedControl kDesignedPage[] = {
 };
 #undef QZ_DEMO_ROW
 #undef QZ_DEMO_ROW_IN
+#undef QZ_DEMO_CODE
+
+// When a control's page code runs.
+enum class EMoment {
+  kOpen,    // the page opened
+  kValue,   // a visitor's use posted a value: the code takes it in place of the control
+  kUse,     // a visitor's use reached the control
+  kArrive,  // the visitor arrived at a page of the site (a link led there)
+  kEvent,   // the module runs the control's event code (files arrived at an upload)
+};
+struct CDeclaredCode {
+  const char* szAlias;
+  EMoment eMoment;
+  void (*pfnRun)(CPageCode& code);
+};
+#define QZ_DEMO_ROW(...)
+#define QZ_DEMO_ROW_IN(...)
+#define QZ_DEMO_CODE(ALIAS, MOMENT, ...) {#ALIAS, EMoment::k##MOMENT, &demo_code::ALIAS##_##MOMENT},
+constexpr CDeclaredCode kDeclaredCode[] = {
+#include "standins/httphost/DemoRows.inc"
+};
+#undef QZ_DEMO_ROW
+#undef QZ_DEMO_ROW_IN
+#undef QZ_DEMO_CODE
+
+// The code the control declares for the moment (null: none).
+const CDeclaredCode* CodeOf(const char* alias, EMoment moment) {
+  for (const CDeclaredCode& code : kDeclaredCode) {
+    if (code.eMoment == moment && std::strcmp(code.szAlias, alias) == 0) return &code;
+  }
+  return nullptr;
+}
 
 const CDesignedControl* DesignOf(const CElement& element) {
   for (const CDesignedControl& row : kDesignedPage) {
@@ -584,12 +647,6 @@ void OpenPage(CPage& page, const CDesignTexts& texts) {
     }
     // The site maps read the project's site map (the path finds this page in it).
     if (auto* siteMap = dynamic_cast<CSiteMapControlBase*>(element)) siteMap->PrepareOutput(0);
-    // The dashboard's widgets take their places (the user's stored arrangement first),
-    // and the page's code lets the visitor arrange them: edit mode, moves only.
-    if (auto* board = dynamic_cast<CDashboardControl*>(element)) {
-      board->PrepareWidgets(nullptr);
-      board->SetEditMode(kDashboardAllowed);
-    }
     // An internal page shows its page (the language's function that opens it).
     if (auto* internal = dynamic_cast<CInternalPageControl*>(element)) (void)internal->LoadHostedPage(nullptr);
     // The first challenge of a captcha (the language's new-challenge function).
@@ -952,6 +1009,7 @@ struct CPageModule::CShared {
         services(host.Handle()),
         uploads(host.Handle()),
         settings(host.Handle()),
+        vm(host.Handle()),
         siteMaps(libraryDirectory),
         languages(host.Handle()) {}
 
@@ -962,6 +1020,7 @@ struct CPageModule::CShared {
   standin::HostServicesClient services;
   standin::HostUploadClient uploads;
   standin::HostSettingScopeClient settings;
+  standin::HostVmCallClient vm;
   standin::HostSiteMapClient siteMaps;
   standin::HostLanguageClient languages;
   bool attached = false;
@@ -975,7 +1034,7 @@ struct CPageModule::CShared {
       return false;
     }
     if (!web.IsLoaded() || !execution.IsLoaded() || !services.IsLoaded() || !uploads.IsLoaded() ||
-        !settings.IsLoaded() || !siteMaps.IsLoaded() || !languages.IsLoaded()) {
+        !settings.IsLoaded() || !vm.IsLoaded() || !siteMaps.IsLoaded() || !languages.IsLoaded()) {
       error = "cannot bind the stand-in web server";
       return false;
     }
@@ -1086,36 +1145,30 @@ struct CPageSession::CState {
   // The session's request object, made at its first post and made new again after each
   // (what stays the same for the session is set once).
   void* request = nullptr;
-  // The kinds a post treats apart, found once per designed control: a cast through the
-  // kinds' deep bases costs more than the rest of the host's part of a post.
+  // The site maps among the page's controls (whose links post the page back with their
+  // actions), found once per designed control: a cast through the kinds' deep bases
+  // costs more than the rest of the host's part of a post.
   struct CPostRoles {
     const CElement* pFor = nullptr;  // the control they were found for
-    CChartControl* pChart = nullptr;
-    CCaptchaControl* pCaptcha = nullptr;
-    CTreeControl* pTree = nullptr;
-    CMenuControl* pMenu = nullptr;
     CSiteMapControlBase* pSiteMap = nullptr;
-    CSiteMapPathControl* pPath = nullptr;
   };
   std::array<CPostRoles, std::size(kDesignedPage)> roles;
 
   const CPostRoles& RolesOf(CElement& element, const CDesignedControl& design) {
     CPostRoles& found = roles[static_cast<size_t>(&design - kDesignedPage)];
-    if (found.pFor != &element) {
-      found = {&element, dynamic_cast<CChartControl*>(&element), dynamic_cast<CCaptchaControl*>(&element),
-               dynamic_cast<CTreeControl*>(&element), dynamic_cast<CMenuControl*>(&element),
-               dynamic_cast<CSiteMapControlBase*>(&element), dynamic_cast<CSiteMapPathControl*>(&element)};
-    }
+    if (found.pFor != &element) found = {&element, dynamic_cast<CSiteMapControlBase*>(&element)};
     return found;
   }
 
   ~CState() {
     Close();
+    if (component) component->Destroy();
     if (request) m.web.FreeRequest(request);
   }
 
   void Close() {
     readBack = nullptr;
+    effects.clear();
     page.reset();
   }
 
@@ -1137,6 +1190,17 @@ struct CPageSession::CState {
     }
     readBack = loaded->FindElementByName(kReadBackAlias, false);
     page = std::move(loaded);
+    // The visitor is on this page of the site; the controls' opening code runs.
+    way.clear();
+    for (std::vector<CSitePage>& found : SitePagesOf(m.texts)) {
+      if (found.back().sName == kOpenedPage) way = std::move(found);
+    }
+    RunEveryCode(EMoment::kOpen, nullptr);
+    // A dashboard's widgets take the places the opening code gave them, or the user's
+    // stored arrangement.
+    for (int32_t i = 0; i < page->GetChildCount(); ++i) {
+      if (auto* board = dynamic_cast<CDashboardControl*>(page->GetChild(i))) board->PrepareWidgets(nullptr);
+    }
     return page.get();
   }
 
@@ -1148,6 +1212,10 @@ struct CPageSession::CState {
       const CDesignedControl* design = DesignOf(*child);
       if (!design) continue;
       CControlView view = View(*child, *design);
+      if (const auto effect = effects.find(view.sAlias); effect != effects.end()) {
+        view.sAnswered = effect->second.sText;
+        view.bRefused = effect->second.bRefused;
+      }
       // The controls it holds, each shown as itself.
       for (const CDesignedControl& row : kDesignedPage) {
         if (!row.szOwner || view.sAlias != row.szOwner || dynamic_cast<CTableControl*>(child)) continue;
@@ -1215,7 +1283,7 @@ struct CPageSession::CState {
       (void)handler->ParsePostedValue(value.c_str(), &error);
       const int32_t answer = error.GetId() == 0 ? handler->HandlePosted(event, nullptr, &error) : 0;
       handler->Release();
-      if (error.GetId() != 0) return ErrorText(error);
+      if (error.GetId() != 0) return RefusalText(error);
       return answer == 0 ? std::string() : "the control refused the event";
     }
     // A check box's options are ticked one by one, as the page's code ticks them: the
@@ -1246,19 +1314,18 @@ struct CPageSession::CState {
       if (value.rfind(own, 0) != 0) return "a site map takes its links' actions, " + own + "<number>";
       CXError error;
       if (ApplySiteMapClick(*page, value, &error) == 1) return {};
-      return ErrorText(error, "the site map writes no link of that number");
+      return RefusalText(error, "the site map writes no link of that number");
     }
     // A kind that shows a fragment of its own (the pager) takes the posted text as its
-    // browser event: the row its link leads to; the chart takes its options as its event 5.
-    const bool chart = RolesOf(element, design).pChart != nullptr;
-    if (design.eLook == ELook::kHtml || chart) {
+    // browser event: the row its link leads to.
+    if (design.eLook == ELook::kHtml) {
       auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
       if (!handler) return "the control takes no browser event";
       CValue posted = Text(value.c_str());
       CXError error;
-      const int32_t answer = handler->HandlePosted(chart ? kChartEventOptions : 0, &posted, &error);
+      const int32_t answer = handler->HandlePosted(0, &posted, &error);
       handler->Release();
-      if (error.GetId() != 0) return ErrorText(error);
+      if (error.GetId() != 0) return RefusalText(error);
       return answer == 0 ? std::string() : "the control refused the event";
     }
     const char* left = value.c_str();
@@ -1266,7 +1333,7 @@ struct CPageSession::CState {
       CXError error;
       left = handler->ParsePostedValue(value.c_str(), &error);
       handler->Release();
-      if (error.GetId() != 0) return ErrorText(error);
+      if (error.GetId() != 0) return RefusalText(error);
     }
     if (!left) return {};
     if (GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), property, Text(left)) == 0) {
@@ -1276,20 +1343,22 @@ struct CPageSession::CState {
   }
 
   // The files of an upload control, handed over as the browser's last part arrived.
+  // Each file is handed over as it arrived (the control's event 7): the control takes it
+  // in charge and holds it for the page's code.
   std::string Upload(CElement& element, void* request, const std::vector<CPostedFile>& files) {
+    CIfacePtr<CElementFacade> facade(element.GetFacade());
     for (const CPostedFile& file : files) {
       if (!m.uploads.AddFile(request, platform::Utf8ToUtf16(file.sClientName).c_str(), file.sBytes)) {
         return "the host could not keep the file " + file.sClientName;
       }
+      auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
+      if (!handler) return "the control takes no files";
+      CXError error;
+      const int32_t answer = handler->HandlePosted(kUploadEventFileArrived, nullptr, &error);
+      handler->Release();
+      if (error.GetId() != 0) return RefusalText(error);
+      if (answer != 0) return "the control refused the file " + file.sClientName;
     }
-    CIfacePtr<CElementFacade> facade(element.GetFacade());
-    auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
-    if (!handler) return "the control takes no files";
-    CXError error;
-    const int32_t answer = handler->HandlePosted(kUploadEventFinished, nullptr, &error);
-    handler->Release();
-    if (error.GetId() != 0) return ErrorText(error);
-    if (answer != 0) return "the control refused the files";
     return {};
   }
 
@@ -1301,84 +1370,218 @@ struct CPageSession::CState {
     CXError error;
     if (table->RequestWindow(window.nStart, window.nCount, 0, window.nColumn, window.nOperation,
                              platform::Utf8ToUtf16(window.sSearch).c_str(), &error) != 1) {
-      return ErrorText(error, "the table refused the window");
+      return RefusalText(error, "the table refused the window");
     }
     return {};
   }
 
-  // The page's code after a post: the read-back static shows, as text, what the posted
-  // control holds now (its shown property read back from the module).
-  void ReadBack(CElement& posted, int32_t property) {
+  // What the page's code showed at a control after its last use (by alias).
+  struct CEffect {
+    std::string sText;
+    bool bRefused = false;
+  };
+  std::map<std::string, CEffect> effects;
+  // The way to the page of the site the visitor is on (the page last).
+  std::vector<CSitePage> way;
+  // The component the host's virtual machine calls the module's functions with: one
+  // for the session, made at its first call.
+  CComponentObject* component = nullptr;
+
+  // The page's code of one moment of one control: what it reaches of the page, the
+  // use and the module (PageCode.h).
+  class CCodeRun final : public CPageCode {
+   public:
+    CCodeRun(CState& state, CElement& control, const CPostedRequest* posted)
+        : m_state(state), m_control(control), m_posted(posted) {}
+
+    CElement* Control() override { return &m_control; }
+    // A control by its alias, or an element inside one by its dotted path
+    // ("MENU_Principal.Fichier.Ouvrir"), as the language names them.
+    CElement* Control(const char* alias) override {
+      if (!alias) return nullptr;
+      std::string_view path = alias;
+      const size_t dot = path.find('.');
+      CElement* found = m_state.page->FindElementByName(std::string(path.substr(0, dot)).c_str(), false);
+      while (found && dot != std::string_view::npos && !path.empty()) {
+        path.remove_prefix(std::min(path.find('.'), path.size()));
+        if (path.empty()) break;
+        path.remove_prefix(1);
+        const std::string_view part = path.substr(0, path.find('.'));
+        found = found->FindElement(platform::Utf8ToUtf16(std::string(part)).c_str(), nullptr,
+                                   kFindChildren | kFindDescendants);
+      }
+      return found;
+    }
+    const std::string& Value() override { return m_posted ? m_posted->sValue : m_none; }
+    const std::string& Selection() override { return m_posted ? m_posted->sSelect : m_none; }
+
+    CCodeAnswer Call(uint32_t number, uint32_t form, std::initializer_list<CCodeArgument> arguments) override {
+      CCodeAnswer answer;
+      const COverloadDef* overload = nullptr;
+      if (number >= 1 && number <= kFunctionCount && form >= 1 &&
+          form <= OverloadCountOf(gstFunctionTable[number - 1].nPacked)) {
+        overload = &gstFunctionTable[number - 1].pOverloads[form - 1];
+      }
+      if (!overload || !overload->pfnStub) {
+        answer.nError = -1;
+        return answer;
+      }
+      if (!m_state.component) {
+        m_state.component = static_cast<CComponentObject*>(CreatePageComponent());
+        if (!m_state.component) {
+          answer.nError = -1;
+          return answer;
+        }
+      }
+      // One storage an argument, as the virtual machine hands them over: a control as
+      // the argument's word declares it (its element, or its facade for word 0x39), a
+      // text's characters, an integer.
+      struct CStorage {
+        CElement* pControl = nullptr;
+        CIfacePtr<CElementFacade> pFacade;
+        CElementFacade* pFacadeArgument = nullptr;
+        std::u16string sText;
+        const char16_t* pText = nullptr;
+        int32_t nInteger = 0;
+      };
+      constexpr uint32_t kFacadeArgument = 0x39;
+      const uint32_t declared = overload->nArgumentCount & ~kFurtherArguments;
+      std::vector<CStorage> storages(arguments.size());
+      std::vector<void*> pointers;
+      pointers.reserve(arguments.size());
+      size_t i = 0;
+      for (const CCodeArgument& argument : arguments) {
+        CStorage& storage = storages[i++];
+        switch (argument.Kind()) {
+          case CCodeArgument::EKind::kControl:
+            if (i <= declared && overload->pSignature && overload->pSignature[i] == kFacadeArgument) {
+              storage.pFacade = CIfacePtr<CElementFacade>(argument.Control() ? argument.Control()->GetFacade() : nullptr);
+              storage.pFacadeArgument = storage.pFacade.Get();
+              pointers.push_back(&storage.pFacadeArgument);
+            } else {
+              storage.pControl = argument.Control();
+              pointers.push_back(&storage.pControl);
+            }
+            break;
+          case CCodeArgument::EKind::kText:
+            storage.sText = platform::Utf8ToUtf16(argument.Text());
+            storage.pText = storage.sText.c_str();
+            pointers.push_back(&storage.pText);
+            break;
+          case CCodeArgument::EKind::kInteger:
+            storage.nInteger = argument.Integer();
+            pointers.push_back(&storage.nInteger);
+            break;
+        }
+      }
+      CXError* error = m_state.component->GetError();
+      if (error) error->Clear();
+      HostStubVmAnswer result{};
+      m_state.m.vm.Call(reinterpret_cast<void*>(overload->pfnStub), m_state.component, number - 1, pointers.data(),
+                        static_cast<uint32_t>(pointers.size()), result);
+      answer.nInteger = result.nInteger;
+      answer.sText = result.szText;
+      answer.nError = error ? error->GetId() : 0;
+      if (error) error->Clear();
+      return answer;
+    }
+
+    std::string Read(CElement* control, int32_t property) override {
+      CIfacePtr<CElementFacade> facade(control ? control->GetFacade() : nullptr);
+      if (!facade) return {};
+      CValue value;
+      GetPageEngine()->GetMainInterface()->GetPropertyByNumber(facade.Get(), property, value);
+      CRefString text;
+      if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone || !text.GetText()) return {};
+      return platform::Utf16ToUtf8(text.GetText());
+    }
+    bool Write(CElement* control, int32_t property, const std::string& text) override {
+      CIfacePtr<CElementFacade> facade(control ? control->GetFacade() : nullptr);
+      return facade && GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), property,
+                                                                                Text(text.c_str())) != 0;
+    }
+
+    void Show(const std::string& text) override { m_state.Answer(m_control, text, false); }
+    void Refuse(const std::string& text) override { m_state.Answer(m_control, text, true); }
+
+    std::vector<std::vector<CSitePage>> SitePages() override { return SitePagesOf(m_state.m.texts); }
+    const std::vector<CSitePage>& CurrentWay() override { return m_state.way; }
+    void GoTo(const std::vector<CSitePage>& way) override {
+      if (way.empty()) return;
+      m_state.way = way;
+      m_state.RunEveryCode(EMoment::kArrive, m_posted);
+    }
+
+   private:
+    CState& m_state;
+    CElement& m_control;
+    const CPostedRequest* m_posted;
+    const std::string m_none;
+  };
+
+  // What the page's code shows at the control: its effect (or refusal) in the control's
+  // section, and the same text in the read-back static.
+  void Answer(CElement& control, const std::string& text, bool refused) {
+    effects[control.GetAlias()] = {text, refused};
     CElement* shown = readBack;
-    if (!shown || shown == &posted) return;
-    CIfacePtr<CElementFacade> facade(shown->GetFacade());
-    if (!facade) return;
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, ValueAsText(posted, property));
+    CIfacePtr<CElementFacade> facade(shown && shown != &control ? shown->GetFacade() : nullptr);
+    if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, Text(text.c_str()));
   }
 
-  // The page's code after a click on a menu option (the option ran through the menu's
-  // helper): the read-back static shows the caption of the option the path names.
-  void MenuClick(CMenuControl& menu, const std::string& path) {
-    auto* option = dynamic_cast<COptionElement*>(menu.FindOptionByBindingName(platform::Utf8ToUtf16(path).c_str()));
-    CElement* shown = readBack;
-    CIfacePtr<CElementFacade> facade(shown ? shown->GetFacade() : nullptr);
-    if (!option || !facade) return;
-    COwnedString caption;
-    option->GetCaptionText(caption);
-    CValue text;
-    RequireRefOk(text.SetText(caption.GetText() ? caption.GetText() : u""));
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, text);
+  // Runs the control's code of the moment; false when it declares none.
+  bool RunCode(CElement& control, EMoment moment, const CPostedRequest* posted) {
+    const CDeclaredCode* code = CodeOf(control.GetAlias(), moment);
+    if (!code) return false;
+    CCodeRun run(*this, control, posted);
+    code->pfnRun(run);
+    return true;
   }
 
-  // The page's code after a click on a link of the site map: the visitor goes to the
-  // page the link names (link numbers run over the whole tree depth first), and the
-  // page's site-map paths show the way to it.
-  void SiteMapClick(CSiteMapControl& map, const std::string& action) {
-    const int32_t number = std::atoi(action.c_str() + action.rfind(';') + 1);
-    int32_t at = 0;
-    CNamedNode* clicked = nullptr;
-    const std::function<void(const std::vector<CNamedNode*>&)> walk = [&](const std::vector<CNamedNode*>& nodes) {
-      for (CNamedNode* node : nodes) {
-        if (clicked) return;
-        if (at++ == number) clicked = node;
-        walk(node->Children());
+  // The event code the module asks the host to run while a post runs: the code of the
+  // control whose event it is, when it declares one.
+  struct CEventSource {
+    CState& state;
+    const CPostedRequest& posted;
+    static void Run(void* context, uint64_t elementId, int32_t /*event*/) {
+      auto* source = static_cast<CEventSource*>(context);
+      for (const CDeclaredCode& code : kDeclaredCode) {
+        if (code.eMoment != EMoment::kEvent) continue;
+        CElement* control = source->state.page->FindElementByName(code.szAlias, false);
+        if (!control || control->GetUniqueId() != elementId) continue;
+        CCodeRun run(source->state, *control, &source->posted);
+        code.pfnRun(run);
       }
-    };
-    walk(map.GetDisplayList());
-    if (!clicked) return;
-    std::vector<const CNamedNode*> way;
-    for (const CNamedNode* node = clicked; node; node = node->Parent()) way.insert(way.begin(), node);
-    const auto text = [](const char16_t* given) { return std::u16string_view(given ? given : u""); };
-    for (int32_t i = 0; i < page->GetChildCount(); ++i) {
-      auto* path = dynamic_cast<CSiteMapPathControl*>(page->GetChild(i));
-      if (!path) continue;
-      path->RemoveAllEntries();
-      for (size_t step = 0; step < way.size(); ++step) {
-        (void)path->InsertEntry(int32_t(step), text(way[step]->FirstText(0)), text(way[step]->Name()),
-                                text(way[step]->SecondText(0)));
+    }
+  };
+
+  // Runs the code of the moment of every control of the page that declares one.
+  void RunEveryCode(EMoment moment, const CPostedRequest* posted) {
+    for (const CDeclaredCode& code : kDeclaredCode) {
+      if (code.eMoment != moment) continue;
+      if (CElement* control = page->FindElementByName(code.szAlias, false)) {
+        CCodeRun run(*this, *control, posted);
+        code.pfnRun(run);
       }
-      (void)BrowserServicesOf(*path).MarkPropertyRefModified(*path, -1, -1, -1, -1);
     }
   }
 
-  // The page's code after an answer to the captcha: the check (the work of the
-  // language's check function), shown as "right" or "wrong" by the read-back static.
-  void CheckAnswer(CCaptchaControl& captcha, const std::string& answer) {
-    const bool right = captcha.CheckAnswer(platform::Utf8ToUtf16(answer));
-    CElement* shown = readBack;
-    CIfacePtr<CElementFacade> facade(shown ? shown->GetFacade() : nullptr);
-    if (!facade) return;
-    (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption,
-                                                                   Text(right ? "right" : "wrong"));
-  }
-
-  // The page's code after a click in the tree view (its click process): the node the
-  // browser selected becomes the tree's selection (the work of the language's select
-  // function; a path the tree does not hold leaves it as it was), and the tree is
-  // written again, with the nodes as the posted list expanded them.
-  void TreeClick(CTreeControl& tree, const std::string& selected) {
-    if (!selected.empty()) (void)tree.Nodes().SelectNode(platform::Utf8ToUtf16(selected));
-    tree.MarkChanged();
+  // The page's code after a use of the control: the control's own, else the page's
+  // default: what the control holds now, read back (the captions of the options a
+  // control of options has ticked, else its shown property as text).
+  void RunUseCode(CElement& control, const CDesignedControl& design, const CPostedRequest& posted, bool byDefault) {
+    if (RunCode(control, EMoment::kUse, &posted) || !byDefault) return;
+    std::string shown;
+    if (auto* items = dynamic_cast<IAjaxItemsKind*>(&control)) {
+      for (int32_t i = 0; i < items->GetItemCount(); ++i) {
+        CElement* item = items->GetItem(i);
+        if (!item || !items->IsItemChecked(i)) continue;
+        shown += (shown.empty() ? "" : ", ") + ValueText(*item, kPropCaption);
+      }
+      if (shown.empty()) shown = "none";
+    } else {
+      shown = ValueText(control, design.nShown);
+    }
+    Answer(control, shown, false);
   }
 
   // The control's picture as the module draws it, as PNG bytes: an image family
@@ -1440,6 +1643,7 @@ struct CPageSession::CState {
       CRequestHolder* holder;
       ~CRequestEnd() {
         state.page->EndRequestTracking();
+        state.m.execution.SetThreadEventCode(nullptr, nullptr);
         holder->SetCurrentRequest(nullptr);
         state.m.web.SetThreadRequest(nullptr);
         state.m.web.ResetRequest(state.request);
@@ -1447,11 +1651,11 @@ struct CPageSession::CState {
     } end{*this, holder};
     m.web.SetThreadRequest(request);
     holder->SetCurrentRequest(static_cast<IWebRequest*>(request));
+    // The controls' event code runs on this thread while the post runs.
+    CEventSource events{*this, posted};
+    m.execution.SetThreadEventCode(&CEventSource::Run, &events);
     const bool value = element && posted.tabFiles.empty() && !posted.bWindow;
     if (value) m.web.SetParameter(request, posted.sAlias.c_str(), posted.sValue.c_str());
-    // The chart's browser options travel as the event's parameter.
-    const CPostRoles* kind = element ? &RolesOf(*element, *design) : nullptr;
-    if (value && kind->pChart) m.web.SetParameter(request, "QZ_PARAM_", posted.sValue.c_str());
     // A parameter of the control's own (its alias, '_' and a name) that goes with its event.
     if (const size_t equals = posted.sParameter.find('=');
         value && posted.nEvent >= 0 && equals != std::string::npos &&
@@ -1477,13 +1681,24 @@ struct CPageSession::CState {
     }
     page->BeginRequestTracking();
     std::string refused;
+    // A control's refusal of the visitor's use is the page's to show at the control: the
+    // page goes on and answers the control as it is.
+    bool taken = true;
+    bool code = false;
     if (element) {
-      refused = posted.bWindow            ? Window(*element, posted.oWindow)
-                : posted.tabFiles.empty() ? Apply(*element, *design, posted.sValue, posted.nEvent)
-                                          : Upload(*element, request, posted.tabFiles);
-      if (!refused.empty()) refused = "The module refused the value of " + posted.sAlias + ": " + refused;
+      effects.erase(posted.sAlias);
+      code = value && posted.nEvent < 0 && RunCode(*element, EMoment::kValue, &posted);
+      const std::string problem = code                ? std::string()
+                                  : posted.bWindow       ? Window(*element, posted.oWindow)
+                                  : posted.tabFiles.empty() ? Apply(*element, *design, posted.sValue, posted.nEvent)
+                                                            : Upload(*element, request, posted.tabFiles);
+      if (!problem.empty()) {
+        taken = false;
+        Answer(*element, "Not taken: " + problem + ".", true);
+      }
+      if (code && effects.count(posted.sAlias) && effects[posted.sAlias].bRefused) taken = false;
     }
-    if (refused.empty() && !posted.sJson.empty()) {
+    if (!posted.sJson.empty()) {
       CXError error;
       if (page->ApplyPostedJson(posted.sJson.c_str(), nullptr, &error) != 1) {
         refused = "The module refused the JSON state: " +
@@ -1492,29 +1707,16 @@ struct CPageSession::CState {
     }
     if (refused.empty() && posted.fnPageCode) posted.fnPageCode();
     if (refused.empty()) {
-      if (auto* captcha = value ? kind->pCaptcha : nullptr) {
-        CheckAnswer(*captcha, posted.sValue);
-      } else if (auto* tree = value ? kind->pTree : nullptr) {
-        TreeClick(*tree, posted.sSelect);
-      } else if (auto* menu = value ? kind->pMenu : nullptr) {
-        MenuClick(*menu, posted.sValue);
-      } else if (auto* map = value && !kind->pPath ? dynamic_cast<CSiteMapControl*>(kind->pSiteMap) : nullptr) {
-        SiteMapClick(*map, posted.sValue);
-      } else if (value && kind->pPath) {
-        // The page's code after a click on the way down: the item clicked (from 1).
-        ReadBack(*element, kPropValue);
-      } else if (value) {
-        ReadBack(*element, design->nShown);
-      }
-
+      // The control's code after the use (the code that took the value said what it did).
+      if (element && taken && !posted.bWindow) RunUseCode(*element, *design, posted, !code);
       (void)page->WriteRequestAnswer(1, nullptr, nullptr, nullptr);
       // The answers handed over whole (a post has one, normally).
       standin::HostWebClient::Answer answer;
       for (size_t i = 0; m.web.TakeAnswer(request, i, answer); ++i) {
-        CModuleAnswer& taken = result.tabAnswers.emplace_back();
-        taken.nStatus = answer.nStatus;
-        taken.sContentType.swap(answer.sContentType);
-        taken.sBody.swap(answer.sBody);
+        CModuleAnswer& sent = result.tabAnswers.emplace_back();
+        sent.nStatus = answer.nStatus;
+        sent.sContentType.swap(answer.sContentType);
+        sent.sBody.swap(answer.sBody);
       }
     } else {
       // The host shows the module's error in place of the answer.

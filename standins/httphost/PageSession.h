@@ -119,6 +119,12 @@ struct CControlView {
   // The markup its designer wrote, shown as markup (a CMP's); empty: none, or the module
   // holds another text than the designer's.
   std::string sCode;
+  // What the page's code showed at the control after the visitor's last use of it, in
+  // the page's words (empty: no use yet, or nothing to say): the use's effect, or, when
+  // bRefused, why the control did not take it (the page goes on; the answer carries the
+  // control's state as it is).
+  std::string sAnswered;
+  bool bRefused = false;
   // The browser test's use of it (DemoRow.h): what a visitor sees, does, and finds after.
   std::string sSee, sUse, sCheck;
 };

@@ -325,8 +325,12 @@ void CChartControl::PullChart() {
   m_pChart = reference ? reference : &m_chart;
 }
 
+// What the engine draws changed: the pictures drawn before are let go, so that the next
+// one shows the change.
 void CChartControl::PushChart() {
-  if (m_pEngine) m_pEngine->SetChartParams(m_pChart);
+  if (!m_pEngine) return;
+  m_pEngine->SetChartParams(m_pChart);
+  ReleaseCachedDrawings();
 }
 
 int32_t CChartControl::PullSeries() {
@@ -353,6 +357,7 @@ int32_t CChartControl::PushSeries() {
   } else {
     m_pAnnex = m_pEngine->GetAnnex();
   }
+  ReleaseCachedDrawings();
   return answer;
 }
 

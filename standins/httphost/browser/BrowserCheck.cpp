@@ -173,7 +173,7 @@ constexpr std::string_view kPageTags[] = {
     "html",   "head",  "meta",     "title", "style",  "body",   "h1",     "h2",   "p",     "b",
     "a",      "div",   "section",  "span",  "form",   "input",  "button", "label", "fieldset", "select",
     "option", "table", "thead",    "tbody", "tr",     "th",     "td",     "img",  "map",   "area",
-    "iframe", "hr",    "textarea", "object", "script", "li",    "ol",     "header", "main", "details", "summary", "nav", "ul", "progress", "output", "video", "source", "br", "figure", "figcaption"};
+    "iframe", "hr",    "textarea", "object", "script", "li",    "ol",     "header", "main", "details", "summary", "nav", "ul", "progress", "output", "video", "source", "br", "figure", "figcaption", "link"};
 
 size_t Count(std::string_view text, std::string_view what) {
   size_t count = 0;

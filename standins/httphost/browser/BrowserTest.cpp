@@ -38,6 +38,9 @@
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
 #include "standins/httphost/browser/BrowserCheck.h"
+#include "standins/httphost/browser/DevTools.h"
+
+#include <rapidjson/document.h>
 
 extern char** environ;
 
@@ -161,23 +164,6 @@ struct CBrowserRun {
   std::string sLog;
 };
 
-// The sections of a dumped page: alias and the outcome of its use (data-check).
-std::vector<std::pair<std::string, std::string>> SectionOutcomes(const std::string& dom) {
-  std::vector<std::pair<std::string, std::string>> outcomes;
-  constexpr std::string_view kSection = "<section class=\"qz-control\"";
-  for (size_t at = dom.find(kSection); at != std::string::npos; at = dom.find(kSection, at + 1)) {
-    const std::string tag = dom.substr(at, dom.find('>', at) - at);
-    const auto attribute = [&](const std::string& name) {
-      const size_t from = tag.find(" " + name + "=\"");
-      if (from == std::string::npos) return std::string("(none)");
-      const size_t start = from + name.size() + 3;
-      return tag.substr(start, tag.find('"', start) - start);
-    };
-    outcomes.emplace_back(attribute("data-alias"), attribute("data-check"));
-  }
-  return outcomes;
-}
-
 // A module with the page of the texts, served by a host of its own (one module attached
 // at a time: each suite opens its own and closes it at its end).
 template <EPageTexts kTexts>
@@ -279,20 +265,6 @@ size_t BrowserTest::s_nPosts = 0;
 
 class BrowserCharsetTest : public BrowserTest, public ::testing::WithParamInterface<ECharset> {};
 
-// Every control is seen as the control it is, and what a visitor does with it comes
-// back through the module (each kind's use and check, from its demonstration row).
-TEST_P(BrowserCharsetTest, EveryKindIsSeenAndUsedThroughTheModule) {
-  const ECharset charset = GetParam();
-  const std::string& dom = s_runs[charset].sDom;
-  ASSERT_FALSE(dom.empty()) << "the browser dumped no page:\n" << s_runs[charset].sLog;
-  const auto outcomes = SectionOutcomes(dom);
-  EXPECT_GE(outcomes.size(), 60u);
-  for (const auto& [alias, outcome] : outcomes) {
-    if (alias == "LIB_Lu") continue;  // the page's own read-back
-    EXPECT_EQ(outcome, "ok") << alias;
-  }
-}
-
 // Every hostile text posted to every control: the module answers it or refuses it, the
 // page shows every answered value as text and a refusal as the module's message at the
 // control, and nothing comes in with a value.
@@ -378,21 +350,254 @@ TEST_F(DemonstrationPageTest, TheUtf8PageHoldsNoTextEncodedTwice) {
   }
 }
 
-// The page as a visitor meets it, as a picture kept in QZ_SCREENSHOT_DIR (the build's
-// screenshots folder; docs/demonstration.png is a copy).
-TEST_F(DemonstrationPageTest, AScreenshotOfThePage) {
-  const char* folder = std::getenv("QZ_SCREENSHOT_DIR");
-  if (!folder || !*folder) GTEST_SKIP() << "QZ_SCREENSHOT_DIR names no folder";
-  std::filesystem::create_directories(folder);
-  const std::string path = std::string(folder) + "/demonstration.png";
-  std::filesystem::remove(path);
-  std::string log;
-  (void)DumpDom(s_browser, "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/page/utf-8", log,
-                {"--window-size=1280,4840", "--hide-scrollbars", "--screenshot=" + path});
-  std::ifstream picture(path, std::ios::binary);
-  char signature[8] = {};
-  picture.read(signature, sizeof signature);
-  EXPECT_EQ(std::string(signature + 1, 3), "PNG") << log;
+// A step of a visitor's use, as its kind's row writes it: verb(arguments), the first
+// argument a selector inside the control's section with an optional "@fx,fy" (the point
+// at those fractions of its box; its middle otherwise).
+struct CStep {
+  std::string sVerb;
+  std::vector<std::string> tabArguments;
+};
+
+// The steps of a use ("click(a) type(input, text) key(Enter)"); arguments are split at
+// ", " outside brackets. Empty when the text is not made of such steps.
+std::vector<CStep> Steps(const std::string& use) {
+  std::vector<CStep> steps;
+  size_t at = 0;
+  while (at < use.size()) {
+    while (at < use.size() && use[at] == ' ') ++at;
+    if (at == use.size()) break;
+    const size_t open = use.find('(', at);
+    if (open == std::string::npos) return {};
+    CStep step{use.substr(at, open - at), {}};
+    int depth = 0;
+    std::string argument;
+    size_t i = open + 1;
+    for (; i < use.size(); ++i) {
+      const char c = use[i];
+      if (depth == 0 && c == ')') break;
+      if (c == '(' || c == '[') ++depth;
+      if (c == ')' || c == ']') --depth;
+      if (depth == 0 && c == ',' && i + 1 < use.size() && use[i + 1] == ' ') {
+        step.tabArguments.push_back(argument);
+        argument.clear();
+        ++i;
+        continue;
+      }
+      argument += c;
+    }
+    if (i == use.size()) return {};
+    step.tabArguments.push_back(argument);
+    steps.push_back(std::move(step));
+    at = i + 1;
+  }
+  return steps;
+}
+
+// A text as a JavaScript string literal.
+std::string Literal(const std::string& text) {
+  std::string literal = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') literal += '\\';
+    if (c == '\n') {
+      literal += "\\n";
+      continue;
+    }
+    literal += c;
+  }
+  return literal + "'";
+}
+
+// The script lines that find the control's section and the names the rows' checks use:
+// `sec` (the section), `s` (its element), `q(selector)` (the first match inside the
+// element), `effect()` and `message()` (what the section says the use changed, and a
+// refusal), `shown(alias)` (the text a control's element shows).
+std::string CheckScope(const std::string& alias) {
+  return "const sec=document.querySelector('section.qz-control[data-alias=' + CSS.escape(" + Literal(alias) +
+         ") + ']');const s=sec.querySelector(':scope > .qz-element');const q=(x)=>s.querySelector(x);"
+         "const effect=()=>sec.querySelector(':scope > .qz-effect').textContent;"
+         "const message=()=>sec.querySelector(':scope > .qz-message').textContent;"
+         "const shown=(a)=>{const f=document.querySelector('.qz-control[data-alias=' + CSS.escape(a) + '] .qz-element');"
+         "return f?f.textContent.trim():null;};";
+}
+
+// The demonstration page in a browser driven with real input, as a visitor uses it.
+class CVisitor {
+ public:
+  CVisitor(CDevToolsBrowser& browser, std::string folder) : m_browser(browser), m_sFolder(std::move(folder)) {}
+
+  // The point of a step's target, scrolled into view; false when it is not there.
+  bool Point(const std::string& alias, const std::string& target, double& x, double& y) {
+    std::string selector = target;
+    double fx = 0.5, fy = 0.5;
+    if (const size_t at = target.rfind('@'); at != std::string::npos && target.find(',', at) != std::string::npos) {
+      selector = target.substr(0, at);
+      fx = std::atof(target.c_str() + at + 1);
+      fy = std::atof(target.c_str() + target.find(',', at) + 1);
+    }
+    const std::string point = m_browser.Evaluate(
+        "(()=>{" + CheckScope(alias) + "const e=sec.querySelector(" + Literal(selector) +
+        ");if(!e)return '';e.scrollIntoView({block:'center',inline:'nearest'});const r=e.getBoundingClientRect();"
+        "if(r.width<=0||r.height<=0)return '';return (r.left+r.width*" + std::to_string(fx) + ")+' '+(r.top+r.height*" +
+        std::to_string(fy) + ");})()");
+    return std::sscanf(point.c_str(), "\"%lf %lf\"", &x, &y) == 2;
+  }
+
+  // Waits for the posts the page's handlers made (and what they show again).
+  void Settle() {
+    (void)m_browser.Evaluate("new Promise((done)=>setTimeout(done,30)).then(()=>window.qzLast).then(()=>1,()=>1)");
+  }
+
+  // Does the use; answers what went wrong ("" when it was done).
+  std::string Use(const std::string& alias, const std::string& use) {
+    const std::vector<CStep> steps = Steps(use);
+    if (steps.empty()) return "no steps in \"" + use + "\"";
+    for (const CStep& step : steps) {
+      const std::vector<std::string>& arguments = step.tabArguments;
+      double x = 0, y = 0;
+      if (step.sVerb == "key") {
+        m_browser.Key(arguments[0]);
+      } else if (!Point(alias, arguments[0], x, y)) {
+        return step.sVerb + ": nothing to reach at " + arguments[0];
+      } else if (step.sVerb == "click") {
+        m_browser.Click(x, y);
+      } else if (step.sVerb == "dblclick") {
+        m_browser.DoubleClick(x, y);
+      } else if (step.sVerb == "hover") {
+        m_browser.MouseMove(x, y);
+      } else if (step.sVerb == "type" && arguments.size() == 2) {
+        // Three clicks select what the field holds; the text replaces it.
+        m_browser.MouseMove(x, y);
+        for (int clicks = 1; clicks <= 3; ++clicks) {
+          m_browser.MousePress(x, y, clicks);
+          m_browser.MouseRelease(x, y, clicks);
+        }
+        std::string text = arguments[1];
+        for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at)) text.replace(at, 2, "\n");
+        m_browser.InsertText(text);
+      } else if (step.sVerb == "drag" && arguments.size() == 3) {
+        m_browser.Drag(x, y, x + std::atof(arguments[1].c_str()), y + std::atof(arguments[2].c_str()));
+      } else if (step.sVerb == "upload" && arguments.size() == 2) {
+        const std::string path = m_sFolder + "/" + arguments[1];
+        std::ofstream(path) << "Bonjour de la part d'un visiteur.\n";
+        if (!m_browser.SetFiles("(()=>{" + CheckScope(alias) + "return sec.querySelector(" + Literal(arguments[0]) +
+                                    ");})()",
+                                {path})) {
+          return "upload: the file could not be picked";
+        }
+      } else {
+        return "unknown step " + step.sVerb;
+      }
+      Settle();
+    }
+    return {};
+  }
+
+  // True once the check holds (and every picture of the section is drawn), within a few
+  // seconds.
+  bool Holds(const std::string& alias, const std::string& check) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
+      Settle();
+      const std::string held = m_browser.Evaluate(
+          "(()=>{" + CheckScope(alias) + "return !!(" + check +
+          ") && [...sec.querySelectorAll('img')].every((i)=>i.complete && i.naturalWidth>0);})()");
+      if (held == "true") return true;
+      (void)m_browser.Evaluate("new Promise((done)=>setTimeout(done,100))");
+    }
+    return false;
+  }
+
+ private:
+  CDevToolsBrowser& m_browser;
+  std::string m_sFolder;
+};
+
+// Each section's element as the page first shows it, by alias (the identifiers of a
+// tree's nodes, numbered by the module for each page, left out).
+std::map<std::string, std::string> DesignedElements(CDevToolsBrowser& browser) {
+  const std::string listed = browser.Evaluate(
+      "[...document.querySelectorAll('section.qz-control')].map((s)=>[s.dataset.alias,"
+      "s.querySelector(':scope > .qz-element').innerHTML.replace(/([\"'_])T[0-9a-z]+(['\"])/g,'$1T$2')])");
+  rapidjson::Document document;
+  document.Parse(listed.c_str());
+  std::map<std::string, std::string> elements;
+  if (document.HasParseError() || !document.IsArray()) return elements;
+  for (const rapidjson::Value& pair : document.GetArray()) {
+    if (pair.IsArray() && pair.Size() == 2 && pair[0].IsString() && pair[1].IsString()) {
+      elements[pair[0].GetString()] = pair[1].GetString();
+    }
+  }
+  return elements;
+}
+
+// A visitor's page in each charset, used with real mouse and keyboard input, control by
+// control as each kind's row says: each use shows its effect in the control's own
+// section, no script error is thrown nor error logged, and a second visitor (a browser
+// context of its own, without the first one's cookie) meets the page as designed. The
+// UTF-8 page as the second visitor meets it is kept as a picture in QZ_SCREENSHOT_DIR
+// (docs/demonstration.png is a copy), beside the pages after the uses.
+TEST_F(DemonstrationPageTest, EachKindIsUsedWithRealInputAndShowsItsEffectInItsSection) {
+  CDevToolsBrowser browser(s_browser);
+  ASSERT_TRUE(browser.IsRunning()) << browser.Error();
+  char pattern[] = "/tmp/qzvisitor-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  CVisitor visitor(browser, pattern);
+  std::vector<CControlView> controls;
+  {
+    CPageSession session(*s_module, ECharset::kUtf8);
+    controls = session.LoadPage();
+  }
+  ASSERT_GE(controls.size(), 60u);
+  for (ECharset charset : {ECharset::kUtf8, ECharset::kLatin1}) {
+    SCOPED_TRACE(CharsetName(charset));
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/page/" + std::string(CharsetName(charset));
+    ASSERT_TRUE(browser.OpenPage(address, 1280, 900)) << browser.Error();
+    const std::map<std::string, std::string> designed = DesignedElements(browser);
+    ASSERT_GE(designed.size(), 60u) << browser.Error();
+    for (const std::string& error : browser.TakeErrors()) ADD_FAILURE() << "at load: " << error;
+    size_t used = 0;
+    for (const CControlView& control : controls) {
+      if (control.sUse.empty()) continue;
+      SCOPED_TRACE(control.sAlias);
+      ++used;
+      const std::string seen = browser.Evaluate("(()=>{" + CheckScope(control.sAlias) + "const e=q(" +
+                                                Literal(control.sSee) +
+                                                ");if(!e)return false;const r=e.getBoundingClientRect();"
+                                                "return r.width>0&&r.height>0;})()");
+      EXPECT_EQ(seen, "true") << "nothing of it is seen (" << control.sSee << ")";
+      const std::string failed = visitor.Use(control.sAlias, control.sUse);
+      EXPECT_EQ(failed, "") << control.sUse;
+      EXPECT_TRUE(visitor.Holds(control.sAlias, control.sCheck))
+          << control.sCheck << "\nthe section shows: "
+          << browser.Evaluate("(()=>{" + CheckScope(control.sAlias) + "return sec.innerText;})()");
+      for (const std::string& error : browser.TakeErrors()) ADD_FAILURE() << error;
+    }
+    EXPECT_GE(used, 55u);
+    // The page after the uses, kept beside the designed one.
+    const char* folder = std::getenv("QZ_SCREENSHOT_DIR");
+    if (folder && *folder) {
+      std::filesystem::create_directories(folder);
+      std::ofstream(std::string(folder) + "/used-" + CharsetName(charset) + ".png", std::ios::binary)
+          << browser.Screenshot();
+    }
+    // A second visitor meets the page as designed.
+    ASSERT_TRUE(browser.OpenPage(address, 1280, 900)) << browser.Error();
+    const std::map<std::string, std::string> met = DesignedElements(browser);
+    EXPECT_EQ(met.size(), designed.size());
+    for (const auto& [alias, element] : designed) {
+      EXPECT_EQ(met.count(alias) ? met.at(alias) : std::string("(none)"), element)
+          << "the second visitor meets another " << alias;
+    }
+    for (const std::string& error : browser.TakeErrors()) ADD_FAILURE() << "second visitor: " << error;
+    if (charset == ECharset::kUtf8 && folder && *folder) {
+      const std::string picture = browser.Screenshot();
+      EXPECT_EQ(picture.substr(1, 3), "PNG") << browser.Error();
+      std::ofstream(std::string(folder) + "/demonstration.png", std::ios::binary) << picture;
+    }
+    browser.ClosePage();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCharsets, BrowserCharsetTest, ::testing::Values(ECharset::kUtf8, ECharset::kLatin1),

@@ -196,6 +196,39 @@
     return set;
   }
 
+  // A value as a line of text: markup the module wrote is named by its size, not shown.
+  function lineOf(text) {
+    const flat = text.replace(/\s+/g, ' ').trim();
+    if (/<[A-Za-z][^>]*>/.test(flat)) return 'HTML, ' + (text.length >= 1024 ? (text.length / 1024).toFixed(1) + ' KB' : text.length + ' bytes');
+    return flat.length > 120 ? flat.slice(0, 117) + '\u2026' : flat;
+  }
+  // A part of a control's answer as a line: a property by its number, the options'
+  // captions, the rows' count, a statement, the tree's nodes.
+  function partLine(item) {
+    switch (item.nodeName) {
+      case 'PROP': return 'property ' + item.getAttribute('NUM') + ': ' + lineOf(item.textContent);
+      case 'OPTIONS':
+        return 'options: ' + Array.from(item.children, (option) =>
+          option.textContent + (option.getAttribute('COCHE') === '1' ? ' (ticked)' : '')).join(', ');
+      case 'LIGNES': return 'rows: ' + Array.from(item.children).filter((row) => row.nodeName === 'LIGNE').length;
+      case 'JS': return 'statement: ' + lineOf(item.textContent);
+      case 'TREEVIEW': return 'tree: its nodes and lists';
+      default: return item.nodeName.toLowerCase() + ': ' + lineOf(item.textContent);
+    }
+  }
+  // What the module answered for a control, under it: one line a part, as text.
+  function listAnswer(section, lines) {
+    const list = section.querySelector(':scope > details .qz-answered');
+    if (!list) return;
+    list.textContent = '';
+    for (const line of lines) list.appendChild(document.createElement('li')).textContent = line;
+  }
+  // The title a control is shown under.
+  function headingOf(section) {
+    const title = section.querySelector(':scope > h2, :scope > .qz-label');
+    return title ? title.textContent : section.dataset.alias;
+  }
+
   function runStatement(target, text) {
     // The module's own statement, run on the control's element.
     new Function('qzElement', 'qzElement' + text)(target);
@@ -209,9 +242,10 @@
     const text = new TextDecoder(charsetOf(contentType)).decode(await response.arrayBuffer());
     const message = sections.get(alias) && sections.get(alias).querySelector(':scope > .qz-message');
     if (!response.ok || !/^text\/xml\b/i.test(contentType)) {
-      // The module's refusal, at the control: its own words, without the host's preamble.
-      const reason = text.trim().replace(/^The module refused the value of [^:]*: /, '');
-      if (message) message.textContent = reason.charAt(0).toUpperCase() + reason.slice(1);
+      // The module's refusal, at the control, in the page's words with the module's reason.
+      const reason = text.trim().replace(/^The module refused the value of [^:]*: /, '').replace(/\.$/, '');
+      if (message) message.textContent = 'Not taken: ' + reason.charAt(0).toLowerCase() + reason.slice(1) + '.';
+      if (sections.get(alias)) listAnswer(sections.get(alias), ['refused (' + response.status + '): ' + lineOf(text)]);
       report(alias + ': refused (' + response.status + '): ' + text);
       throw new Error('answer ' + response.status);
     }
@@ -224,10 +258,23 @@
     }
     let applied = 0;
     let result = null;
+    // What the use changed elsewhere (what the page's code read back, for one), shown at
+    // the control used.
+    const elsewhere = [];
     for (const part of root.children) {
       if (part.nodeName === 'CHAMP') {
         const section = sections.get(part.getAttribute('ALIAS'));
         if (!section) continue;
+        listAnswer(section, Array.from(part.children, partLine));
+        if (part.getAttribute('ALIAS') !== alias) {
+          for (const item of part.children) {
+            // Values as a visitor reads them: no markup (a fragment shows itself), no state.
+            const text = item.textContent;
+            if (item.nodeName === 'PROP' && text.trim() !== '' && !stateOf(text) && !/<[A-Za-z][^>]*>/.test(text)) {
+              elsewhere.push(headingOf(section) + ': ' + lineOf(text));
+            }
+          }
+        }
         for (const item of part.children) {
           if (item.nodeName === 'PROP') applyProperty(section, item.getAttribute('NUM'), item.textContent);
           else if (item.nodeName === 'OPTIONS') applyOptions(section, item);
@@ -252,6 +299,11 @@
     }
     report(alias + ': ' + applied + ' part(s) applied' + (result !== null ? '; result: ' + result : ''));
     const section = sections.get(alias);
+    const effect = section && section.querySelector(':scope > .qz-effect');
+    if (effect) effect.textContent = elsewhere.join(' \u00b7 ');
+    if (section && !root.querySelector('CHAMP[ALIAS="' + CSS.escape(alias) + '"]')) {
+      listAnswer(section, ['nothing for this control' + (elsewhere.length > 0 ? '; ' + elsewhere.join('; ') : '')]);
+    }
     if (section && section.dataset.refresh) await refresh(alias, section);
     // A pager's table: shown again at the page the module moved it to.
     const paged = section && section.dataset.pages && sections.get(section.dataset.pages);
@@ -265,7 +317,11 @@
     const address = ajaxAddress.replace('/ajax/', '/element/') + '?alias=' + encodeURIComponent(alias);
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('element ' + response.status);
-    section.querySelector(':scope > .qz-element').innerHTML = await response.text();
+    const html = await response.text();
+    // Not under a pointer still pressed in it (a drag on a slider's track goes on over
+    // the same inputs): once it is released.
+    if (section.qzReleased) await section.qzReleased;
+    section.querySelector(':scope > .qz-element').innerHTML = html;
     // A picture the module draws, asked for again (not the one the browser kept).
     for (const picture of section.querySelectorAll('.qz-element img.qz-picture')) picture.src += '&n=' + Date.now();
     markCalendar(section);
@@ -494,10 +550,15 @@
     // run here only through runTreeHandler, not as the page's own.
     const tree = element.querySelector('.qz-tree');
     if (tree) {
+      // One post after the other, so that the answers show in the order of the uses (a
+      // double-click selects the node, then unfolds it).
+      let treePosts = Promise.resolve();
       const postTree = (expanded, selected) => {
         const fields = {alias, value: expanded.length > 0 ? expanded.join('%26%26') : "''"};
         if (selected) fields.select = selected;
-        return send(alias, new URLSearchParams(fields));
+        const posted = treePosts.then(() => send(alias, new URLSearchParams(fields)));
+        treePosts = posted.catch(() => 0);
+        return posted;
       };
       tree.addEventListener(
         'click',
@@ -522,6 +583,20 @@
         true);
     }
     markCalendar(section);
+    // A pointer pressed in the element: the element is shown again only after its release.
+    element.addEventListener('pointerdown', () => {
+      if (section.qzReleased) return;
+      section.qzReleased = new Promise((done) => {
+        const release = () => {
+          window.removeEventListener('pointerup', release, true);
+          window.removeEventListener('pointercancel', release, true);
+          section.qzReleased = null;
+          done();
+        };
+        window.addEventListener('pointerup', release, true);
+        window.addEventListener('pointercancel', release, true);
+      });
+    });
     // The looks the module's state gives: what a click or a change posts.
     element.addEventListener('change', (event) => {
       const range = event.target.closest('input.qz-range');

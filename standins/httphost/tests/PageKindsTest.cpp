@@ -48,6 +48,33 @@ std::string PostedBody(CPageSession& session, const char* alias, const std::stri
   return posted.nHostStatus == 0 && posted.tabAnswers.size() == 1 ? posted.tabAnswers.front().sBody : std::string();
 }
 
+CControlView ViewOf(const std::vector<CControlView>& controls, const std::string& alias) {
+  for (const CControlView& control : controls) {
+    if (control.sAlias == alias) return control;
+  }
+  return CControlView{};
+}
+
+// The dashboard's arrangement as its script posts it (event 19: moved, 20: resized),
+// with the widget `index` one row lower or one column wider.
+CPostResult PostArrangement(CPageSession& session, size_t index, bool move) {
+  const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
+  std::string json = "[";
+  for (size_t i = 0; i < board.tabWidgets.size(); ++i) {
+    const CControlView::CWidget& widget = board.tabWidgets[i];
+    json += (i ? "," : "") + std::string("{\"m_sNomFI\":\"") + widget.sPage + "\",\"m_bVisible\":" +
+            (widget.bVisible ? "true" : "false") + ",\"m_nColonne\":" + std::to_string(widget.nColumn) +
+            ",\"m_nLigne\":" + std::to_string(widget.nRow + (i == index && move ? 1 : 0)) +
+            ",\"m_nLargeur\":" + std::to_string(widget.nColumns + (i == index && !move ? 1 : 0)) +
+            ",\"m_nHauteur\":" + std::to_string(widget.nRows) + "}";
+  }
+  CPostedRequest request;
+  request.sAlias = "TDB_Accueil";
+  request.sValue = std::to_string(index) + ",1," + json + "]";
+  request.nEvent = move ? 19 : 20;
+  return session.Post(request);
+}
+
 // Built kinds that are no control of a page, and why.
 const std::map<int32_t, const char*> kNotOnAPage = {
     {kTypeBaseGroup, "a group gathers controls for the language; it shows nothing of its own"},
@@ -127,7 +154,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kDashboard,
        {"<ol class=\"qz-widgets\" style=\"grid-template-columns:repeat(3,1fr)\">",
         "<li class=\"qz-widget\" data-index=\"0\" data-page=\"PAGE_Ventes\" data-column=\"0\" data-row=\"0\"",
-        "data-index=\"2\" data-page=\"PAGE_Avis\" data-column=\"2\" data-row=\"0\"",
+        "data-index=\"2\" data-page=\"PAGE_Avis\" data-column=\"0\" data-row=\"1\"",
         "<b class=\"qz-caption\">Ventes</b>"}},
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
       // The tree view's nodes as the module writes them, with its lists.
@@ -299,60 +326,80 @@ TEST(PageKindsTest, APanePostedToTheTabControlIsSelected) {
 }
 
 // An option path posted to the menu through the host: the option runs through the
-// menu's helper and the page's code shows its caption; a path naming no option is
-// refused with the module's error.
+// menu's helper and the page's code, which finds the option by its path as the language
+// names it, says which ran; a path naming no option is refused at the menu, in the
+// page's words, and the page goes on.
 TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
   const std::string body = PostedBody(session, "MENU_Principal", "Fichier.Ouvrir");
-  EXPECT_NE(body.find("Ouvrir le fichier"), std::string::npos) << body;
+  EXPECT_NE(body.find("Ran Fichier \u203a Ouvrir"), std::string::npos) << body;
   const CPostResult refused = PostValue(session, "MENU_Principal", "Fichier.Inconnu");
-  EXPECT_EQ(refused.nHostStatus, 500);
-  EXPECT_NE(refused.sHostText.find("MENU_Principal"), std::string::npos) << refused.sHostText;
+  EXPECT_EQ(refused.nHostStatus, 0) << refused.sHostText;
+  const CControlView menu = ViewOf(session.Controls(), "MENU_Principal");
+  EXPECT_TRUE(menu.bRefused);
+  EXPECT_EQ(menu.sAnswered.rfind("Not taken: error ", 0), 0u) << menu.sAnswered;
 }
 
 // A site map's link posts the page back with its action: the page hands the click to
 // the site map the action names, and to no other control; a link the site map does not
-// write is refused.
+// write is refused at the control. The page's code leads the visitor to the page a link
+// or a step of the path names, and the path, its entries made again through the
+// language's path functions, shows the way down to it.
 TEST(PageKindsTest, ASiteMapsClickGoesThroughThePagesPostBackAction) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
+  // The way the site-map path shows, step by step (its entries' captions).
+  const auto path = [&session] {
+    const std::string html = ViewOf(session.Controls(), "FIL_Ariane").sShown;
+    std::vector<std::string> steps;
+    for (size_t at = html.find("\">"); at != std::string::npos; at = html.find("\">", at + 1)) {
+      const size_t end = html.find('<', at);
+      if (end != std::string::npos && end > at + 2) steps.push_back(html.substr(at + 2, end - at - 2));
+    }
+    return steps;
+  };
+  using CSteps = std::vector<std::string>;
+  EXPECT_EQ(path(), (CSteps{"Accueil", "&nbsp;&gt;&nbsp;", "Nos rayons", "&nbsp;&gt;&nbsp;", "D\u00e9monstration"}));
   const struct {
     const char* szAlias;
     const char* szAction;
-    int32_t nStatus;
+    bool bTaken;
+    std::vector<std::string> tabWay;  // the path's captions after it
   } kClicks[] = {
-      {"FIL_Ariane", "CLICSMP;FIL_Ariane;1", 0},
-      {"PLAN_Site", "CLICSMP;PLAN_Site;3", 0},
-      // Another control's action, a link not written, no action at all.
-      {"FIL_Ariane", "CLICSMP;PLAN_Site;1", 500},
-      {"FIL_Ariane", "CLICSMP;FIL_Ariane;7", 500},
-      {"PLAN_Site", "CLICSMP;PLAN_Site;4", 500},
-      {"FIL_Ariane", "<script>1</script>", 500},
+      // A step of the path leads to its page; the site map's links lead to theirs.
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;1", true, {"Accueil", "Nos rayons"}},
+      {"PLAN_Site", "CLICSMP;PLAN_Site;3", true, {"Contact"}},
+      {"PLAN_Site", "CLICSMP;PLAN_Site;1", true, {"Accueil", "Nos rayons"}},
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;0", true, {"Accueil"}},
+      // Another control's action, a link not written, no action at all: refused at the
+      // control, the way as it was.
+      {"FIL_Ariane", "CLICSMP;PLAN_Site;1", false, {"Accueil"}},
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;7", false, {"Accueil"}},
+      {"PLAN_Site", "CLICSMP;PLAN_Site;4", false, {"Accueil"}},
+      {"FIL_Ariane", "<script>1</script>", false, {"Accueil"}},
   };
   for (const auto& click : kClicks) {
     SCOPED_TRACE(click.szAction);
     const CPostResult posted = PostValue(session, click.szAlias, click.szAction);
-    EXPECT_EQ(posted.nHostStatus, click.nStatus) << posted.sHostText;
-    if (click.nStatus != 0 || std::string(click.szAlias) != "FIL_Ariane") continue;
-    // The page's code shows the item clicked (from 1).
+    ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
     ASSERT_EQ(posted.tabAnswers.size(), 1u);
-    const std::string& body = posted.tabAnswers.front().sBody;
-    const size_t shown = body.find("<CHAMP ALIAS=\"LIB_Lu\"");
-    ASSERT_NE(shown, std::string::npos) << body;
-    EXPECT_NE(body.find(">2</PROP>", shown), std::string::npos) << body;
+    const CControlView used = ViewOf(session.Controls(), click.szAlias);
+    EXPECT_EQ(used.bRefused, !click.bTaken) << used.sAnswered;
+    if (click.bTaken) {
+      EXPECT_EQ(used.sAnswered, "Gone to " + click.tabWay.back());
+    }
+    CSteps way;
+    for (const std::string& step : click.tabWay) {
+      if (!way.empty()) way.push_back("&nbsp;&gt;&nbsp;");
+      way.push_back(step);
+    }
+    EXPECT_EQ(path(), way);
   }
-  // The page's code goes where a site map's link leads: the path shows the way to it.
-  const std::string body = PostedBody(session, "PLAN_Site", "CLICSMP;PLAN_Site;1");
-  const size_t path = body.find("<CHAMP ALIAS=\"FIL_Ariane\"");
-  ASSERT_NE(path, std::string::npos) << body;
-  EXPECT_NE(body.find("&gt;Accueil&lt;/a&gt;", path), std::string::npos) << body;
-  EXPECT_NE(body.find("&gt;Nos rayons&lt;/span&gt;", path), std::string::npos) << body;
-  EXPECT_EQ(body.find("monstration", path), std::string::npos) << body;
 }
 
 // The pictures the painters draw (the bar code, the calendar, the organizer and the
@@ -435,28 +482,47 @@ TEST(PageKindsTest, TheOrganizerTakesPostsInItsOwnForm) {
     bool refused;
   } others[] = {{",,{\"m_sID\":\"9\"}", true}, {"1", false}, {",,{\"m_sID\":\"x\"}", false}};
   for (const auto& other : others) {
-    EXPECT_EQ(PostValue(session, "ORG_Agenda", other.value).nHostStatus != 0, other.refused) << other.value;
-    for (const CControlView& control : session.Controls()) {
-      if (control.sAlias == "ORG_Agenda") {
-        EXPECT_EQ(control.sShown, "2") << other.value;
-      }
-    }
+    EXPECT_EQ(PostValue(session, "ORG_Agenda", other.value).nHostStatus, 0) << other.value;
+    const CControlView agenda = ViewOf(session.Controls(), "ORG_Agenda");
+    EXPECT_EQ(agenda.bRefused, other.refused) << other.value;
+    EXPECT_EQ(agenda.sShown, "2") << other.value;
   }
 }
 
-// The chart on the page: its picture is drawn, and the options the browser posts come
-// back through the module, which answers the chart; an option text cut short is refused.
-TEST(PageKindsTest, TheChartIsDrawnAndTakesTheBrowsersOptions) {
+// The chart on the page: its picture is drawn, and its field talks to the page's code,
+// which changes what is drawn through the chart's functions: the drawing kind, the North
+// series' values. Anything else is refused at the chart in the page's words, the
+// picture as it was.
+TEST(PageKindsTest, TheChartsFieldChangesWhatIsDrawn) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
-  const std::string picture = session.Picture("GRF_Ventes");
+  std::string picture = session.Picture("GRF_Ventes");
   ASSERT_GT(picture.size(), 8u);
   EXPECT_EQ(picture.substr(1, 3), "PNG");
-  const std::string body = PostedBody(session, "GRF_Ventes", "9,0,1,1,1,1,1,0,2");
-  EXPECT_NE(body.find("<CHAMP ALIAS=\"GRF_Ventes\""), std::string::npos) << body;
-  EXPECT_EQ(PostValue(session, "GRF_Ventes", "2,1").nHostStatus, 500);
+  const struct {
+    const char* szTyped;
+    const char* szAnswered;  // null: refused
+  } kUses[] = {
+      {"bars", "Drawn as bars"},      {"3 5 2 6 9", "North: 3 5 2 6 9"}, {"lines", "Drawn as lines"},
+      {"bars and lines", nullptr}, {"camembert", nullptr},            {"-4", nullptr},
+  };
+  for (const auto& use : kUses) {
+    SCOPED_TRACE(use.szTyped);
+    const std::string body = PostedBody(session, "GRF_Ventes", use.szTyped);
+    const CControlView chart = ViewOf(session.Controls(), "GRF_Ventes");
+    EXPECT_EQ(chart.bRefused, use.szAnswered == nullptr);
+    const std::string drawn = session.Picture("GRF_Ventes");
+    if (use.szAnswered) {
+      EXPECT_EQ(chart.sAnswered, use.szAnswered);
+      EXPECT_TRUE(drawn != picture) << "the picture did not change";
+    } else {
+      EXPECT_EQ(chart.sAnswered.rfind("Type bars or lines", 0), 0u) << chart.sAnswered;
+      EXPECT_TRUE(drawn == picture) << "a refused use changed the picture";
+    }
+    picture = drawn;
+  }
 }
 
 // The tree view on the page: it shows its nodes as the module writes them; a post of
@@ -560,33 +626,6 @@ TEST(PageKindsTest, TheCalendarTakesItsDaysAndArrowsAsItsScriptPostsThem) {
 namespace qz::httphost {
 namespace {
 
-CControlView ViewOf(const std::vector<CControlView>& controls, const std::string& alias) {
-  for (const CControlView& control : controls) {
-    if (control.sAlias == alias) return control;
-  }
-  return CControlView{};
-}
-
-// The dashboard's arrangement as its script posts it (event 19: moved, 20: resized),
-// with the widget `index` one row lower or one column wider.
-CPostResult PostArrangement(CPageSession& session, size_t index, bool move) {
-  const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
-  std::string json = "[";
-  for (size_t i = 0; i < board.tabWidgets.size(); ++i) {
-    const CControlView::CWidget& widget = board.tabWidgets[i];
-    json += (i ? "," : "") + std::string("{\"m_sNomFI\":\"") + widget.sPage + "\",\"m_bVisible\":" +
-            (widget.bVisible ? "true" : "false") + ",\"m_nColonne\":" + std::to_string(widget.nColumn) +
-            ",\"m_nLigne\":" + std::to_string(widget.nRow + (i == index && move ? 1 : 0)) +
-            ",\"m_nLargeur\":" + std::to_string(widget.nColumns + (i == index && !move ? 1 : 0)) +
-            ",\"m_nHauteur\":" + std::to_string(widget.nRows) + "}";
-  }
-  CPostedRequest request;
-  request.sAlias = "TDB_Accueil";
-  request.sValue = std::to_string(index) + ",1," + json + "]";
-  request.nEvent = move ? 19 : 20;
-  return session.Post(request);
-}
-
 // What the host keeps for a page is the visitor's: one visitor's arrangement of the
 // dashboard moves no other visitor's widgets, and a fresh visitor meets the page as
 // designed, however often the first one moved a widget; the first one's page keeps its
@@ -613,6 +652,79 @@ TEST(PageKindsTest, EachVisitorKeepsADashboardArrangementOfItsOwn) {
     }
   }
   EXPECT_EQ(ViewOf(first.LoadPage(), "TDB_Accueil").tabWidgets[1].nRow, lowered);
+}
+
+}  // namespace
+}  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// Each use shows its effect at its own control, as the page's code said it (through the
+// language's functions where it calls them): the options a check box holds ticked (not
+// its first option's state), the chosen radio button, the captcha's check, the tree's
+// pick, the file an upload now holds, a widget widened on the designed grid.
+TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  // The range slider opens with a range, not at one price.
+  const CControlView range = ViewOf(session.LoadPage(), "POTI_Prix");
+  const std::vector<std::pair<int32_t, std::string>> ends = {{kPropLowerValue, "20"}, {kPropUpperValue, "60"}};
+  for (const auto& end : ends) {
+    EXPECT_NE(std::find(range.tabProperties.begin(), range.tabProperties.end(), end), range.tabProperties.end())
+        << end.first;
+  }
+  const auto base64 = [](const std::string& text) {
+    std::string out(Base64EncodedLength(text.size()), '\0');
+    out.resize(Base64EncodeTo(text.data(), text.size(), out.data()));
+    return out;
+  };
+  CPostedRequest upload;
+  upload.sAlias = "UPL_Fichier";
+  upload.tabFiles.push_back({"note.txt", "bonjour"});
+  CPostedRequest pick;
+  pick.sAlias = "ARBRE_Rayons";
+  pick.sValue = base64("Librairie");
+  pick.sSelect = base64("Librairie\tRomans");
+  CPostedRequest absent = pick;
+  absent.sSelect = base64("Librairie\tAbsent");
+  const auto posted = [](const char* alias, const char* value) {
+    CPostedRequest request;
+    request.sAlias = alias;
+    request.sValue = value;
+    return request;
+  };
+  const struct {
+    CPostedRequest oUse;
+    const char* szAnswered;
+    bool bRefused;
+  } kUses[] = {
+      {posted("INT_Options", "2"), "Emballage cadeau", false},
+      {posted("INT_Options", "3"), "Livraison express, Emballage cadeau", false},
+      {posted("INT_Options", "0"), "none", false},
+      {posted("SEL_Mode", "3"), "Retrait", false},
+      {posted("CAPTCHA_Code", "abc"), "wrong", false},
+      {pick, "Picked: Librairie \u203a Romans", false},
+      {absent, "No such shelf: the selection stays.", true},
+      {upload, "Received note.txt", false},
+  };
+  for (const auto& use : kUses) {
+    SCOPED_TRACE(use.oUse.sAlias + " " + use.oUse.sValue);
+    const CPostResult result = session.Post(use.oUse);
+    ASSERT_EQ(result.nHostStatus, 0) << result.sHostText;
+    const CControlView control = ViewOf(session.Controls(), use.oUse.sAlias);
+    EXPECT_EQ(control.sAnswered, use.szAnswered);
+    EXPECT_EQ(control.bRefused, use.bRefused);
+  }
+  // The dashboard's "wider" works where the grid has room: Stock widens into the free
+  // cell beside it.
+  const CPostResult widened = PostArrangement(session, 1, false);
+  ASSERT_EQ(widened.nHostStatus, 0) << widened.sHostText;
+  const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
+  EXPECT_FALSE(board.bRefused) << board.sAnswered;
+  ASSERT_EQ(board.tabWidgets.size(), 3u);
+  EXPECT_EQ(board.tabWidgets[1].nColumns, 2);
 }
 
 }  // namespace
