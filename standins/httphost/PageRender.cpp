@@ -152,7 +152,17 @@ std::string TableRows(const CControlView& control) { return TableBody(control); 
 
 std::string DashboardWidgets(const CControlView& control) { return DashboardItems(control); }
 
-std::string ElementHtml(const CControlView& control) { return Element(control, CharsetName(ECharset::kUtf8)); }
+// What the page's code said at the control after its last use, for the client to show
+// (hidden here): its effect, or why the control did not take the use.
+std::string Said(const CControlView& control) {
+  if (control.sAnswered.empty()) return {};
+  return "<p class=\"qz-said\" hidden" + Attribute("data-refused", control.bRefused ? "1" : "0") + ">" +
+         HtmlEscape(control.sAnswered) + "</p>";
+}
+
+std::string ElementHtml(const CControlView& control) {
+  return Element(control, CharsetName(ECharset::kUtf8)) + Said(control);
+}
 
 std::string RenderPage(const std::vector<CControlView>& controls, ECharset charset,
                        const std::vector<std::pair<std::string, std::string>>* run) {
@@ -174,8 +184,10 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
             ((LookOf(control.eLook).nFlags & kLookRefreshed) != 0 ? " data-refresh=\"1\"" : "") +
             (control.sPaged.empty() ? "" : Attribute("data-pages", control.sPaged)) + "><h2>" + HtmlEscape(control.sHeading) +
             "</h2>\n<p class=\"qz-hint\">" + HtmlEscape(control.sHint) + "</p>\n<div class=\"qz-element\">" +
-            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n" +
-            "<p class=\"qz-effect\" role=\"status\"></p>\n" + Inside(control, name) +
+            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\">" +
+            (control.bRefused ? HtmlEscape(control.sAnswered) : std::string()) +
+            "</p>\n<p class=\"qz-effect\" role=\"status\">" +
+            (control.bRefused ? std::string() : HtmlEscape(control.sAnswered)) + "</p>\n" + Inside(control, name) +
             "<details class=\"qz-answer\"><summary>What the "
             "module answered</summary><p>" + alias + ", type " + std::to_string(control.nType) +
             ": the parts of the module\u2019s last answer for it.</p><ol class=\"qz-answered\"></ol><div "
