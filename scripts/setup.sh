@@ -21,6 +21,7 @@ demo=(
   rapidjson-dev        # the stand-in JSON service
   libsqlite3-dev       # the stand-ins' database
   libmicrohttpd-dev    # the stand-in HTTP host's server
+  libgnutls28-dev      # the server's TLS
   libcpp-httplib-dev   # the stand-in HTTP host's tests' and load's client
   libssl-dev           # the stand-in HTTP host's HTTPS
   libzint-dev          # the stand-in bar-code service's symbols
