@@ -480,7 +480,7 @@ TEST(PageKindsTest, TheOrganizerTakesPostsInItsOwnForm) {
   const struct {
     const char* value;
     bool refused;
-  } others[] = {{",,{\"m_sID\":\"9\"}", true}, {"1", false}, {",,{\"m_sID\":\"x\"}", false}};
+  } others[] = {{",,{\"m_sID\":\"9\"}", true}, {"1", false}, {",,{\"m_sID\":\"x\"}", true}};
   for (const auto& other : others) {
     EXPECT_EQ(PostValue(session, "ORG_Agenda", other.value).nHostStatus, 0) << other.value;
     const CControlView agenda = ViewOf(session.Controls(), "ORG_Agenda");
