@@ -169,10 +169,10 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
   const std::string name = CharsetName(charset);
   const std::string other = CharsetName(charset == ECharset::kUtf8 ? ECharset::kLatin1 : ECharset::kUtf8);
   std::string html =
-      "<!DOCTYPE html>\n<html lang=\"fr\"><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>La boutique : "
-      "d\u00e9monstration</title>\n<style>" +
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>The shop: "
+      "demonstration</title>\n<style>" +
       StyleSheet() + "</style></head>\n<body data-ajax=\"/ajax/" +
-      name + "\" data-charset=\"" + name + "\">\n<header><h1>La boutique</h1>\n<p>Every kind of control the " +
+      name + "\" data-charset=\"" + name + "\">\n<header><h1>The shop</h1>\n<p>Every kind of control the " +
       "framework has, on one page of a small shop. Use them: each click or change goes to the page\u2019s " +
       "module, and the control shows what the module answers. Under each control, \u201cwhat the module " +
       "answered\u201d unfolds the answer itself. The module answers this page in " + name + " (<a href=\"/page/" +

@@ -658,7 +658,7 @@
         const [south, north, west, east] = plot.dataset.box.split(',').map(Number);
         const markers = JSON.parse(plot.dataset.markers || '[]');
         markers.push({
-          m_sNom: 'Rep\u00e8re ' + (markers.length + 1),
+          m_sNom: 'Marker ' + (markers.length + 1),
           m_dLatitude: Math.round((north - ((event.clientY - box.top) / box.height) * (north - south)) * 1000) / 1000,
           m_dLongitude: Math.round((west + ((event.clientX - box.left) / box.width) * (east - west)) * 1000) / 1000,
         });
