@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/basic/image/ImageDrawingInterfaces.h"
 #include "controls/basic/image/ImageControl.h"
 #include "controls/basic/image/ImageRendering.h"
 #include "controls/basic/thumbnail/ThumbnailControl.h"
@@ -32,6 +33,7 @@
 #include "engine/host/PageOpening.h"
 #include "engine/routes/UrlRoutes.h"
 #include "foundation/core/ByteBuffer.h"
+#include "foundation/core/Holders.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
@@ -981,12 +983,12 @@ int32_t CPageEngine::CMain::GetElementImage(CElementFacade* facade, intptr_t a, 
     int32_t mode = 0;
     CImageControl* image = ImageOfElement(element, flag, mode);
     if (!image || !PrepareElementImage(*image, a, b, c, mode)) return 0;
-    IControlDrawing* drawing = image->QueryDrawingInterface(kDrawingInterfaceKind);
-    CElementFacade* second = drawing ? drawing->GetFacade() : nullptr;
-    if (drawing) drawing->Release();
+    const CIfacePtr<IControlDrawing> drawing(image->QueryDrawingInterface(kDrawingInterfaceKind));
+    CIfacePtr<CElementFacade> second(drawing ? drawing->GetFacade() : nullptr);
+    CIfacePtr<CElementFacade> own(element.GetFacade());
     outFlag = element.GetTypeCode() == kTypeThumbnail && b == 1 ? 1 : 0;
-    outFacade = element.GetFacade();
-    outSecond = second;
+    outFacade = own.Detach();
+    outSecond = second.Detach();
     return 1;
   });
 }

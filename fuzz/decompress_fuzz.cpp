@@ -49,9 +49,9 @@ extern "C" int QzFuzz_decompress(const uint8_t* data, size_t size) {
   if (check != qz::LzwBlockCheck::Ok && plain > 0) std::abort();
   if (check == qz::LzwBlockCheck::Ok && info.type == qz::kLzwBlockCoded && info.plainSize > 0) {
     std::vector<uint8_t> expected;
-    const int64_t answer = qz::test::LzwReferenceDecodeCodes(input.data() + qz::kLzwCodedHeaderSize,
-                                                             size_t(info.codedSize) - qz::kLzwCodedHeaderSize,
-                                                             info.plainSize, &expected);
+    const int64_t answer =
+        qz::test::LzwReferenceDecodeCodes(input.data() + qz::kLzwCodedHeaderSize,
+                                          size_t(info.codedSize) - qz::kLzwCodedHeaderSize, info.plainSize, &expected);
     if (answer != plain) std::abort();
     if (plain > 0 && !std::equal(expected.begin(), expected.end(), output.begin())) std::abort();
   }

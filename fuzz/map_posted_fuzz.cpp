@@ -118,6 +118,7 @@ extern "C" int QzFuzz_map_posted(const uint8_t* data, size_t size) {
 
   if (state.MarkerCount() < 0 || state.MarkerCount() > kMapMostMarkers) std::abort();
   if (state.RouteCount() < 0 || state.RouteCount() > kMapMostRoutes) std::abort();
+  if (state.PositionCount() > size_t{kMapMostPositions}) std::abort();
   std::set<std::u16string> names;
   for (int32_t i = 0; i < state.MarkerCount(); ++i) {
     const CMapItemObject& held = state.Marker(i);

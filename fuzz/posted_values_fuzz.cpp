@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/browser/HtmlWriters.h"
 #include "engine/browser/JsonCheck.h"
@@ -28,7 +29,8 @@ void Check(bool ok) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The value of the leading digits, or false when there is none or it passes limit.
+// The value of a text that is digits to its end, or false when it is anything else or
+// passes limit.
 bool ModelDigits(const char* text, Wide limit, Wide& out) {
   if (!IsDigit(*text)) return false;
   Wide n = 0;
@@ -36,6 +38,7 @@ bool ModelDigits(const char* text, Wide limit, Wide& out) {
     n = n * 10 + static_cast<unsigned>(*text - '0');
     if (n > limit) return false;
   }
+  if (*text != '\0') return false;
   out = n;
   return true;
 }
@@ -54,6 +57,19 @@ void CheckIntegers(const char* text) {
     } else {
       Check(out == 12345);
     }
+  }
+  // Integers within ranges: a '-' only where the range goes below 0, both ends held.
+  const std::string_view whole(text);
+  const int64_t ranges[][2] = {{1, 3}, {-5, 5}, {0, INT64_MAX}, {INT64_MIN, INT64_MAX}, {INT64_MIN, -1}};
+  for (const auto& range : ranges) {
+    const bool negative = range[0] < 0 && text[0] == '-';
+    Wide magnitude = 0;
+    bool expected = ModelDigits(text + (negative ? 1 : 0), Wide(INT64_MAX) + 1, magnitude);
+    __extension__ __int128 value = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
+    expected = expected && value >= range[0] && value <= range[1];
+    int64_t out = 12345;
+    Check(qz::ParsePostedIntegerInRange(whole, range[0], range[1], out) == expected);
+    Check(out == (expected ? static_cast<int64_t>(value) : 12345));
   }
   Wide wide = 0;
   const bool expected = ModelDigits(text, UINT64_MAX, wide);

@@ -6,6 +6,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/ImageStyle.h"
 #include "drawing/styles/StyleSets.h"
@@ -234,9 +235,9 @@ bool CCalendarPainter::GetDateCellRect(std::u16string_view date, int32_t mode, R
   return true;
 }
 
-CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
+CComposedStyle CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
                                          const CElementStyle* special) {
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
   AdjustDayStyle(*style);
   auto merge = [&](int32_t n) { CElementStyle::MergeOverride(*style, styles.S(n)); };
   merge(row % 2 ? CCalendarStyleSet::kOddRowDay : CCalendarStyleSet::kEvenRowDay);
@@ -261,19 +262,19 @@ CElementStyle* CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row
   return style;
 }
 
-CElementStyle* CCalendarPainter::PartStyle(CCalendarStyleSet& styles, int32_t member) {
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+CComposedStyle CCalendarPainter::PartStyle(CCalendarStyleSet& styles, int32_t member) {
+  CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
   CElementStyle::MergeOverride(*style, styles.S(member));
   return style;
 }
 
-void CCalendarPainter::DrawPart(CDrawContext& target, CElementStyle* style, const RECT& rect,
+void CCalendarPainter::DrawPart(CDrawContext& target, CElementStyle& style, const RECT& rect,
                                 const std::u16string& text, bool greyed, bool centre) {
-  style->SetHasCaption(text.empty() ? 0 : 1);
-  if (centre) style->SetTextAlignment(1, 1);
-  if (!IsPlainColour(style->Caption().GetTextColour())) style->Caption().SetTextColour(Module().nDefaultTextColour);
-  style->SetRect(rect);
-  (void)style->Draw(target, text.c_str(), greyed);
+  style.SetHasCaption(text.empty() ? 0 : 1);
+  if (centre) style.SetTextAlignment(1, 1);
+  if (!IsPlainColour(style.Caption().GetTextColour())) style.Caption().SetTextColour(Module().nDefaultTextColour);
+  style.SetRect(rect);
+  (void)style.Draw(target, text.c_str(), greyed);
 }
 
 int32_t CCalendarPainter::GetPartState(int32_t /*kind*/) { return m_pCalendar->TestState4() ? 2 : 0; }
@@ -294,9 +295,7 @@ void CCalendarPainter::DrawCellBorder(CDrawContext& target, const RECT& cell, bo
 
 void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles) {
   const bool greyed = m_pCalendar->TestState4();
-  CElementStyle* title = PartStyle(styles, CCalendarStyleSet::kTitle);
-  DrawPart(target, title, GetTitleRect(), u"", greyed);
-  title->Release();
+  DrawPart(target, *PartStyle(styles, CCalendarStyleSet::kTitle), GetTitleRect(), u"", greyed);
   LoadButtonImages(styles);
   // The buttons: the frame F over each part (greyed with its part), the button's image
   // or a chevron inside (greyed when blocked).
@@ -308,17 +307,16 @@ void CCalendarPainter::DrawTitle(CDrawContext& target, CCalendarStyleSet& styles
     if (DrawButtonImage(target, styles, kind == 2 ? m_previous : m_next, part)) continue;
     const bool blocked = m_pCalendar->IsNavigationBlocked(kind == 2 ? kNavigatePrevious : kNavigateNext);
     const uint32_t colour = blocked || greyed ? 0x808080u : 0u;
-    DrawChevron(frame, target, kind == 2 ? 0 : 1, colour);
+    DrawChevron(frame, target, kind == 2 ? 1 : 0, colour);  // the previous month's points left
   }
   // The month in the control's title mask, over the title bar just drawn: a copy of its
   // style that draws no frame.
   const std::u16string mask = m_pCalendar->GetTitleFormat();
   const std::u16string text =
       m_pCalendar->FormatDate(m_pCalendar->GetDisplayedMonth(), mask.empty() ? kCalendarTitleMask : mask);
-  CElementStyle* caption = PartStyle(styles, CCalendarStyleSet::kTitle);
+  const CComposedStyle caption = PartStyle(styles, CCalendarStyleSet::kTitle);
   caption->SetKind(0);
-  DrawPart(target, caption, GetTitleTextRect(), text, greyed);
-  caption->Release();
+  DrawPart(target, *caption, GetTitleTextRect(), text, greyed);
   if (HasGridLines()) {
     RECT border = GetTitleRect();
     border.bottom += 1;
@@ -341,9 +339,8 @@ void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet
   for (int32_t c = 0; c < kCalendarColumns; ++c) {
     const RECT cell = GetCellRect(0, c);
     const RECT rect{cell.left, header.top, cell.right, header.bottom};
-    CElementStyle* style = PartStyle(styles, CCalendarStyleSet::kWeekdayHeader);
-    DrawPart(target, style, rect, WeekdayHeaderLabel(c, rect.right - rect.left, *style), m_pCalendar->TestState4());
-    style->Release();
+    const CComposedStyle style = PartStyle(styles, CCalendarStyleSet::kWeekdayHeader);
+    DrawPart(target, *style, rect, WeekdayHeaderLabel(c, rect.right - rect.left, *style), m_pCalendar->TestState4());
     if (HasGridLines()) DrawCellBorder(target, rect, c == kCalendarColumns - 1, true, styles.GetGridColour());
   }
 }
@@ -351,14 +348,15 @@ void CCalendarPainter::DrawWeekdayHeader(CDrawContext& target, CCalendarStyleSet
 void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles) {
   const bool hidden = (m_pCalendar->GetPaintOptions() & 0x20) != 0;
   const int32_t lead = Lead();
+  ICalendarDayColours* colours = GetDayColourProvider();
   for (int32_t r = 0; r < kCalendarRows; ++r) {
     for (int32_t c = 0; c < kCalendarColumns; ++c) {
       char16_t date[kDateTextChars] = {};
       GetCellDate(1 - lead + 7 * r + c, date);
       CCalendarDay day;
       if (date[0]) m_pCalendar->GetDayInfo(day, TerminatedView(date));
-      CElementStyle* style = DayStyle(styles, r, day.nFlags, m_pCalendar->GetSpecialDateStyle(day));
-      if (ICalendarDayColours* colours = date[0] ? GetDayColourProvider() : nullptr) {
+      const CComposedStyle style = DayStyle(styles, r, day.nFlags, m_pCalendar->GetSpecialDateStyle(day));
+      if (colours && date[0]) {
         const uint32_t back = colours->GetDayColour(TerminatedView(date));
         if (back != kCalendarNoColour && back != 0xFFFFFFFFu) style->SetBackColour(back);
       }
@@ -370,8 +368,7 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
         label = m_pCalendar->FormatDate(TerminatedView(date), u"(MMM. AAAA) J");
       }
       const RECT cell = GetCellRect(r, c);
-      DrawPart(target, style, cell, label, m_pCalendar->TestState4(), CentresDayNumbers());
-      style->Release();
+      DrawPart(target, *style, cell, label, m_pCalendar->TestState4(), CentresDayNumbers());
       if (HasGridLines()) {
         DrawCellBorder(target, cell, c == kCalendarColumns - 1, r == kCalendarRows - 1, styles.GetGridColour());
       }
@@ -381,7 +378,7 @@ void CCalendarPainter::DrawDays(CDrawContext& target, CCalendarStyleSet& styles)
 
 void CCalendarPainter::DrawFooter(CDrawContext& target, CCalendarStyleSet& styles) {
   const std::u16string caption = m_pCalendar->GetFooterText();
-  CElementStyle* style = PartStyle(styles, CCalendarStyleSet::kFooter);
+  const CComposedStyle style = PartStyle(styles, CCalendarStyleSet::kFooter);
   // The caption is underlined, and in the footer's colour while its own is unset; the
   // footer widens for a caption wider than its room.
   CTextStyle& text = style->Caption();
@@ -391,13 +388,13 @@ void CCalendarPainter::DrawFooter(CDrawContext& target, CCalendarStyleSet& style
   const int32_t width = caption.empty() ? 0 : text.MeasureText(&target, caption.c_str(), room, 0).width;
   const RECT footer = GetFooterRect(width);
   const bool greyed = m_pCalendar->TestState1Or5() || GetPartState(kCalendarFooterPart) == 2;
-  DrawPart(target, style, footer, caption, greyed);
-  style->Release();
+  DrawPart(target, *style, footer, caption, greyed);
   if (HasGridLines()) DrawCellBorder(target, footer, true, true, styles.GetGridColour());
 }
 
 void CCalendarPainter::Paint(CDrawContext& target) {
   if (!m_pCalendar || !target.GetSurface()) return;
+  const CServerDrawingScope drawing;  // the captions are placed here, on the server
   CCalendarStyleSet* styles = m_pCalendar->GetCalendarStyles();
   if (!styles) return;
   const uint32_t back = m_pCalendar->GetBackgroundColour();

@@ -5,19 +5,27 @@
 // the control's calendar style set, a day's style merged from the base day style and
 // the styles of its flags.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "drawing/painters/PaintedControls.h"
 #include "drawing/painters/Painter.h"
+#include "drawing/styles/ElementStyle.h"
 #include "foundation/time/Date.h"
 
 namespace qz {
 
 class CCalendarStyleSet;
 class CDrawContext;
-class CElementStyle;
 class IPaintImage;
+
+// A style the painter composed for one part: an owned copy, released however the
+// drawing ends.
+struct CReleaseComposedStyle {
+  void operator()(CElementStyle* style) const { style->Release(); }
+};
+using CComposedStyle = std::unique_ptr<CElementStyle, CReleaseComposedStyle>;
 
 inline constexpr int32_t kCalendarCells = 42;
 inline constexpr int32_t kCalendarRows = 6;
@@ -154,7 +162,7 @@ class CCalendarPainter : public CPainter {
   void DrawDays(CDrawContext& target, CCalendarStyleSet& styles);
   // The style of a day: S1, the hook, then the styles of its row and flags in order,
   // the special-date style among them; a text colour left unset takes the defaults.
-  CElementStyle* DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
+  CComposedStyle DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
                           const CElementStyle* special = nullptr);
 
  private:
@@ -162,12 +170,12 @@ class CCalendarPainter : public CPainter {
   int32_t Lead();
   void DrawTitle(CDrawContext& target, CCalendarStyleSet& styles);
   void DrawFooter(CDrawContext& target, CCalendarStyleSet& styles);
-  // S1 overridden by Sk (an owned copy, released by the caller).
-  static CElementStyle* PartStyle(CCalendarStyleSet& styles, int32_t member);
+  // S1 overridden by Sk.
+  static CComposedStyle PartStyle(CCalendarStyleSet& styles, int32_t member);
   // The style drawn over the rectangle with the text, greyed as asked; the text centred
   // when `centre`, else aligned as its style says. A text colour left unset takes the
   // process's default text colour.
-  void DrawPart(CDrawContext& target, CElementStyle* style, const RECT& rect, const std::u16string& text,
+  void DrawPart(CDrawContext& target, CElementStyle& style, const RECT& rect, const std::u16string& text,
                 bool greyed, bool centre = true);
   void DrawCellBorder(CDrawContext& target, const RECT& cell, bool lastColumn, bool lastRow, uint32_t colour);
 

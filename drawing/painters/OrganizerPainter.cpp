@@ -5,6 +5,7 @@
 
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/PaintService.h"
+#include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/FrameStyle.h"
 #include "drawing/styles/StyleSets.h"
 #include "foundation/time/Date.h"
@@ -23,6 +24,8 @@ constexpr int32_t kOrganizerButtonSide = 10;
 constexpr int32_t kOrgDottedLine = 64;
 constexpr uint32_t kOrgColourFromStyle = 0xFF000001u;
 constexpr uint32_t kOrgNoColour = 0xFF000000u;
+// Wide enough for any label a header measures.
+constexpr int32_t kOrgMeasureRoom = 1 << 20;
 
 int64_t OrgDayOf(int64_t time) { return time >= 0 ? time / kOrganizerMsPerDay : -((-time - 1) / kOrganizerMsPerDay) - 1; }
 int64_t OrgTimeOfDay(int64_t time) { return time - OrgDayOf(time) * kOrganizerMsPerDay; }
@@ -461,25 +464,33 @@ void COrganizerPainter::AdjustDayStyle(CElementStyle& style) {
 
 void COrganizerPainter::DrawStyled(CDrawContext& target, COrganizerStyleSet& styles, const CElementStyle& member,
                                    const RECT& rect, const std::u16string& text) {
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+  const CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
   CElementStyle::MergeOverride(*style, member);
   style->SetHasCaption(text.empty() ? 0 : 1);
   style->SetRect(rect);
   (void)style->Draw(target, text.c_str(), m_pOrganizer->TestState4());
-  style->Release();
 }
 
-void COrganizerPainter::DrawTimeCell(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end,
-                                     int32_t areaKind, bool today) {
-  RECT rect{};
-  if (!GetRangeRect(start, end, areaKind, rect) || OrgIsEmptyRect(rect)) return;
+ICalendarDayColours* COrganizerPainter::GetDayColourProvider() {
+  IPlanningDayColours* colours = m_pOrganizer->GetPlanningColours();
+  if (colours) colours->SetResource(u"");
+  return colours;
+}
+
+CComposedStyle COrganizerPainter::TimeCellStyle(COrganizerStyleSet& styles, int64_t start, int32_t areaKind,
+                                                bool today, ICalendarDayColours* colours) {
   const std::u16string date = OrgDateTextOf(OrgDayOf(start));
   CCalendarDay day;
   if (!date.empty()) m_pOrganizer->GetDayInfo(day, date);
   uint32_t flags = day.nFlags & ~(kDaySelected | kDayOtherMonth);
   if (m_pOrganizer->IsInMarkedRange(start, areaKind)) flags |= kDaySelected;
   if (m_pOrganizer->IsWeekLabelFlag()) flags &= ~(kDaySunday | kDaySaturday | kDayHoliday);
-  CElementStyle* style = DayStyle(styles, 0, flags);
+  CComposedStyle style = DayStyle(styles, 0, flags);
+  // The date's own colour, unless the cell is chosen or in the band.
+  if (colours && !date.empty() && !(flags & kDaySelected) && areaKind != kOrganizerBand) {
+    const uint32_t back = colours->GetDayColour(date);
+    if (back != kOrgNoColour && back != 0xFFFFFFFFu) style->SetBackColour(back);
+  }
   if (!(flags & (kDaySelected | kDayNotWorking | kDayToday)) && !m_pOrganizer->IsWorkingTime(start)) {
     CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kOutOfRangeDay));
   }
@@ -488,19 +499,27 @@ void COrganizerPainter::DrawTimeCell(CDrawContext& target, COrganizerStyleSet& s
   if (today && !(todayBack & 0xFF000000u)) style->SetBackColour(todayBack);
   style->SetKind(CFrameStyle::kKindFilled);
   style->SetHasCaption(0);
+  return style;
+}
+
+void COrganizerPainter::DrawTimeCell(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end,
+                                     int32_t areaKind, bool today, ICalendarDayColours* colours) {
+  RECT rect{};
+  if (!GetRangeRect(start, end, areaKind, rect) || OrgIsEmptyRect(rect)) return;
+  const CComposedStyle style = TimeCellStyle(styles, start, areaKind, today, colours);
   style->SetRect(rect);
   (void)style->Draw(target, u"", false);
-  style->Release();
   if (areaKind == kOrganizerBody) DrawHourLine(target, styles, rect, start);
 }
 
 void COrganizerPainter::DrawHourLine(CDrawContext& target, COrganizerStyleSet& styles, const RECT& cell,
-                                     int64_t start) {
+                                     int64_t start, bool across) {
   const uint32_t colour = styles.S(CCalendarStyleSet::kBaseDay).GetBorderColour();
   if (!OrgIsLineColour(colour)) return;
   const bool onTheHour = OrgTimeOfDay(start) % kOrganizerMsPerHour < 60000;
-  OrgDrawLine(target, POINT{cell.left, cell.top}, POINT{cell.right - 1, cell.top}, colour, styles.GetW(1) ? 2 : 1,
-           onTheHour ? 0 : kOrgDottedLine, 255);
+  const POINT end = across ? POINT{cell.left, cell.bottom - 1} : POINT{cell.right - 1, cell.top};
+  OrgDrawLine(target, POINT{cell.left, cell.top}, end, colour, styles.GetW(1) ? 2 : 1, onTheHour ? 0 : kOrgDottedLine,
+              255);
 }
 
 void COrganizerPainter::DrawColumnSeparator(CDrawContext& target, COrganizerStyleSet& styles, const RECT& column,
@@ -519,11 +538,11 @@ void COrganizerPainter::DrawColumnSeparator(CDrawContext& target, COrganizerStyl
 }
 
 void COrganizerPainter::DrawDayColumn(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end,
-                                      bool today) {
+                                      bool today, ICalendarDayColours* colours) {
   const int64_t day = OrgDayOf(start);
   if (HasBand()) {
     DrawTimeCell(target, styles, day * kOrganizerMsPerDay + kOrgHalfDay, day * kOrganizerMsPerDay + kOrganizerDayEnd,
-                 kOrganizerBand, today);
+                 kOrganizerBand, today, colours);
   }
   RECT column{};
   if (!GetRangeRect(start, end, kOrganizerBody, column)) return;
@@ -536,7 +555,7 @@ void COrganizerPainter::DrawDayColumn(CDrawContext& target, COrganizerStyleSet& 
   for (int32_t n = 0; t < end && n < kOrgMaxCellsPerColumn; ++n) {
     int64_t next = t + step;
     if (next > end) next = end;
-    DrawTimeCell(target, styles, t, next, kOrganizerBody, today);
+    DrawTimeCell(target, styles, t, next, kOrganizerBody, today, colours);
     t = next;
   }
   (void)target.PopClip(pushed);
@@ -554,13 +573,14 @@ void COrganizerPainter::DrawTimeBody(CDrawContext& target, COrganizerStyleSet& s
   const int64_t days = std::min<int64_t>(std::max<int64_t>(OrgDayOf(end) - firstDay + 1, 0), 7);
   const bool todayCounts = m_pOrganizer->GetViewMode() != kOrganizerDayView;
   const int64_t todayNumber = OrgDayOf(m_pOrganizer->GetNow());
+  ICalendarDayColours* colours = GetDayColourProvider();
   for (int64_t i = 0; i < days; ++i) {
     const int64_t day = firstDay + i;
     if (m_pOrganizer->GetViewMode() == kOrganizerDaysView && m_pOrganizer->IsDayHidden(int32_t(day))) continue;
     const int64_t dayStart = day * kOrganizerMsPerDay + OrgTimeOfDay(start);
     int64_t dayEnd = day * kOrganizerMsPerDay + OrgTimeOfDay(end);
     if (OrgTimeOfDay(end) == 0) dayEnd = day * kOrganizerMsPerDay + kOrganizerDayEnd;
-    DrawDayColumn(target, styles, dayStart, dayEnd, todayCounts && day == todayNumber);
+    DrawDayColumn(target, styles, dayStart, dayEnd, todayCounts && day == todayNumber, colours);
   }
 }
 
@@ -625,8 +645,18 @@ void COrganizerPainter::DrawDayHeaders(CDrawContext& target, COrganizerStyleSet&
     if (day == firstDay && (m_pOrganizer->GetOrganizerOptions() & 0x200) && mask.find(u'M') == std::u16string::npos) {
       mask += u" (MMM)";
     }
-    DrawStyled(target, styles, styles.S(CCalendarStyleSet::kWeekdayHeader), cell,
-               m_pOrganizer->FormatDate(OrgDateTextOf(day), mask));
+    const std::u16string date = OrgDateTextOf(day);
+    std::u16string label = m_pOrganizer->FormatDate(date, mask);
+    // A label wider than its cell names the weekday short, as the month view's header
+    // does in a narrow column.
+    const CTextStyle& text = styles.S(CCalendarStyleSet::kWeekdayHeader).Caption();
+    const size_t weekday = mask.find(u"JJJJ");
+    if (weekday != std::u16string::npos && !label.empty() &&
+        text.MeasureText(&target, label.c_str(), CTextExtent{kOrgMeasureRoom, kOrgMeasureRoom}, 0).width >
+            OrgWidthOf(cell) - 4) {
+      label = m_pOrganizer->FormatDate(date, mask.replace(weekday, 4, u"JJJ"));
+    }
+    DrawStyled(target, styles, styles.S(CCalendarStyleSet::kWeekdayHeader), cell, label);
   }
 }
 
@@ -656,13 +686,12 @@ void COrganizerPainter::DrawTimeScale(CDrawContext& target, COrganizerStyleSet& 
     }
     DrawStyled(target, styles, styles.O(1), row, u"");
     if (at.y <= body.top) continue;
-    CElementStyle* text = CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr);
+    const CComposedStyle text(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
     CElementStyle::MergeOverride(*text, styles.O(1));
     text->SetKind(0);
     text->SetHasCaption(1);
     text->SetRect(RECT{0, at.y - hourRow / 2, width, at.y + hourRow - hourRow / 2});
     (void)text->Draw(target, label.c_str(), m_pOrganizer->TestState4());
-    text->Release();
   }
   (void)target.PopClip(pushed);
 }
@@ -681,7 +710,7 @@ void COrganizerPainter::DrawCorner(CDrawContext& target, COrganizerStyleSet& sty
     frame.SetRect(GetPartRect(kind));
     (void)frame.Draw(target, u"", false);
     const bool blocked = m_pOrganizer->IsNavigationBlocked(kind == 14 ? kNavigatePrevious : kNavigateNext);
-    DrawChevron(frame, target, kind == 14 ? 0 : 1, blocked || m_pOrganizer->TestState4() ? 0x808080u : 0u);
+    DrawChevron(frame, target, kind == 14 ? 1 : 0, blocked || m_pOrganizer->TestState4() ? 0x808080u : 0u);
   }
 }
 
@@ -710,7 +739,7 @@ void COrganizerPainter::DrawAppointment(CDrawContext& target, CPaintedAppointmen
   if (HasBand() && !(flags & kAppointmentDrawNoBandClip)) {
     pushed = target.PushClip(GetAreaRect(appointment.bAllDay ? kOrganizerBand : kOrganizerBody));
   }
-  CElementStyle* style = CElementStyle::MakeOwnedCopy(&styles->S(CCalendarStyleSet::kBaseDay), nullptr);
+  const CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles->S(CCalendarStyleSet::kBaseDay), nullptr));
   CElementStyle o2;
   o2.CopyFrom(styles->O(2));
   o2.SetOptionBits(o2.GetOptionBits() | 0x10000300u, true);
@@ -736,7 +765,6 @@ void COrganizerPainter::DrawAppointment(CDrawContext& target, CPaintedAppointmen
     style->SetKind(kind);
     style->DrawFrame(target);
   }
-  style->Release();
   (void)target.PopClip(pushed);
 }
 
@@ -785,6 +813,7 @@ void COrganizerPainter::DrawAppointments(CDrawContext& target, const RECT* area)
 
 void COrganizerPainter::Paint(CDrawContext& target) {
   if (!m_pOrganizer || !target.GetSurface()) return;
+  const CServerDrawingScope drawing;  // the captions are placed here, on the server
   COrganizerStyleSet* styles = m_pOrganizer->GetOrganizerStyles();
   if (!styles) return;
   const bool month = IsMonthMode();

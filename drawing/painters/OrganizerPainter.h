@@ -85,6 +85,17 @@ struct CAppointmentLayoutMode {
 void LayoutAppointments(std::vector<CPaintedAppointment*>& list, const CAppointmentLayoutMode& mode,
                         const CAppointmentCompare& compare);
 
+// The planning object's colour provider: a background colour per date, the planning
+// object's own or one of its resources'.
+class IPlanningDayColours : public ICalendarDayColours {
+ public:
+  // Whose colours follow: a resource's (by its name), or the planning object's own ("").
+  virtual void SetResource(std::u16string_view resource) = 0;
+
+ protected:
+  ~IPlanningDayColours() = default;
+};
+
 // What the organizer painter reads of its control.
 class IOrganizerPaintedControl : public ICalendarPaintedControl {
  public:
@@ -125,6 +136,8 @@ class IOrganizerPaintedControl : public ICalendarPaintedControl {
   virtual uint32_t ResolveColour(uint32_t colour) = 0;
   // Whether drawing may go on (the page's flag test).
   virtual bool MayGoOnDrawing() = 0;
+  // The planning object's colour provider; null when there is none.
+  virtual IPlanningDayColours* GetPlanningColours() { return nullptr; }
 
  protected:
   ~IOrganizerPaintedControl() = default;
@@ -166,6 +179,18 @@ class COrganizerPainter : public CCalendarPainter {
   RECT GetTitleTextRect() override;
   RECT GetWeekdayHeaderRect() override;
   RECT GetPartRect(int32_t kind) override;
+  // The planning object's colour provider, set back to the planning object's own colours.
+  ICalendarDayColours* GetDayColourProvider() override;
+
+  // The style a time cell starting at that time is drawn with in its area (kind 1 or
+  // 2): its day's flags and styles, the provider's colour of its date (none when null),
+  // the working time's and the band's styles, today's background.
+  CComposedStyle TimeCellStyle(COrganizerStyleSet& styles, int64_t start, int32_t areaKind, bool today,
+                               ICalendarDayColours* colours);
+  // The hour line along the top of a cell (across it when `across`: a line down its
+  // left side), solid at the start of an hour, dotted otherwise.
+  void DrawHourLine(CDrawContext& target, COrganizerStyleSet& styles, const RECT& cell, int64_t start,
+                    bool across = false);
 
   void Paint(CDrawContext& target) override;
   void DrawAppointments(CDrawContext& target, const RECT* area = nullptr);
@@ -186,10 +211,10 @@ class COrganizerPainter : public CCalendarPainter {
   bool IsMixed();
   int32_t HiddenDaysBetween(int32_t firstDay, int32_t day);
   void DrawTimeBody(CDrawContext& target, COrganizerStyleSet& styles);
-  void DrawDayColumn(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end, bool today);
+  void DrawDayColumn(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end, bool today,
+                     ICalendarDayColours* colours);
   void DrawTimeCell(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end, int32_t areaKind,
-                    bool today);
-  void DrawHourLine(CDrawContext& target, COrganizerStyleSet& styles, const RECT& cell, int64_t start);
+                    bool today, ICalendarDayColours* colours);
   void DrawColumnSeparator(CDrawContext& target, COrganizerStyleSet& styles, const RECT& column, bool first);
   void DrawCurrentTime(CDrawContext& target, COrganizerStyleSet& styles);
   void DrawWeekRow(CDrawContext& target, COrganizerStyleSet& styles);

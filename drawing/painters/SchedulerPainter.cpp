@@ -8,7 +8,9 @@
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/OrganizerPainter.h"
 #include "drawing/painters/PaintService.h"
+#include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/ElementStyle.h"
+#include "drawing/styles/StyleSets.h"
 
 namespace qz {
 
@@ -27,6 +29,9 @@ constexpr int32_t kSchWidestTime = 86399999;
 // The style parts whose backgrounds fill what the drawing target has beyond the control.
 constexpr int32_t kSchPartAcross = 9;
 constexpr int32_t kSchPartAlong = 10;
+// A day that shows times is drawn in half-hour cells, at most this many.
+constexpr int64_t kSchTimedCell = 1800000;
+constexpr int32_t kSchMaxCellsPerDay = 10001;
 
 bool SchIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -49,6 +54,14 @@ int64_t SchDayOf(int64_t time) {
 int32_t SchBarsIn(const std::u16string& mask) { return int32_t(std::count(mask.begin(), mask.end(), u'|')); }
 
 }  // namespace
+
+CSchedulerPainter::CSchedulerPainter(ISchedulerPaintedControl* control) : CPainter(control), m_pScheduler(control) {
+  if (IOrganizerPaintedControl* view = control ? control->GetOrganizerView() : nullptr) {
+    m_pDays = std::make_unique<COrganizerPainter>(view);
+  }
+}
+
+CSchedulerPainter::~CSchedulerPainter() = default;
 
 int32_t CSchedulerPainter::HourLabelStep(int32_t pixelsPerHour, int32_t labelSize, bool halfDay) {
   if (halfDay) return 12;
@@ -308,6 +321,58 @@ RECT CSchedulerPainter::GetBarRect(const CSchedulerBar& bar) {
 
 // ---- drawing ----------------------------------------------------------------------------
 
+RECT CSchedulerPainter::DayCellRect(int32_t day, int64_t start, int64_t end, const RECT& row) {
+  const RECT area = GetAreaRect();
+  const double length = double(std::max(1, m_pScheduler->GetHoursPerDay())) * kSchMsPerHour;
+  const int32_t from = TimeOffset(day, double(start) / length);
+  const int32_t to = end >= int64_t(length) ? (day + 1) * GetDaySize() : TimeOffset(day, double(end) / length);
+  if (m_pScheduler->IsVertical()) return RECT{row.left, area.top + from, row.right, area.top + to};
+  return RECT{area.left + from, row.top, area.left + to, row.bottom};
+}
+
+void CSchedulerPainter::DrawResourceDays(CDrawContext& target, int32_t resource, const RECT& area) {
+  IOrganizerPaintedControl* view = m_pDays ? m_pScheduler->GetOrganizerView() : nullptr;
+  COrganizerStyleSet* styles = view ? view->GetOrganizerStyles() : nullptr;
+  if (!styles) return;
+  IPlanningDayColours* colours = view->GetPlanningColours();
+  if (colours) colours->SetResource(m_pScheduler->GetResourceName(resource));
+  const RECT row = GetResourceRect(resource);
+  const bool vertical = m_pScheduler->IsVertical();
+  const bool times = m_pScheduler->ShowsTimes() && !m_pScheduler->IsHalfDay();
+  const bool week = m_pScheduler->IsWeekLabelFlag();
+  const int32_t hours = std::max(1, m_pScheduler->GetHoursPerDay());
+  // A day shows its hours from the working day's first (whole day: from midnight) to
+  // its end, in half-hour cells; a day without times is one cell.
+  int32_t workStart = 0;
+  int32_t workEnd = 0;
+  m_pScheduler->GetWorkingDay(workStart, workEnd);
+  const int64_t first = hours < 24 ? workStart / kSchMsPerHour * kSchMsPerHour : 0;
+  const int64_t dayEnd = hours < 24 ? int64_t(workEnd) : kOrganizerDayEnd;
+  const int64_t shown = int64_t(hours) * kSchMsPerHour;
+  const int64_t last = times ? std::clamp<int64_t>(dayEnd - first, 0, shown) : shown;
+  const int64_t step = times ? kSchTimedCell : shown;
+  const int64_t today = SchDayOf(view->GetNow());
+  const int32_t firstDay = m_pScheduler->GetFirstDisplayedDay();
+  const int32_t extentStart = vertical ? area.top : area.left;
+  const int32_t extentEnd = vertical ? area.bottom : area.right;
+  for (int32_t d = 0; d < m_pScheduler->GetDisplayedDayCount(); ++d) {
+    const RECT whole = DayCellRect(d, 0, shown, row);
+    if ((vertical ? whole.top : whole.left) >= extentEnd) break;
+    if ((vertical ? whole.bottom : whole.right) <= extentStart) continue;
+    const int64_t dayStart = (int64_t(firstDay) + d) * kOrganizerMsPerDay + first;
+    const bool marked = !week && SchDayOf(dayStart) == today;
+    int32_t n = 0;
+    for (int64_t t = 0; t < last && n < kSchMaxCellsPerDay; t += step, ++n) {
+      const RECT cell = DayCellRect(d, t, std::min(t + step, last), row);
+      if (SchIsEmpty(cell)) continue;
+      const CComposedStyle style = m_pDays->TimeCellStyle(*styles, dayStart + t, kOrganizerBody, marked, colours);
+      style->SetRect(cell);
+      (void)style->Draw(target, u"", false);
+      if (times) m_pDays->DrawHourLine(target, *styles, cell, dayStart + t, !vertical);
+    }
+  }
+}
+
 void CSchedulerPainter::DrawBody(CDrawContext& target) {
   const RECT area = GetAreaRect();
   SchFill(target, area, m_pScheduler->GetAreaColour());
@@ -315,8 +380,11 @@ void CSchedulerPainter::DrawBody(CDrawContext& target) {
                                                   m_pScheduler->GetFirstResourceOffset(),
                                                   m_pScheduler->IsVertical() ? area.right - area.left
                                                                              : area.bottom - area.top);
+  const int32_t pushed = target.PushClip(area);
   const uint32_t line = m_pScheduler->GetLineColour();
   for (int32_t i = visible.nFirst; i < visible.nLast; ++i) {
+    // The resource's days, in its own colours, then its lines.
+    DrawResourceDays(target, i, area);
     const RECT r = GetResourceRect(i);
     // A line before the first resource and after every resource.
     if (m_pScheduler->IsVertical()) {
@@ -327,6 +395,7 @@ void CSchedulerPainter::DrawBody(CDrawContext& target) {
       SchFill(target, RECT{r.left, r.bottom - 1, r.right, r.bottom}, line);
     }
   }
+  (void)target.PopClip(pushed);
 }
 
 void CSchedulerPainter::DrawResourceHeaders(CDrawContext& target) {
@@ -405,12 +474,15 @@ void CSchedulerPainter::DrawLabel(CDrawContext& target, const RECT& cell, const 
   if (text.empty() || SchIsEmpty(cell)) return;
   CTextStyle label;
   if (CElementStyle* style = m_pScheduler->GetHourLabelStyle()) label.CopyFrom(style->Caption());
-  label.SetAlignment(1, 1);
+  // Centred in its cell; a text wider than its cell starts at the cell's left, so that
+  // its beginning reads.
+  const CTextExtent extent = label.MeasureText(&target, text.c_str(), CTextExtent{100000, 100000}, 0);
+  label.SetAlignment(1, extent.width > cell.right - cell.left ? 0 : 1);
   const uint32_t colour = label.GetTextColour();
   label.DrawTextPlain(target, text.c_str(), &cell, colour <= 0xFFFFFFu ? colour : 0u);
 }
 
-void CSchedulerPainter::DrawHourLabels(CDrawContext& target, int32_t /*day*/, const RECT& row) {
+void CSchedulerPainter::DrawHourLabels(CDrawContext& target, int32_t /*day*/, const RECT& row, int32_t taken) {
   if (!m_pScheduler->ShowsTimes() || m_pScheduler->IsHalfDay()) return;
   const bool vertical = m_pScheduler->IsVertical();
   const int32_t hours = std::max(1, m_pScheduler->GetHoursPerDay());
@@ -439,13 +511,16 @@ void CSchedulerPainter::DrawHourLabels(CDrawContext& target, int32_t /*day*/, co
             line);
     if (vertical && hour != first && dayEnd - from < s) continue;  // no room left for a label
     const std::u16string label = m_pScheduler->FormatHourLabel(firstMs + hour * kSchMsPerHour);
+    const int32_t free = dayStart + taken;  // below the day's own label
     if (!centred) {
-      DrawLabel(target, vertical ? RECT{row.left, from, row.right, to} : RECT{from, row.top, to, row.bottom}, label);
+      const int32_t start = vertical ? std::max(from, free) : from;
+      if (vertical && to - start < s) continue;
+      DrawLabel(target, vertical ? RECT{row.left, start, row.right, to} : RECT{from, row.top, to, row.bottom}, label);
       continue;
     }
     // Centred on the cell's line; the day's first line has none.
-    if (from <= dayStart) continue;
     const int32_t half = std::max(s, 1) / 2;
+    if (from <= dayStart || (vertical && from - half < free)) continue;
     DrawLabel(target,
               vertical ? RECT{row.left, from - half, row.right, from + half} : RECT{from - half, row.top, from + half, row.bottom},
               label);
@@ -467,13 +542,14 @@ void CSchedulerPainter::DrawHeaders(CDrawContext& target) {
     const RECT column{0, area.top, width, area.bottom};
     SchFill(target, column, header);
     const int32_t pushed = target.PushClip(column);
+    // A day's label at its top; its hour labels below it.
     const int32_t row = std::max(1, m_pScheduler->GetHeaderRowHeight());
     for (int32_t day = 0; day < days; ++day) {
       const int32_t top = area.top + day * daySize;
       if (top >= area.bottom) break;
       SchFill(target, RECT{0, top, width, top + 1}, line);
       if (!week) DrawLabel(target, SchIntersect(RECT{0, top, width, top + row}, column), m_pScheduler->FormatDayLabel(day, mask));
-      DrawHourLabels(target, day, SchIntersect(RECT{0, top, width, top + daySize}, column));
+      DrawHourLabels(target, day, SchIntersect(RECT{0, top, width, top + daySize}, column), week ? 0 : row);
     }
     (void)target.PopClip(pushed);
     return;
@@ -550,6 +626,7 @@ void CSchedulerPainter::DrawOverhang(CDrawContext& target) {
 
 void CSchedulerPainter::Paint(CDrawContext& target) {
   if (!m_pScheduler || !target.GetSurface()) return;
+  const CServerDrawingScope drawing;  // the captions are placed here, on the server
   DrawBody(target);
   // The control hears of the appointments' drawing before and after it.
   {

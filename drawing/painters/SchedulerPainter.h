@@ -6,6 +6,7 @@
 // size wide; the resource headers stand before the rows, the day headers above the
 // area. The hour labels are thinned out when an hour is shorter than a label.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace qz {
 
 class CDateTime;
 class CElementStyle;
+class COrganizerPainter;
+class IOrganizerPaintedControl;
 
 // An appointment as the painter draws it: its resource and where its start and end
 // fall (whole days from the displayed range's first day, and the fraction of the
@@ -114,6 +117,14 @@ class ISchedulerPaintedControl : public IPaintedControl {
   // Told just before the appointments are drawn and just after.
   virtual void BeforeDrawingAppointments() {}
   virtual void AfterDrawingAppointments() {}
+  // The days: the control as the organizer painter reads it, whose time cells (their
+  // styles, the planning object's day colours) the scheduler's days are drawn with (null:
+  // the days are not drawn); the first displayed day (whole days from day number 0,
+  // foundation/time/Date.h); a resource's name, as the planning object's colour
+  // provider knows it.
+  virtual IOrganizerPaintedControl* GetOrganizerView() { return nullptr; }
+  virtual int32_t GetFirstDisplayedDay() { return 0; }
+  virtual std::u16string GetResourceName(int32_t /*index*/) { return {}; }
 
  protected:
   ~ISchedulerPaintedControl() = default;
@@ -127,7 +138,8 @@ struct CResourceRange {
 
 class CSchedulerPainter final : public CPainter {
  public:
-  explicit CSchedulerPainter(ISchedulerPaintedControl* control) : CPainter(control), m_pScheduler(control) {}
+  explicit CSchedulerPainter(ISchedulerPaintedControl* control);
+  ~CSchedulerPainter() override;
 
   void Paint(CDrawContext& target) override;
   // A code-75 notification drops the kept header value.
@@ -171,16 +183,26 @@ class CSchedulerPainter final : public CPainter {
  private:
   int32_t TimeOffset(int32_t day, double fraction);
   void DrawBody(CDrawContext& target);
+  // The displayed days of a resource, each in its cells (a cell per half hour when the
+  // days show times, else one), with the planning object's colours of the resource.
+  void DrawResourceDays(CDrawContext& target, int32_t resource, const RECT& area);
+  // The cell [start, end) of a day (times of day in ms) in a resource's row or column.
+  RECT DayCellRect(int32_t day, int64_t start, int64_t end, const RECT& row);
   void DrawResourceHeaders(CDrawContext& target);
   void DrawBars(CDrawContext& target);
   void DrawHeaders(CDrawContext& target);
-  void DrawHourLabels(CDrawContext& target, int32_t day, const RECT& row);
+  // The hour labels of a day in its row; the first `taken` pixels of a vertical day hold
+  // the day's own label, and no hour label is drawn over it.
+  void DrawHourLabels(CDrawContext& target, int32_t day, const RECT& row, int32_t taken = 0);
   void DrawLabel(CDrawContext& target, const RECT& cell, const std::u16string& text);
   void DrawOverhang(CDrawContext& target);
   int32_t BarLabelCount(const std::u16string& mask) const;
 
   ISchedulerPaintedControl* m_pScheduler;  // borrowed
   int32_t m_nHeaderValue = -1;
+  // Draws the days' cells as the organizer draws its time cells; null when the control
+  // gives no organizer view.
+  std::unique_ptr<COrganizerPainter> m_pDays;
 };
 
 }  // namespace qz

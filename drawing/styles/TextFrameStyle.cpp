@@ -22,7 +22,9 @@ constexpr int32_t kFrameTextPaddingVersion = 605;
 // Caption text moves this far from the side it is aligned to inside the frame.
 constexpr int32_t kInsideTextMargin = 2;
 
-bool ServerLayout() { return (Module().nHostFlags & kHostFlag4) != 0; }
+thread_local int32_t t_serverDrawings = 0;
+
+bool ServerLayout() { return (Module().nHostFlags & kHostFlag4) != 0 || t_serverDrawings > 0; }
 
 // SubtractRect: the first rectangle less the second when the second covers it
 // completely along one axis and overlaps one of its sides; else the first.
@@ -46,6 +48,10 @@ RECT SubtractRectangle(const RECT& a, const RECT& b) {
 }
 
 }  // namespace
+
+CServerDrawingScope::CServerDrawingScope() { ++t_serverDrawings; }
+CServerDrawingScope::~CServerDrawingScope() { --t_serverDrawings; }
+bool CServerDrawingScope::IsOpen() { return t_serverDrawings > 0; }
 
 CTextFrameStyle::CTextFrameStyle(ICodePageSource* owner) : CFrameStyle(kKindFilled), m_textStyle(owner) {}
 

@@ -7,6 +7,19 @@
 
 namespace qz {
 
+// While one lives on a thread, the captions of that thread's frames are laid out as for
+// a host that draws its pages itself: a painter that draws its control on the server
+// opens one for its drawing, whatever host the module serves. Scopes nest.
+class CServerDrawingScope {
+ public:
+  CServerDrawingScope();
+  ~CServerDrawingScope();
+  CServerDrawingScope(const CServerDrawingScope&) = delete;
+  CServerDrawingScope& operator=(const CServerDrawingScope&) = delete;
+  // Whether the thread is inside one.
+  static bool IsOpen();
+};
+
 class CTextFrameStyle : public CFrameStyle {
  public:
   static constexpr int32_t kVersion = 605;

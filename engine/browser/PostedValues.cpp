@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <limits>
+#include <string_view>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
@@ -18,13 +19,14 @@ namespace {
 
 bool IsPostedDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The digits from text on, as an unsigned value no greater than limit: false when
-// there is no digit or the value passes the limit.
-bool AccumulateDigits(const char* text, uint64_t limit, uint64_t& value) {
-  if (!IsPostedDigit(*text)) return false;
+// The text, all of it decimal digits, as an unsigned value no greater than limit:
+// false when it is empty, holds anything else or passes the limit.
+bool AccumulateDigits(std::string_view text, uint64_t limit, uint64_t& value) {
+  if (text.empty()) return false;
   uint64_t n = 0;
-  for (; IsPostedDigit(*text); ++text) {
-    const auto digit = static_cast<uint64_t>(*text - '0');
+  for (const char c : text) {
+    if (!IsPostedDigit(c)) return false;
+    const auto digit = static_cast<uint64_t>(c - '0');
     if (n > (limit - digit) / 10) return false;
     n = n * 10 + digit;
   }
@@ -40,15 +42,31 @@ bool GetPostedParameter(IBrowserServices& services, const char* name, CXError* e
   return services.GetRequestParameter(name, out, error);
 }
 
-bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out) {
-  if (!text || !*text) return false;
-  const bool negative = allowMinus && text[0] == '-';
-  if (negative) ++text;
-  // The magnitude of INT32_MIN is one more than INT32_MAX.
-  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0);
+bool ParsePostedIntegerInRange(std::string_view text, int64_t least, int64_t most, int64_t& out) {
+  if (least > most) return false;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) {
+    if (least >= 0) return false;
+    text.remove_prefix(1);
+  }
+  // The largest magnitude the range allows on that side (that of INT64_MIN included).
+  const uint64_t limit = negative ? 0 - static_cast<uint64_t>(least) : static_cast<uint64_t>(std::max<int64_t>(most, 0));
   uint64_t magnitude = 0;
   if (!AccumulateDigits(text, limit, magnitude)) return false;
-  out = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+  const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  if (value < least || value > most) return false;
+  out = value;
+  return true;
+}
+
+bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out) {
+  if (!text) return false;
+  int64_t value = 0;
+  if (!ParsePostedIntegerInRange(text, allowMinus ? std::numeric_limits<int32_t>::min() : 0,
+                                 std::numeric_limits<int32_t>::max(), value)) {
+    return false;
+  }
+  out = static_cast<int32_t>(value);
   return true;
 }
 

@@ -3,8 +3,13 @@
 // comma separated fields, request parameters and JSON texts. Posted texts are UTF-8
 // and come from outside: every reader stops at the terminator or the given length,
 // numbers that do not fit are refused (never wrapped), and indexes are checked
-// against their range before anyone uses them.
+// against their range before anyone uses them. A posted number is read exactly or
+// not at all: the whole text is its decimal digits (a '-' first where negative
+// numbers are allowed), so that "1.9", "1e308" or "2 " never stand for another number.
+// Kinds read their posted integers with ParsePostedIntegerInRange (or the forms below
+// built on it), never with a reader of their own.
 #include <cstdint>
+#include <string_view>
 
 namespace qz {
 
@@ -35,12 +40,15 @@ class IPostedStructure {
 // control's page; false when the request has none.
 bool GetPostedParameter(IBrowserServices& services, const char* name, CXError* error, CRefBuffer& out);
 
-// The decimal value of the leading digits (with allowMinus, a '-' followed by a
-// digit may come first). False, with out unchanged, for null or empty text, a text
-// that does not start with a digit, and a value outside the 32-bit range.
+// The integer a whole text writes: decimal digits, after a '-' when least is below 0.
+// False, with out unchanged, for an empty text, any other character (a sign where none
+// is allowed, a point, an exponent, a blank) and a value outside [least, most].
+[[nodiscard]] bool ParsePostedIntegerInRange(std::string_view text, int64_t least, int64_t most, int64_t& out);
+// The same over a terminated text, in the 32-bit range (from 0 without allowMinus);
+// false for null.
 [[nodiscard]] bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out);
-// The unsigned 64-bit value of the leading digits; false with out = 0 when the text
-// does not start with a digit or the value does not fit in 64 bits.
+// The unsigned 64-bit value of a text of decimal digits only; false with out = 0 for
+// anything else or a value that does not fit in 64 bits.
 bool ParsePostedUInt64(const char* text, uint64_t& out);
 // A posted date: milliseconds since 1970-01-01 00:00 of the wall clock (no time
 // zone). False, with out unchanged, when the text is not such a number or the date

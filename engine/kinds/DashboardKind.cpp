@@ -1,10 +1,9 @@
 #include "engine/kinds/DashboardKind.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/browser/BrowserServices.h"
@@ -13,6 +12,7 @@
 #include "engine/host/HostJsonContent.h"
 #include "engine/host/PostedJson.h"
 #include "engine/browser/HostValueAnswer.h"
+#include "engine/browser/PostedValues.h"
 #include "engine/browser/HtmlWriters.h"
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/KindCreator.h"
@@ -106,13 +106,16 @@ class CArrangementVisitor final : public IPostedJsonVisitor {
   Reader& m_reader;
 };
 
-int32_t ReadLeadingInt(const char*& cursor) {
+// The comma field at the cursor as a whole 32-bit number, `otherwise` when it is not
+// exactly one; the cursor moves past the field.
+int32_t ReadIntegerField(const char*& cursor, int32_t otherwise) {
   const char* comma = std::strchr(cursor, ',');
-  const std::string field(cursor, comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor));
+  const std::string_view field(cursor, comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor));
   cursor = comma ? comma + 1 : cursor + field.size();
-  errno = 0;
-  const long long n = std::strtoll(field.c_str(), nullptr, 10);
-  if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) return -1;
+  int64_t n = 0;
+  if (!ParsePostedIntegerInRange(field, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), n)) {
+    return otherwise;
+  }
   return static_cast<int32_t>(n);
 }
 
@@ -215,8 +218,8 @@ bool ReadArrangementDocument(IBrowserServices& services, const char* text, CDash
 const char* CDashboardEventHelper::ParsePostedValue(const char* text, CXError* error) {
   if (!text || !*text) return text;
   const char* cursor = text;
-  m_nWidget = ReadLeadingInt(cursor);
-  m_bChanged = ReadLeadingInt(cursor) != 0 ? 1 : 0;
+  m_nWidget = ReadIntegerField(cursor, -1);
+  m_bChanged = ReadIntegerField(cursor, 0) != 0 ? 1 : 0;
   m_pLayout.reset();
   if (*cursor) {
     auto layout = std::make_unique<CDashboardWidgetArray>();

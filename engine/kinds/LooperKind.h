@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/framework/browser/EventHelper.h"
 #include "controls/loopers/LooperControl.h"
 #include "engine/ajax/AjaxKinds.h"
 #include "engine/kinds/LooperClientState.h"
@@ -30,6 +31,21 @@ class CLooperColumnKind final : public CLooperAttributeColumn,
   CTableColumn& Column() override { return *this; }
 };
 
+// The loopers' browser helper: the value the browser posts is the current row, counted
+// from 1, as the row's controls write it. A text that is not exactly the number of a row
+// the looper has is refused with 310015 and the current row stays, so that what the
+// browser posts next (a day of a calendar in the rows) goes to the row it was meant for.
+// An empty value (no row current), one in the tables' form (fields between commas)
+// and an accepted row go on to the host, which sets them as the looper's value.
+class CLooperEventHelper final : public CControlEventHelper {
+ public:
+  explicit CLooperEventHelper(CTableControl& looper) : CControlEventHelper(&looper, true), m_looper(looper) {}
+  const char* ParsePostedValue(const char* text, CXError* error) override;
+
+ private:
+  CTableControl& m_looper;
+};
+
 // What both loopers answer the list writer beyond the table's.
 template <class Looper>
 class CLooperKindBase : public Looper, public CTableAjaxList, public ITrackedKind {
@@ -51,6 +67,9 @@ class CLooperKindBase : public Looper, public CTableAjaxList, public ITrackedKin
 
   // Change tracking.
   int64_t GetCurrentRow() override { return Looper::GetCurrentRow(); }
+
+  // The browser's value is read by the loopers' helper.
+  CControlEventHelperBase* CreateDefaultEventHelper() override { return new CLooperEventHelper(*this); }
 
   // The writer of the browser's state, made on first use.
   CLooperClientState& GetClientState() {

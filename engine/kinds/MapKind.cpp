@@ -215,12 +215,16 @@ void CMapClientState::RemoveAllMarkers() {
 }
 
 int32_t CMapClientState::AddRoute(std::vector<CGeoPosition>& positions, const CMapRouteStyle& style, int32_t id) {
-  if (RouteCount() >= kMapMostRoutes || positions.size() > size_t{kMapMostRoutePositions}) return -1;
+  if (RouteCount() >= kMapMostRoutes || positions.size() > size_t{kMapMostRoutePositions} ||
+      positions.size() > size_t{kMapMostPositions} - m_nPositionCount) {
+    return -1;
+  }
   CMapRoute route;
   route.aPositions.swap(positions);
   route.oStyle = style;
   route.nId = id != -1 ? id : g_nRouteCounter.fetch_add(1, std::memory_order_relaxed) + 1;
   m_aRoutes.push_back(std::move(route));
+  m_nPositionCount += m_aRoutes.back().aPositions.size();
   return m_aRoutes.back().nId;
 }
 
@@ -229,6 +233,7 @@ int32_t CMapClientState::RemoveRoute(const std::u16string& id) {
   if (n <= 0) return 0;
   const auto found = std::find_if(m_aRoutes.begin(), m_aRoutes.end(), [n](const CMapRoute& r) { return r.nId == n; });
   if (found == m_aRoutes.end()) return 0;
+  m_nPositionCount -= found->aPositions.size();
   m_aRoutes.erase(found);
   return 1;
 }
@@ -268,13 +273,13 @@ bool HasScheme(std::u16string_view text) {
 }
 
 // A marker image the browser names: kept when it is an http(s) address, or a relative
-// path inside the site that names no file of the server's; anything else (an address
-// of another scheme, "javascript:" or "data:", an absolute server path, a path above
-// the site, an existing file) is dropped.
+// path that stays inside the site; anything else (an address of another scheme,
+// "javascript:" or "data:", an absolute server path, a path above the site) is dropped.
+// Decided by the text alone: what the server's folders hold is never looked at, so
+// that the answer tells a visitor nothing about them.
 std::u16string PostedMarkerImage(const std::u16string& text) {
   if (text.empty() || IsHttpUrl(text.c_str())) return text;
-  if (!IsRelativePath(text.c_str()) || HasScheme(text) || !PathStaysInside(text.substr(0, text.find_first_of(u"?#"))) ||
-      PathExists(text.c_str(), nullptr)) {
+  if (!IsRelativePath(text.c_str()) || HasScheme(text) || !PathStaysInside(text.substr(0, text.find_first_of(u"?#")))) {
     return {};
   }
   return text;
@@ -339,36 +344,53 @@ int32_t RefuseBeyond(int32_t bound, bool& refused, CXError* error) {
   return kPostedJsonFailed;
 }
 
+// The positions of one route; `total` counts those of every route of the post.
 class CPositionArrayVisitor final : public IPostedJsonVisitor {
  public:
-  explicit CPositionArrayVisitor(std::vector<CGeoPosition>& positions) : m_positions(positions) {}
+  CPositionArrayVisitor(std::vector<CGeoPosition>& positions, size_t& total) : m_positions(positions), m_total(total) {}
   int32_t VisitMember(std::u16string_view /*name*/, CPostedJsonMember& value, CXError* error) override {
     if (value.GetKind() != kHostJsonObject) return kPostedJsonGoOn;
-    if (m_positions.size() >= size_t{kMapMostRoutePositions}) return RefuseBeyond(kMapMostRoutePositions, bRefused, error);
+    if (m_positions.size() >= size_t{kMapMostRoutePositions}) {
+      nBound = kMapMostRoutePositions;
+      return RefuseBeyond(nBound, bRefused, error);
+    }
+    if (m_total >= size_t{kMapMostPositions}) {
+      nBound = kMapMostPositions;
+      return RefuseBeyond(nBound, bRefused, error);
+    }
     CGeoPosition position;
     CPositionVisitor visitor(position);
     (void)value.WalkMembers(visitor, error);
     m_positions.push_back(std::move(position));
+    ++m_total;
     return kPostedJsonGoOn;
   }
   bool bRefused = false;
+  int32_t nBound = 0;  // the bound that refused the array
 
  private:
   std::vector<CGeoPosition>& m_positions;
+  size_t& m_total;
 };
 
 class CRouteVisitor final : public IPostedJsonVisitor {
  public:
+  explicit CRouteVisitor(size_t& total) : m_total(total) {}
   int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
     std::u16string text;
     int32_t n = 0;
     if (name == u"m_tabPositions") {
-      // The route's own positions; the map's markers are not the route's to clear.
+      // The route's own positions (a second array replaces the first); the map's markers
+      // are not the route's to clear.
       if (value.GetKind() == kHostJsonArray) {
+        m_total -= m_route.aPositions.size();
         m_route.aPositions.clear();
-        CPositionArrayVisitor visitor(m_route.aPositions);
+        CPositionArrayVisitor visitor(m_route.aPositions, m_total);
         (void)value.WalkElements(visitor, error);
-        if (visitor.bRefused) return RefuseBeyond(kMapMostRoutePositions, bRefused, error);
+        if (visitor.bRefused) {
+          nBound = visitor.nBound;
+          return RefuseBeyond(nBound, bRefused, error);
+        }
       }
     } else if (name == u"m_nMode") {
       if (ReadInteger(value, n)) m_route.oStyle.nMode = n;
@@ -389,6 +411,10 @@ class CRouteVisitor final : public IPostedJsonVisitor {
   }
   CMapRoute m_route;
   bool bRefused = false;
+  int32_t nBound = 0;
+
+ private:
+  size_t& m_total;
 };
 
 struct CMarkerRelease {
@@ -410,9 +436,9 @@ class CMapArrayVisitor final : public IPostedJsonVisitor {
       m_markers.push_back(std::move(marker));
     } else {
       if (m_routes.size() >= size_t{kMapMostRoutes}) return RefuseBeyond(kMapMostRoutes, bRefused, error);
-      CRouteVisitor visitor;
+      CRouteVisitor visitor(m_nPositions);
       (void)value.WalkMembers(visitor, error);
-      if (visitor.bRefused) return RefuseBeyond(kMapMostRoutePositions, bRefused, error);
+      if (visitor.bRefused) return RefuseBeyond(visitor.nBound, bRefused, error);
       m_routes.push_back(std::move(visitor.m_route));
     }
     return kPostedJsonGoOn;
@@ -433,6 +459,7 @@ class CMapArrayVisitor final : public IPostedJsonVisitor {
   bool m_bMarkers;
   std::vector<std::unique_ptr<CMapItemObject, CMarkerRelease>> m_markers;
   std::vector<CMapRoute> m_routes;
+  size_t m_nPositions = 0;  // of every route read
 };
 
 class CMapStateVisitor final : public IPostedJsonVisitor {

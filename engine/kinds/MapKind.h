@@ -47,10 +47,15 @@ class CMapClientState final : public CClientState, public IMapModel {
   void RemoveAllMarkers() override;
   int32_t AddRoute(std::vector<CGeoPosition>& positions, const CMapRouteStyle& style, int32_t id) override;
   int32_t RemoveRoute(const std::u16string& id) override;
-  void RemoveAllRoutes() override { m_aRoutes.clear(); }
+  void RemoveAllRoutes() override {
+    m_aRoutes.clear();
+    m_nPositionCount = 0;
+  }
 
   int32_t MarkerCount() const override { return static_cast<int32_t>(m_aMarkers.size()); }
   int32_t RouteCount() const override { return static_cast<int32_t>(m_aRoutes.size()); }
+  // The positions of all the routes.
+  size_t PositionCount() const { return m_nPositionCount; }
   const CGeoPosition& GetCentre() const { return m_oCentre; }
   // Marker n (from 0) of the markers held.
   const CMapItemObject& Marker(int32_t n) const { return *m_aMarkers[static_cast<size_t>(n)].pItem; }
@@ -71,12 +76,13 @@ class CMapClientState final : public CClientState, public IMapModel {
   std::vector<CMarkerHolder> m_aMarkers;
   std::unordered_map<std::u16string, size_t> m_markerIndex;
   std::vector<CMapRoute> m_aRoutes;
+  size_t m_nPositionCount = 0;  // of all the routes
 };
 
 // Reads a posted map state into the map: markers, routes, centre and zoom; false when
 // the text is not a JSON object (what the members read so far changed stays). A
-// marker or route array longer than the map holds is refused whole (310123 with the
-// bound), the markers or routes kept as they were.
+// marker or route array longer than the map holds, or routes with more positions in all,
+// is refused whole (310123 with the bound), the markers or routes kept as they were.
 bool ReadPostedMapState(CMapControl& map, const char* text, CXError* error);
 
 class CMapEventHelper final : public CControlEventHelper {

@@ -1,6 +1,7 @@
 #include "engine/kinds/OrganizerKind.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "controls/framework/element/PageSite.h"
@@ -490,9 +491,8 @@ bool CAgendaEventHelper::ReadFlag(const char* name) const {
   const std::u16string* text = Member(name);
   if (!text) return false;
   if (*text == u"true") return true;
-  int32_t n = 0;
-  const std::string narrow = AgendaNarrow(*text);
-  return ParsePostedInteger(narrow.c_str(), false, n) && n != 0;
+  int64_t n = 0;
+  return ParsePostedIntegerInRange(AgendaNarrow(*text), 0, std::numeric_limits<int32_t>::max(), n) && n != 0;
 }
 
 const char* CAgendaEventHelper::ParsePostedValue(const char* text, CXError* error) {
@@ -520,18 +520,19 @@ const char* CAgendaEventHelper::ParsePostedValue(const char* text, CXError* erro
     m_members.clear();
   }
   const std::u16string* id = Member("m_sID");
-  if (!id) return nullptr;
+  if (!id || id->empty()) return nullptr;
   // An AJAX exchange names the appointment by its token, an ordinary post by its key.
   IPlanningAppointment* found = nullptr;
   int32_t index = -1;
   if (IsAjax()) {
-    if (id->empty()) return nullptr;
     found = FindAppointmentByToken(m_organizer, AgendaNarrow(*id).c_str(), index);
   } else {
-    int32_t key = 0;
-    if (!ParsePostedInteger(AgendaNarrow(*id).c_str(), false, key)) return nullptr;
-    index = key - 1;
-    found = key >= 1 ? m_organizer.GetAt(index) : nullptr;
+    // The key counts from 1: a text that is not exactly one of them finds nothing.
+    int64_t key = 0;
+    if (ParsePostedIntegerInRange(AgendaNarrow(*id), 1, m_organizer.GetCount(), key)) {
+      index = static_cast<int32_t>(key - 1);
+      found = m_organizer.GetAt(index);
+    }
   }
   if (!found) {
     if (error) error->SetError(IsAjax() ? errors::kErrNoAppointmentMatchesAjax : errors::kErrNoAppointmentMatches);

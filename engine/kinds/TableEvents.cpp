@@ -1,6 +1,7 @@
 #include "engine/kinds/TableEvents.h"
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,14 +32,7 @@ std::vector<std::string_view> SplitPostedText(std::string_view text, char separa
 }
 
 bool ParsePostedRowNumber(std::string_view text, int64_t& out) {
-  if (text.empty() || text.size() > 18) return false;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  out = value;
-  return true;
+  return ParsePostedIntegerInRange(text, 0, std::numeric_limits<int64_t>::max(), out);
 }
 
 CTableEventHelper::CTableEventHelper(CTableControl& table) : CControlEventHelper(&table), m_table(table) {}
@@ -122,9 +116,9 @@ bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
   CRefBuffer posted;
   if (!services.GetRequestParameter("QZ_PARAM_", posted, nullptr) || posted.GetLength() == 0) return true;
   int32_t column = 0;
-  if (!ParsePostedInteger(posted.GetText(), true, column)) return true;
-  // Every mode checks the column: a negative index would read before the cells.
-  if (!m_table.IsValidColumnIndex(column)) return false;
+  // Every mode checks the column: a negative index would read before the cells, and a
+  // text that is not a whole number names no column.
+  if (!ParsePostedInteger(posted.GetText(), true, column) || !m_table.IsValidColumnIndex(column)) return false;
   m_table.SelectCell(row, column, true);
   static_cast<void>(services.MarkPropertyRefModified(m_table, -1, 0, row, -1));
   return true;

@@ -20,7 +20,7 @@ namespace qz {
 
 // The parts of a posted text between separators (an empty text is one empty part).
 std::vector<std::string_view> SplitPostedText(std::string_view text, char separator);
-// A posted decimal number of digits only that fits 63 bits.
+// A posted decimal number of digits only that fits 63 bits (ParsePostedIntegerInRange).
 bool ParsePostedRowNumber(std::string_view text, int64_t& out);
 
 class CTableControl;

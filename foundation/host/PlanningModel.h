@@ -72,6 +72,9 @@ enum EPlanningWord : int32_t {
   kPlanningWordCount
 };
 
+// What a planning object's colour provider answers for a date that has no colour.
+inline constexpr uint32_t kPlanningNoColour = 0xFF000000u;
+
 // An appointment of a planning object (reference counted).
 class IPlanningAppointment {
  public:
@@ -275,6 +278,13 @@ class IPlanning {
   // Slot 36: the starts of the previous and the next period, the displayed one left as
   // it is.
   virtual void GetAdjacentPeriods(CDateTime* previous, CDateTime* next) = 0;
+  // Slots 37 and 38: the colour provider, a background colour per date that the
+  // organizer's and the scheduler's days take. Slot 37 chooses whose colours slot 38
+  // gives: a resource's (by its name), or the planning object's own with an empty text.
+  // Slot 38 answers 0xFF000000 for a date that has no colour. A host that keeps no
+  // colours gives none.
+  virtual void SetColourResource(const char16_t* /*resource*/) {}
+  virtual uint32_t GetDateColour(const CDateTime* /*date*/) { return kPlanningNoColour; }
 
  protected:
   ~IPlanning() = default;

@@ -707,9 +707,9 @@ struct CodeReader {
   uint32_t count = 0;
 
   // The bits taken so far.
-  size_t BitPosition() const { return size_t(p - begin) * 8 - count; }
+  uint64_t BitPosition() const { return uint64_t(p - begin) * 8 - count; }
   // Goes to the bit `bit` of the input (at most its whole length in bits).
-  void Seek(size_t bit) {
+  void Seek(uint64_t bit) {
     p = begin + bit / 8;
     bits = 0;
     count = 0;
@@ -768,8 +768,8 @@ struct DecodeState {
   // Each code is read at its bit position from the eight bytes there, so that reading
   // a code waits on no read before it: the position only adds the width.
   const uint8_t* const codes = state.reader.begin;
-  const size_t lastBit = (inputBytes - 8) * 8 + 7;  // the last bit eight whole bytes hold from
-  size_t bit = state.reader.BitPosition();
+  const uint64_t lastBit = uint64_t(inputBytes - 8) * 8 + 7;  // the last bit eight whole bytes hold from
+  uint64_t bit = state.reader.BitPosition();
   size_t width = state.width;
   uint32_t mask = (1u << width) - 1;
   size_t next = state.next;

@@ -246,7 +246,11 @@ class StubBarCodeService final : public IHostBarCodeService {
     const int32_t boxWidth = m_box.right - m_box.left;
     const int32_t boxHeight = m_box.bottom - m_box.top;
     if (boxWidth <= 0 || boxHeight <= 0 || m_naturalWidth <= 0 || m_naturalHeight <= 0) return false;
-    const int32_t scale = std::max(1, std::min(boxWidth / m_naturalWidth, boxHeight / m_naturalHeight));
+    // A large box gets large modules, up to a size no scanner needs more of (the
+    // library's picture of the symbol stays small however large the control is).
+    constexpr int32_t kLargestModule = 32;
+    const int32_t scale =
+        std::clamp(std::min(boxWidth / m_naturalWidth, boxHeight / m_naturalHeight), 1, kLargestModule);
     m_symbol->scale = 0.5f * static_cast<float>(scale);
     if (ZBarcode_Buffer(m_symbol.get(), 0) >= ZINT_ERROR) return false;
     const int32_t width = m_symbol->bitmap_width;

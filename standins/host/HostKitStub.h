@@ -24,6 +24,10 @@
 //          Factory, CreatePlanning, MakeValue, Add, Save (0: they fail); Level (16),
 //          Option (1), Restricted (0), AllDayZone (1), PlainWeekNumber (0), WeekFormat
 //          (0; 1: "S%1"; 2: "%s%n %1 %d%%"), ResourceKind (1, for lists made afterwards)
+//   void   HostPlanning_SetDayColour(const char* resource, uint32_t dateWord, uint32_t colour);
+//          the colour every planning object's colour provider gives the date (CDate's
+//          word) for the resource (UTF-8; "" the planning object's own); 0xFF000000
+//          takes it back
 //   size_t HostPlanning_GetLiveObjects(void);  services, model objects, factories,
 //                                              planning objects, appointments, resource
 //                                              lists and values alive
@@ -86,6 +90,7 @@ class HostKitClient : private CStubBinder {
     Bind(m_planReset, "HostPlanning_Reset");
     Bind(m_planAvailable, "HostPlanning_SetAvailable");
     Bind(m_planAnswer, "HostPlanning_SetAnswer");
+    Bind(m_planColour, "HostPlanning_SetDayColour");
     Bind(m_planLive, "HostPlanning_GetLiveObjects");
     Bind(m_planNotify, "HostPlanning_Notify");
     Bind(m_settingsReset, "HostSettings_Reset");
@@ -109,6 +114,10 @@ class HostKitClient : private CStubBinder {
   void RaiseChartChange(intptr_t what) const { m_chartRaise(what); }
   void SetPlanningAvailable(bool on) const { m_planAvailable(on ? 1 : 0); }
   void SetPlanningAnswer(const char* operation, intptr_t answer) const { m_planAnswer(operation, answer); }
+  // The day colour (0x00BBGGRR) of a date for a resource ("": the planning object's own).
+  void SetPlanningDayColour(const char* resource, int year, int month, int day, uint32_t colour) const {
+    m_planColour(resource, uint32_t(year) << 16 | uint32_t(month) << 8 | uint32_t(day), colour);
+  }
   intptr_t NotifyPlanning(const char* what, intptr_t a = 0, intptr_t b = 0, CDateTime* date = nullptr) const {
     return m_planNotify(what, a, b, date);
   }
@@ -127,6 +136,7 @@ class HostKitClient : private CStubBinder {
   void (*m_planReset)() = nullptr;
   void (*m_planAvailable)(int) = nullptr;
   void (*m_planAnswer)(const char*, intptr_t) = nullptr;
+  void (*m_planColour)(const char*, uint32_t, uint32_t) = nullptr;
   size_t (*m_planLive)() = nullptr;
   intptr_t (*m_planNotify)(const char*, intptr_t, intptr_t, CDateTime*) = nullptr;
   void (*m_settingsReset)() = nullptr;

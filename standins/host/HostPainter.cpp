@@ -45,9 +45,14 @@ PainterState& Painter() {
   return *state;
 }
 
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-  if (!IsRecordingHostCalls()) return;  // a host that records nothing keeps no log either
+void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line of the log; a host that records nothing keeps no log, and spends nothing on
+// the texts of its lines either.
+#define QZ_PAINTER_LOG(...)                              \
+  do {                                                   \
+    if (IsRecordingHostCalls()) LogLine(__VA_ARGS__);    \
+  } while (0)
+void LogLine(const char* format, ...) {
   char line[512];
   va_list args;
   va_start(args, format);
@@ -145,18 +150,18 @@ class StubFont final : public IPaintFontObject {
  public:
   StubFont() { ++Painter().liveObjects; }
   void Release() override {
-    Log("ReleaseFont");
+    QZ_PAINTER_LOG("ReleaseFont");
     --Painter().liveObjects;
     delete this;
   }
   int32_t SetLogFont(const LOGFONTW& font) override {
     m_font = font;
-    Log("FontSetLogFont %s %d", Utf8(Face(font).c_str()).c_str(), font.lfHeight);
+    QZ_PAINTER_LOG("FontSetLogFont %s %d", Utf8(Face(font).c_str()).c_str(), font.lfHeight);
     return 0;
   }
   int32_t GetFaceName(char16_t* out, int32_t capacity) override {
     const char16_t* name = SelectFace(m_font).name;
-    Log("FontGetFaceName %s", Utf8(name).c_str());
+    QZ_PAINTER_LOG("FontGetFaceName %s", Utf8(name).c_str());
     const int32_t length = int32_t(std::char_traits<char16_t>::length(name));
     if (out && capacity > 0) {
       const int32_t n = std::min(length, capacity - 1);
@@ -167,7 +172,7 @@ class StubFont final : public IPaintFontObject {
   }
   int32_t GetTextMetrics(CPaintTextMetrics& out) override {
     const InstalledFace& face = SelectFace(m_font);
-    Log("FontGetTextMetrics 0x%02X", face.family);
+    QZ_PAINTER_LOG("FontGetTextMetrics 0x%02X", face.family);
     const int32_t height = m_font.lfHeight < 0 ? -m_font.lfHeight : (m_font.lfHeight ? m_font.lfHeight : 16);
     out = CPaintTextMetrics{};
     out.nHeight = height;
@@ -253,7 +258,7 @@ class StubSurface final : public IPaintSurface {
   void AddRef() override { m_references.fetch_add(1); }
 
   void Release() override {
-    Log("ReleaseSurface");
+    QZ_PAINTER_LOG("ReleaseSurface");
     if (m_references.fetch_sub(1) > 1) return;
     {
       PainterState& p = Painter();
@@ -266,7 +271,7 @@ class StubSurface final : public IPaintSurface {
 
   void FillRect(const CBrushSpec* brush, int32_t zero, int32_t x, int32_t y, int32_t width, int32_t height) override {
     SurfaceUse use(m_users);
-    Log("FillRect %s %d %d,%d,%d,%d", BrushText(brush).c_str(), zero, x, y, width, height);
+    QZ_PAINTER_LOG("FillRect %s %d %d,%d,%d,%d", BrushText(brush).c_str(), zero, x, y, width, height);
     if (!brush || IsNoColour(brush->nColour)) return;
     cairo_rectangle(m_cr, x, y, width, height);
     SetColour(m_cr, brush->nColour, brush->nAlpha);
@@ -275,7 +280,7 @@ class StubSurface final : public IPaintSurface {
 
   void Polygon(const CBrushSpec* brush, const CPenSpec* pen, const POINT* points, int32_t count) override {
     SurfaceUse use(m_users);
-    Log("Polygon %s %s %s", BrushText(brush).c_str(), PenText(pen).c_str(), PointsText(points, count).c_str());
+    QZ_PAINTER_LOG("Polygon %s %s %s", BrushText(brush).c_str(), PenText(pen).c_str(), PointsText(points, count).c_str());
     if (!points || count < 2) return;
     Path(points, count);
     cairo_close_path(m_cr);
@@ -288,7 +293,7 @@ class StubSurface final : public IPaintSurface {
 
   void Polyline(const CPenSpec* pen, const POINT* points, int32_t count) override {
     SurfaceUse use(m_users);
-    Log("Polyline %s %s", PenText(pen).c_str(), PointsText(points, count).c_str());
+    QZ_PAINTER_LOG("Polyline %s %s", PenText(pen).c_str(), PointsText(points, count).c_str());
     if (!points || count < 2) return;
     Path(points, count);
     Stroke(pen);
@@ -297,15 +302,16 @@ class StubSurface final : public IPaintSurface {
   void DrawText(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
                 const RECT* rect) override {
     SurfaceUse use(m_users);
-    Log("DrawText %s %s \"%s\" %s", FontText(font).c_str(), OptionsText(options).c_str(), Utf8(text).c_str(),
+    QZ_PAINTER_LOG("DrawText %s %s \"%s\" %s", FontText(font).c_str(), OptionsText(options).c_str(), Utf8(text).c_str(),
         RectText(rect).c_str());
-    Text(font, options, text, rect, nullptr);
+    // As a host draws a text in a rectangle: nothing of it outside the rectangle.
+    Text(font, options, text, rect, rect);
   }
 
   void DrawTextClipped(IPaintFontObject* font, const CTextDrawOptions* options, const char16_t* text,
                        const RECT* rect, const RECT* clip) override {
     SurfaceUse use(m_users);
-    Log("DrawText %s %s \"%s\" %s clip %s", FontText(font).c_str(), OptionsText(options).c_str(),
+    QZ_PAINTER_LOG("DrawText %s %s \"%s\" %s clip %s", FontText(font).c_str(), OptionsText(options).c_str(),
         Utf8(text).c_str(), RectText(rect).c_str(), RectText(clip).c_str());
     Text(font, options, text, rect, clip);
   }
@@ -323,43 +329,43 @@ class StubSurface final : public IPaintSurface {
     cairo_restore(m_cr);
     rect->right = rect->left + int32_t(extents.x_advance + 0.999);
     rect->bottom = rect->top + int32_t(size + 0.999);
-    Log("MeasureText %s %s \"%s\" -> %s", OptionsText(options).c_str(), FontText(font).c_str(), utf8.c_str(),
+    QZ_PAINTER_LOG("MeasureText %s %s \"%s\" -> %s", OptionsText(options).c_str(), FontText(font).c_str(), utf8.c_str(),
         RectText(rect).c_str());
   }
 
   IPaintFontObject* CreateFontObject() override {
     SurfaceUse use(m_users);
-    Log("CreateFontObject");
+    QZ_PAINTER_LOG("CreateFontObject");
     return new StubFont();
   }
 
   void SaveState() override {
     SurfaceUse use(m_users);
-    Log("SaveState");
+    QZ_PAINTER_LOG("SaveState");
     cairo_save(m_cr);
     ++m_depth;
   }
   void ClipRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override {
     SurfaceUse use(m_users);
-    Log("ClipRect %d,%d,%d,%d %d", x, y, width, height, mode);
+    QZ_PAINTER_LOG("ClipRect %d,%d,%d,%d %d", x, y, width, height, mode);
     if (mode != 2) cairo_reset_clip(m_cr);
     cairo_rectangle(m_cr, x, y, width, height);
     cairo_clip(m_cr);
   }
   void RestoreState() override {
     SurfaceUse use(m_users);
-    Log("RestoreState");
+    QZ_PAINTER_LOG("RestoreState");
     Restore();
   }
   void PushState() override {
     SurfaceUse use(m_users);
-    Log("PushState");
+    QZ_PAINTER_LOG("PushState");
     cairo_save(m_cr);
     ++m_depth;
   }
   void PopState() override {
     SurfaceUse use(m_users);
-    Log("PopState");
+    QZ_PAINTER_LOG("PopState");
     Restore();
   }
 
@@ -372,7 +378,7 @@ class StubSurface final : public IPaintSurface {
     cairo_surface_t* pixels = ImagePixels(image);
     const int32_t width = pixels ? cairo_image_surface_get_width(pixels) : 0;
     const int32_t height = pixels ? cairo_image_surface_get_height(pixels) : 0;
-    Log("DrawImage image(%dx%d) style(%d,%d,%d,%d) %s%s%s", width, height, kind, columns, rows, frame,
+    QZ_PAINTER_LOG("DrawImage image(%dx%d) style(%d,%d,%d,%d) %s%s%s", width, height, kind, columns, rows, frame,
         RectText(destination).c_str(), clip ? " clip " : "", clip ? RectText(clip).c_str() : "");
     if (!pixels || !destination || frame < 0 || frame >= columns * rows) return;
     const double cellWidth = double(width) / columns;
@@ -396,7 +402,7 @@ class StubSurface final : public IPaintSurface {
 
   void DrawSurface(IPaintSurface* source, const RECT* sourceRect, const RECT* destination) override {
     SurfaceUse use(m_users);
-    Log("DrawSurface %s -> %s", RectText(sourceRect).c_str(), RectText(destination).c_str());
+    QZ_PAINTER_LOG("DrawSurface %s -> %s", RectText(sourceRect).c_str(), RectText(destination).c_str());
     if (!source || !sourceRect || !destination || source == this) return;
     auto* other = static_cast<StubSurface*>(source);
     cairo_surface_flush(other->m_surface);
@@ -406,7 +412,7 @@ class StubSurface final : public IPaintSurface {
   bool RasterCopy(IPaintSurface* source, const RECT* sourceRect, const RECT* destination,
                   uint32_t rasterOperation) override {
     SurfaceUse use(m_users);
-    Log("RasterCopy %s -> %s %06X", RectText(sourceRect).c_str(), RectText(destination).c_str(), rasterOperation);
+    QZ_PAINTER_LOG("RasterCopy %s -> %s %06X", RectText(sourceRect).c_str(), RectText(destination).c_str(), rasterOperation);
     if (!source || !sourceRect || !destination) return false;
     auto* other = static_cast<StubSurface*>(source);
     cairo_surface_flush(other->m_surface);
@@ -455,7 +461,7 @@ class StubSurface final : public IPaintSurface {
   // pixel with no paint at all reads as white, as on a surface the host clears.
   bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override {
     SurfaceUse use(m_users);
-    Log("ReadPixels %d,%d,%d,%d", x, y, width, height);
+    QZ_PAINTER_LOG("ReadPixels %d,%d,%d,%d", x, y, width, height);
     if (!out || !Inside(x, y, width, height)) return false;
     cairo_surface_flush(m_surface);
     const int32_t stride = cairo_image_surface_get_stride(m_surface);
@@ -469,7 +475,7 @@ class StubSurface final : public IPaintSurface {
   }
   bool WritePixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels) override {
     SurfaceUse use(m_users);
-    Log("WritePixels %d,%d,%d,%d", x, y, width, height);
+    QZ_PAINTER_LOG("WritePixels %d,%d,%d,%d", x, y, width, height);
     if (!pixels || !Inside(x, y, width, height)) return false;
     cairo_surface_flush(m_surface);
     const int32_t stride = cairo_image_surface_get_stride(m_surface);
@@ -653,26 +659,26 @@ class StubImage final : public IPaintImage {
   void AddRef() override { ++m_count; }
   void Release() override {
     if (--m_count > 0) return;
-    Log("ReleaseImage");
+    QZ_PAINTER_LOG("ReleaseImage");
     --Painter().liveObjects;
     delete this;
   }
   IPaintImage* RenderImage(int32_t width, int32_t height, int32_t zero) override {
-    Log("RenderImage %d %d %d", width, height, zero);
+    QZ_PAINTER_LOG("RenderImage %d %d %d", width, height, zero);
     return new StubImage();
   }
   int32_t GetFormat(int32_t one, int32_t alsoOne) override {
-    Log("GetFormat %d %d", one, alsoOne);
+    QZ_PAINTER_LOG("GetFormat %d %d", one, alsoOne);
     return 0;
   }
   bool Encode(CRefBuffer&, int32_t saveOptions, int32_t zero) override {
-    Log("Encode %d %d", saveOptions, zero);
+    QZ_PAINTER_LOG("Encode %d %d", saveOptions, zero);
     return false;
   }
   // PNG of the pixels for the save options of a PNG (with or without alpha); any
   // other format, or an image without pixels, fails.
   bool EncodeTo(IPaintBytesSink* sink, int32_t saveOptions) override {
-    Log("EncodeTo %d", saveOptions);
+    QZ_PAINTER_LOG("EncodeTo %d", saveOptions);
     if (!sink || !m_pixels || (saveOptions != kSavePng && saveOptions != kSavePngAlpha)) return false;
     // What the sink throws (its allocation failing) must not cross the C library's
     // frames: it stops the writing, and goes on to the caller once the library has let
@@ -699,12 +705,12 @@ class StubImage final : public IPaintImage {
     return status == CAIRO_STATUS_SUCCESS;
   }
   bool LoadFromFileReference(int32_t loadOption, CCountedHostObject*, int32_t zero) override {
-    Log("LoadFromFileReference %d %d", loadOption, zero);
+    QZ_PAINTER_LOG("LoadFromFileReference %d %d", loadOption, zero);
     return false;
   }
   // PNG bytes only: the stand-in decodes what cairo reads.
   bool ReadFromMemory(const uint8_t* bytes, uint32_t size) override {
-    Log("ReadFromMemory %u", size);
+    QZ_PAINTER_LOG("ReadFromMemory %u", size);
     if (m_pixels) cairo_surface_destroy(m_pixels);
     m_pixels = nullptr;
     if (!bytes || size == 0) return false;
@@ -744,27 +750,27 @@ class StubPaintService final : public IPaintService {
  public:
   StubPaintService() { ++Painter().liveObjects; }
   void Release() override {
-    Log("ReleaseService");
+    QZ_PAINTER_LOG("ReleaseService");
     --Painter().liveObjects;
     delete this;
   }
   IPaintSurface* CreateSurfaceFromDc(void* deviceContext, int32_t mode) override {
-    Log("CreateSurfaceFromDc %s %d", deviceContext ? "dc" : "null", mode);
+    QZ_PAINTER_LOG("CreateSurfaceFromDc %s %d", deviceContext ? "dc" : "null", mode);
     return new StubSurface(1, 1);
   }
   IPaintSurface* CreateSurfaceFromDcPair(void* deviceContext, void* second, int32_t mode) override {
-    Log("CreateSurfaceFromDcPair %s %s %d", deviceContext ? "dc" : "null", second ? "dc" : "null", mode);
+    QZ_PAINTER_LOG("CreateSurfaceFromDcPair %s %s %d", deviceContext ? "dc" : "null", second ? "dc" : "null", mode);
     return new StubSurface(1, 1);
   }
   IPaintSurface* CreateSurface(const CPaintSize* size, int32_t a, int32_t b) override {
     const int32_t width = size ? size->nWidth : 0;
     const int32_t height = size ? size->nHeight : 0;
-    Log("CreateSurface %dx%d %d %d", width, height, a, b);
+    QZ_PAINTER_LOG("CreateSurface %dx%d %d %d", width, height, a, b);
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
     return new StubSurface(width, height);
   }
   IPaintImage* CreateImage(IPaintSurface* surface, int32_t mode) override {
-    Log("CreateImage %s %d", surface ? "surface" : "null", mode);
+    QZ_PAINTER_LOG("CreateImage %s %d", surface ? "surface" : "null", mode);
     return new StubImage(static_cast<StubSurface*>(surface));
   }
 
@@ -782,7 +788,7 @@ void PaintBars(IPaintSurface* surface, const RECT& box) {
 bool SaveSurfaceFile(IPaintSurface* surface, const char* path, int32_t type, int32_t bits) {
   if (!surface || !path) return false;
   auto* stub = static_cast<StubSurface*>(surface);
-  Log("SaveSurfaceFile %d %d", type, bits);
+  QZ_PAINTER_LOG("SaveSurfaceFile %d %d", type, bits);
   return type == 1 ? stub->WriteBmp(path, bits == 32 ? 32 : 24) : stub->WritePng(path);
 }
 

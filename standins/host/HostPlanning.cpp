@@ -5,13 +5,16 @@
 // and resource lists. A planning object holds its appointments in order, a displayed
 // period of one week from the first day of the week, the day's time range and its
 // parameters, and tells the registered control when appointments go or the period
-// moves. Every call is recorded ("Plan.<operation>"); HostKitStub.h is the control
-// surface and HostKitBytes.h gives the bytes of planning objects and resource lists.
+// moves; its colour provider gives the day colours a test set, the planning objects'
+// own and each resource's. Every call is recorded ("Plan.<operation>"); HostKitStub.h is
+// the control surface and HostKitBytes.h gives the bytes of planning objects and
+// resource lists.
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +39,10 @@ struct PlanningState {
   // The planning objects whose control listens, in the order they were registered.
   std::mutex listening;
   std::vector<StubPlanning*> listeners;
+  // The day colours of the planning objects (resource "") and of their resources, by
+  // resource name and date word.
+  std::mutex colouring;
+  std::map<std::pair<std::string, uint32_t>, uint32_t> colours;
 };
 
 PlanningState& Planning() {
@@ -519,6 +526,16 @@ class StubPlanning final : public IPlanning {
     if (m_resources) m_resources->AddRef();
     return m_resources;
   }
+  void SetColourResource(const char16_t* resource) override {
+    RecordHostCall("Plan.SetColourResource", {AsInt(this)});
+    m_colourResource = resource ? Utf8(resource) : std::string();
+  }
+  uint32_t GetDateColour(const CDateTime* date) override {
+    if (!date) return kPlanningNoColour;
+    std::lock_guard<std::mutex> guard(Planning().colouring);
+    const auto found = Planning().colours.find({m_colourResource, date->m_date.Word()});
+    return found == Planning().colours.end() ? kPlanningNoColour : found->second;
+  }
   void GetAdjacentPeriods(CDateTime* previous, CDateTime* next) override {
     const auto start = [&](int32_t days) {
       const uint32_t moved = DateWord(DayNumber(m_periodStart) + days);
@@ -639,6 +656,7 @@ class StubPlanning final : public IPlanning {
   IPlanningCallback* m_callback = nullptr;
   IPlanningStyleCallback* m_style = nullptr;
   StubResourceList* m_resources = nullptr;
+  std::string m_colourResource;  // whose day colours GetDateColour gives ("": its own)
 };
 
 class StubPlanningValue final : public IPlanningValue {
@@ -783,6 +801,18 @@ using namespace qz::standin;
 QZ_EXPORT void HostPlanning_Reset() {
   Planning().available = true;
   Planning().answers.Clear();
+  std::lock_guard<std::mutex> guard(Planning().colouring);
+  Planning().colours.clear();
+}
+
+QZ_EXPORT void HostPlanning_SetDayColour(const char* resource, uint32_t dateWord, uint32_t colour) {
+  std::lock_guard<std::mutex> guard(Planning().colouring);
+  const std::pair<std::string, uint32_t> key{resource ? resource : "", dateWord};
+  if (colour == qz::kPlanningNoColour) {
+    Planning().colours.erase(key);
+  } else {
+    Planning().colours[key] = colour;
+  }
 }
 
 QZ_EXPORT void HostPlanning_SetAvailable(int on) { Planning().available = on != 0; }

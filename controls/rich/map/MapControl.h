@@ -22,11 +22,13 @@ inline constexpr int32_t kMapVersion = 1;
 inline constexpr int32_t kMapOldestVersion = 1;
 inline constexpr int32_t kMapNewestVersion = 100;
 inline constexpr int32_t kMapDefaultMode = 1;
-// The most markers and routes a map holds, and positions a route has: what the page's
-// code or a posted state would add past them is refused (310123 with the bound).
+// The most markers and routes a map holds, positions a route has and positions all its
+// routes have together: what the page's code or a posted state would add past them is
+// refused (310123 with the bound).
 inline constexpr int32_t kMapMostMarkers = 10000;
 inline constexpr int32_t kMapMostRoutes = 1000;
 inline constexpr int32_t kMapMostRoutePositions = 10000;
+inline constexpr int32_t kMapMostPositions = 100000;
 
 #define QZ_MAP_PROPERTIES(X)  \
   X(1, Value, Set, 0)         \
@@ -52,7 +54,8 @@ class IMapModel {
   virtual int32_t UpdateMarker(CMapItemObject& marker) = 0;
   virtual void RemoveAllMarkers() = 0;
   // Takes the positions over; answers the route's identifier, -1 when the map holds
-  // kMapMostRoutes already or the route has more than kMapMostRoutePositions.
+  // kMapMostRoutes already, the route has more than kMapMostRoutePositions or the routes
+  // would have more than kMapMostPositions together.
   virtual int32_t AddRoute(std::vector<CGeoPosition>& positions, const CMapRouteStyle& style, int32_t id) = 0;
   // The identifier as decimal text, above 0; 0 when no route has it.
   virtual int32_t RemoveRoute(const std::u16string& id) = 0;

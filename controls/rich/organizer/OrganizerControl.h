@@ -244,6 +244,9 @@ class COrganizerControl : public CCalendarControl {
   int32_t GetHeaderRowHeight();
   int32_t GetDisplayedDayCount() { return m_organizerPaintView.GetDisplayedDays(); }
   bool HasWeekTitleLine() { return m_organizerPaintView.CheckPlanningLevel(); }
+  // The control as the organizer painter reads it (the scheduler's days are drawn with
+  // the organizer's cells).
+  IOrganizerPaintedControl& OrganizerPaintView() { return m_organizerPaintView; }
   bool HasAllDayZone();
   bool IsInMarkedRange(const CDateTime& dateTime, int32_t mode) const;
   void SetMarkedRange(const CDateTime& start, const CDateTime& end, int32_t mode);
@@ -363,6 +366,17 @@ class COrganizerControl : public CCalendarControl {
   // Language value of the appointment at the index (null, 310641 warned, when none).
   IPlanningValue* MakeValue(int32_t index, CXError* error);
 
+  // The planning object's colour provider as the painters read it (OrganizerPaintView.cpp).
+  class CPlanningColours final : public IPlanningDayColours {
+   public:
+    explicit CPlanningColours(COrganizerControl& organizer) : m_organizer(organizer) {}
+    void SetResource(std::u16string_view resource) override;
+    uint32_t GetDayColour(std::u16string_view date) override;
+
+   private:
+    COrganizerControl& m_organizer;
+  };
+
   // What the organizer painter reads of the control (OrganizerPaintView.cpp).
   class CPaintView final : public IOrganizerPaintedControl {
    public:
@@ -414,10 +428,12 @@ class COrganizerControl : public CCalendarControl {
     int32_t CompareAppointments(int32_t order, const CPaintedAppointment& a, const CPaintedAppointment& b) override;
     uint32_t ResolveColour(uint32_t colour) override;
     bool MayGoOnDrawing() override { return true; }
+    IPlanningDayColours* GetPlanningColours() override { return m_organizer.m_pPlanning ? &m_colours : nullptr; }
 
    private:
     ICalendarPaintedControl& Calendar() { return m_organizer.PaintView(); }
     COrganizerControl& m_organizer;
+    CPlanningColours m_colours{m_organizer};
     // What the orders read of the appointments of the last listing (the painted
     // appointments point at theirs).
     std::vector<CAppointmentKeys> m_keys;

@@ -87,16 +87,17 @@ int64_t COrganizerControl::CPaintView::GetNow() {
 void COrganizerControl::CPaintView::ListAppointments(int64_t start, int64_t end, int32_t /*flags*/,
                                                      std::vector<CPaintedAppointment>& out) {
   out.clear();
-  m_keys.clear();
+  // The keys of the last listing stay as they were until this one is whole.
+  std::vector<CAppointmentKeys> keys;
   const CListedAppointments list = m_organizer.ListPeriod(OrgDateTimeOf(start), OrgDateTimeOf(end));
   out.reserve(list.size());
-  m_keys.reserve(list.size());
+  keys.reserve(list.size());
   for (IPlanningAppointment* appointment : list) {
     if (!appointment) continue;
     CPaintedAppointment a;
-    m_keys.push_back(ReadAppointmentKeys(*appointment));
-    m_keys.back().pAppointment = nullptr;  // the list holds the appointment
-    a.pKey = &m_keys.back();
+    keys.push_back(ReadAppointmentKeys(*appointment));
+    keys.back().pAppointment = nullptr;  // the list holds the appointment
+    a.pKey = &keys.back();
     CDateTime from, to;
     appointment->GetRange(&from, &to);
     a.nStart = OrgPaintTime(from);
@@ -113,6 +114,7 @@ void COrganizerControl::CPaintView::ListAppointments(int64_t start, int64_t end,
     a.nColour = m_organizer.GetAppointmentColour(*appointment, false);
     out.push_back(std::move(a));
   }
+  m_keys.swap(keys);
 }
 
 int32_t COrganizerControl::CPaintView::CompareAppointments(int32_t order, const CPaintedAppointment& a,
@@ -125,5 +127,17 @@ int32_t COrganizerControl::CPaintView::CompareAppointments(int32_t order, const 
 }
 
 uint32_t COrganizerControl::CPaintView::ResolveColour(uint32_t colour) { return SpecialColourToRgb(colour); }
+
+void COrganizerControl::CPlanningColours::SetResource(std::u16string_view resource) {
+  if (IPlanning* planning = m_organizer.m_pPlanning) planning->SetColourResource(std::u16string(resource).c_str());
+}
+
+uint32_t COrganizerControl::CPlanningColours::GetDayColour(std::u16string_view date) {
+  IPlanning* planning = m_organizer.m_pPlanning;
+  int year = 0, month = 0, day = 0;
+  if (!planning || !ValidateDateText(date, year, month, day)) return kPlanningNoColour;
+  const CDateTime at(year, month, day, 0);
+  return planning->GetDateColour(&at);
+}
 
 }  // namespace qz

@@ -132,12 +132,13 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
     // One projection for every appointment of the drawing.
     const CSchedulerProjection projection = m_scheduler.GetProjection();
     const CListedAppointments list = m_scheduler.ListPeriod(projection.oStart, projection.oEnd);
-    // The bars point at their keys: room for all of them before the first.
-    m_keys.clear();
-    m_keys.reserve(list.size());
+    // The bars point at their keys: room for all of them before the first. The keys of
+    // the last listing stay as they were until this one is whole.
+    std::vector<CAppointmentKeys> keys;
+    keys.reserve(list.size());
     for (IPlanningAppointment* appointment : list) {
-      m_keys.push_back(ReadAppointmentKeys(*appointment));
-      m_keys.back().pAppointment = nullptr;  // the list holds the appointment
+      keys.push_back(ReadAppointmentKeys(*appointment));
+      keys.back().pAppointment = nullptr;  // the list holds the appointment
       CDateTime from;
       CDateTime to;
       appointment->GetRange(&from, &to);
@@ -151,13 +152,14 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
       bar.bMilestone = !bar.bAllDay && bar.nEnd == bar.nStart;
       const char16_t* image = appointment->GetText(kPlanningImage);
       bar.bImage = image && *image;
-      bar.pKey = &m_keys.back();
+      bar.pKey = &keys.back();
       if (bar.nResource >= 0 &&
           CSchedulerControl::ProjectTime(projection, from, 0, bar.nStartDay, bar.dStartFraction) &&
           CSchedulerControl::ProjectTime(projection, to, 0, bar.nEndDay, bar.dEndFraction)) {
         out.push_back(bar);
       }
     }
+    m_keys.swap(keys);
   }
 
   bool IsWeekLabelFlag() override { return (m_scheduler.GetFlags() & kSchWeekLabelFlag) != 0; }
@@ -207,6 +209,9 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
     COrganizerStyleSet* styles = m_scheduler.GetOrganizerStyles();
     return styles ? &styles->S(kSchResourceHeaderStyle) : nullptr;
   }
+  IOrganizerPaintedControl* GetOrganizerView() override { return &m_scheduler.OrganizerPaintView(); }
+  int32_t GetFirstDisplayedDay() override { return m_scheduler.GetFirstDisplayedDay().GetDayNumber(); }
+  std::u16string GetResourceName(int32_t index) override { return m_scheduler.GetResourceText(index, 0); }
   void BeforeDrawingAppointments() override { m_scheduler.BeginAppointmentDrawing(); }
   void AfterDrawingAppointments() override { m_scheduler.EndAppointmentDrawing(); }
   uint32_t GetPartColour(int32_t part) override {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "controls/rich/treeview/TreeNodes.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "foundation/files/SiteAddress.h"
 #include "foundation/text/Base64.h"
 #include "foundation/writers/JsObjectWriter.h"
@@ -309,6 +311,13 @@ class CNodeWriter {
     return out.Join();
   }
 
+  // Stops the rendering once what it wrote, with `coming` bytes more, passes its bound.
+  void CheckRoom(size_t coming) const {
+    const size_t written = m_out.Size() + m_expanded.size() + m_script.size();
+    const size_t limit = m_context.nHtmlLimit;
+    if (written > limit || coming > limit - written) ThrowModuleError(errors::kErrOutOfMemory, int64_t(limit));
+  }
+
   // An image's address, resolved into its cache slot, with its escaped forms (as an
   // attribute, and as a script's string inside an attribute) made along.
   struct CResolved {
@@ -357,6 +366,9 @@ class CNodeWriter {
     m_encoded.resize(Base64EncodeTo(m_hidden.data(), m_hidden.size(), m_encoded.data()));
     const std::string_view p = m_encoded;
     const std::string_view prefix = c.nState != 0 ? "data-" : "";
+    // Every node writes its path in both forms: checked before, and the whole node after,
+    // so that a rendering passes its bound by one node's table at most.
+    CheckRoom(p.size() + m_plain.size());
 
     const bool withDoubleClick = hasChildren && !(c.bServerClick && node.m_sLink.empty());
     if (hasChildren && expanded) {
@@ -463,6 +475,7 @@ class CNodeWriter {
     o.Add("\">");
     o.AddHtmlText(node.Text());
     o.Add("</a></td></tr></table>\n");
+    CheckRoom(0);
     if (hasChildren) {
       o.Add("<div id=\"T");
       o.AddHex(node.Id());

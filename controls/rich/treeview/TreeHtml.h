@@ -19,6 +19,12 @@ namespace qz {
 class CTreeNodes;
 class CTreeViewNode;
 
+// The most bytes one rendering of a tree's nodes writes (its HTML and both expanded
+// lists together). Every node writes its whole path, so without a bound a deep tree of
+// long texts would write nodes x depth x text; past it the rendering stops with error
+// 310027, as the answer's other writers stop at theirs, and nothing is handed out.
+inline constexpr size_t kTreeHtmlLimit = size_t(64) * 1024 * 1024;
+
 // What one rendering needs of the control and its page (texts in UTF-8 unless wide).
 struct CTreeRenderContext {
   std::string sAlias;
@@ -44,6 +50,7 @@ struct CTreeRenderContext {
   std::u16string sCachedImage[2];
   std::string sCachedUrl[2];
   bool bCached[2] = {false, false};
+  size_t nHtmlLimit = kTreeHtmlLimit;
 
   // The image addresses from the web folder's URL part.
   void SetImages();
@@ -110,7 +117,8 @@ class CHtmlPieces {
 };
 
 // The nodes below the root as HTML, with the expanded list ("%26%26" between paths)
-// and the script's list ("," between paths; "''" when empty). `sizeHint` sizes the
+// and the script's list ("," between paths; "''" when empty); error 310027 (thrown)
+// when they would grow past the context's bound. `sizeHint` sizes the
 // output's first piece (0: an estimate from the node count).
 // `pieces`, when given, receives the number of pieces the output took (1: the first
 // piece held it all and the join took it as it was).

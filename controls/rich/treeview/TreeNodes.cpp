@@ -25,6 +25,8 @@ constexpr int32_t kMessageEnumeratedParent = 4361;
 constexpr int32_t kEnumerateFirst = 4096;
 constexpr int32_t kInsertBefore = 5;
 
+// The order of children: code unit by code unit.
+bool TextBelow(const CTreeViewNode* a, const CTreeViewNode* b) { return a->Text() < b->Text(); }
 
 }  // namespace
 
@@ -121,8 +123,9 @@ void CTreeViewNode::SortChildren(bool descending) {
   std::sort(m_tabChildren.begin(), m_tabChildren.end(), [descending](const CTreeViewNode* a, const CTreeViewNode* b) {
     return descending ? b->m_sText < a->m_sText : a->m_sText < b->m_sText;
   });
-  m_bChildrenSorted = std::is_sorted(m_tabChildren.begin(), m_tabChildren.end(),
-                                     [](const CTreeViewNode* a, const CTreeViewNode* b) { return a->m_sText < b->m_sText; });
+  m_bChildrenSorted = std::is_sorted(m_tabChildren.begin(), m_tabChildren.end(), TextBelow);
+  m_bRecordsKnown = false;
+  m_tabRecords.clear();
   for (CTreeViewNode* child : m_tabChildren) child->SortChildren(descending);
 }
 
@@ -296,27 +299,71 @@ CTreeViewNode* CTreeNodes::FindNodeByUtf8Path(std::string_view path) const {
   return FindNodeByPath(platform::Utf8ToUtf16(path));
 }
 
+void CTreeNodes::MakeRoom(CTreeViewNode& parent, const CTreePosition& position) {
+  std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
+  if (children.size() == children.capacity()) children.reserve(std::max<size_t>(20, children.size() * 2));
+  if (parent.m_bChildrenSorted) return;
+  std::vector<CTreeViewNode*>& records = parent.m_tabRecords;
+  if (position.nMode == 0 && !parent.m_bRecordsKnown) {
+    records.clear();
+    for (CTreeViewNode* child : children) {
+      if (records.empty() || TextBelow(records.back(), child)) records.push_back(child);
+    }
+    parent.m_bRecordsKnown = true;
+  }
+  if (parent.m_bRecordsKnown && records.size() == records.capacity()) {
+    records.reserve(std::max<size_t>(8, records.size() * 2));
+  }
+}
+
 void CTreeNodes::Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePosition& position) {
   std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
+  std::vector<CTreeViewNode*>& records = parent.m_tabRecords;
+  const bool tracked = !parent.m_bChildrenSorted && parent.m_bRecordsKnown;
   auto at = children.end();
-  const auto before = [](const CTreeViewNode* child, const CTreeViewNode* added) {
-    return child->m_sText < added->m_sText;
-  };
   if (position.nMode == 0) {
-    // The first child not below the new text: in children in order, found by halving.
-    at = parent.m_bChildrenSorted ? std::lower_bound(children.begin(), children.end(), node, before)
-                                  : std::find_if(children.begin(), children.end(),
-                                                 [&](const CTreeViewNode* child) { return !before(child, node); });
+    if (parent.m_bChildrenSorted) {
+      // The first child not below the new text: in children in order, found by halving.
+      at = std::lower_bound(children.begin(), children.end(), node, TextBelow);
+    } else {
+      // Out of order, the first child not below the new text is the first record not
+      // below it, found by halving the records. The new child stands above every child
+      // before it: a record, in place of a record of the same text.
+      const auto record = std::lower_bound(records.begin(), records.end(), node, TextBelow);
+      if (record == records.end()) {
+        records.push_back(node);
+      } else {
+        at = std::find(children.begin(), children.end(), *record);
+        if (TextBelow(node, *record)) {
+          records.insert(record, node);
+        } else {
+          *record = node;
+        }
+      }
+    }
   } else if (position.nMode == kTreeInsertFirst) {
     at = children.begin();
-  } else if (position.nMode != kTreeInsertLast) {
+    if (tracked) {
+      // The records not above the new first child stop being records.
+      const auto kept = std::upper_bound(records.begin(), records.end(), node, TextBelow);
+      if (kept == records.begin()) {
+        records.insert(kept, node);
+      } else {
+        records.front() = node;
+        records.erase(records.begin() + 1, kept);
+      }
+    }
+  } else if (position.nMode == kTreeInsertLast) {
+    if (tracked && (records.empty() || TextBelow(records.back(), node))) records.push_back(node);
+  } else {
     at = std::find(children.begin(), children.end(), position.pAfter);
     if (at != children.end()) ++at;
+    parent.m_bRecordsKnown = false;
   }
   // The order holds while the new child stands between its neighbours.
   if (parent.m_bChildrenSorted) {
-    parent.m_bChildrenSorted = (at == children.begin() || !before(node, *(at - 1))) &&
-                               (at == children.end() || !before(*at, node));
+    parent.m_bChildrenSorted = (at == children.begin() || !TextBelow(node, *(at - 1))) &&
+                               (at == children.end() || !TextBelow(*at, node));
   }
   children.insert(at, node);
 }
@@ -335,8 +382,7 @@ CTreeViewNode* CTreeNodes::CreateChild(CTreeViewNode& parent, const CTreeNodeTex
   FoldTreeKey(node->m_sText, node->m_sKey, node->m_nHash);
   node->m_pParent = &parent;
   // Room first, so that placing the node cannot fail once it is made.
-  std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
-  if (children.size() == children.capacity()) children.reserve(std::max<size_t>(20, children.size() * 2));
+  MakeRoom(parent, position);
   CTreeViewNode* made = node.release();
   Place(parent, made, position);
   if (sameTextHead) {
@@ -348,6 +394,7 @@ CTreeViewNode* CTreeNodes::CreateChild(CTreeViewNode& parent, const CTreeNodeTex
       m_oIndex.AddHead(made);
     } catch (...) {
       parent.m_tabChildren.erase(std::find(parent.m_tabChildren.begin(), parent.m_tabChildren.end(), made));
+      parent.m_bRecordsKnown = false;
       delete made;
       throw;
     }
@@ -360,30 +407,53 @@ int32_t CTreeNodes::AddNodeByPath(std::u16string_view path, std::u16string_view 
                                   std::u16string_view expandedImage, std::u16string_view hidden, int32_t flags,
                                   std::u16string_view tooltip) {
   const CTreePosition position = CTreePosition::FromFlags(flags);
-  CTreeViewNode* node = &m_oRoot;
-  std::u16string_view rest = path;
-  for (;;) {
-    bool more = false;
-    const std::u16string_view level = TakePathLevel(rest, more);
-    std::u16string_view levelText;
-    std::u16string_view levelHidden;
-    const bool withHidden = SplitHiddenValue(level, levelText, levelHidden);
-    CTreeViewNode* found = FindChild(*node, more ? levelText : std::u16string_view(StripHiddenSegments(level)));
-    // An upper level may name one of its same-text nodes by its hidden value.
-    while (more && withHidden && found && found->m_sHidden != levelHidden) found = found->m_pNextSame;
-    if (more) {
-      if (!found) {
-        CTreeNodeTexts texts{level, {}, kTreeDefaultImage, kTreeDefaultImage, {}};
-        found = CreateChild(*node, texts, position, nullptr);
-        if (!found) return 0;
+  // A refused or failed addition takes away the levels it made: the first of them, with
+  // the others below it, and its parent's order as it was.
+  CTreeViewNode* firstMade = nullptr;
+  bool parentWasSorted = true;
+  const auto undo = [&] {
+    if (!firstMade) return;
+    CTreeViewNode* parent = firstMade->m_pParent;
+    (void)Unlink(*firstMade);
+    parent->m_bChildrenSorted = parentWasSorted;
+  };
+  try {
+    CTreeViewNode* node = &m_oRoot;
+    std::u16string_view rest = path;
+    for (;;) {
+      bool more = false;
+      const std::u16string_view level = TakePathLevel(rest, more);
+      std::u16string_view levelText;
+      std::u16string_view levelHidden;
+      const bool withHidden = SplitHiddenValue(level, levelText, levelHidden);
+      CTreeViewNode* found = FindChild(*node, more ? levelText : std::u16string_view(StripHiddenSegments(level)));
+      // An upper level may name one of its same-text nodes by its hidden value.
+      while (more && withHidden && found && found->m_sHidden != levelHidden) found = found->m_pNextSame;
+      if (more) {
+        if (!found) {
+          const bool sorted = node->m_bChildrenSorted;
+          CTreeNodeTexts texts{level, {}, kTreeDefaultImage, kTreeDefaultImage, {}};
+          found = CreateChild(*node, texts, position, nullptr);
+          if (!found) break;
+          if (!firstMade) {
+            firstMade = found;
+            parentWasSorted = sorted;
+          }
+        }
+        node = found;
+        continue;
       }
-      node = found;
-      continue;
+      if (found && !(flags & kTreeAllowSameText)) break;
+      const CTreeNodeTexts texts{level, hidden, collapsedImage, expandedImage, tooltip};
+      if (CreateChild(*node, texts, position, found)) return 1;
+      break;
     }
-    if (found && !(flags & kTreeAllowSameText)) return 0;
-    const CTreeNodeTexts texts{level, hidden, collapsedImage, expandedImage, tooltip};
-    return CreateChild(*node, texts, position, found) ? 1 : 0;
+  } catch (...) {
+    undo();
+    throw;
   }
+  undo();
+  return 0;
 }
 
 CTreeViewNode* CTreeNodes::InsertSibling(CTreeViewNode& reference, const CTreeNodeTexts& texts, int32_t where) {
@@ -428,6 +498,7 @@ int32_t CTreeNodes::ModifyNode(std::u16string_view path, const std::u16string* t
     m_oIndex.Remove(node);
     node->m_sText = std::move(stripped);
     node->m_pParent->m_bChildrenSorted = false;
+    node->m_pParent->m_bRecordsKnown = false;
     node->m_sKey = std::move(key);
     node->m_nHash = hash;
     if (CTreeViewNode* head = m_oIndex.Find(node->m_pParent, node->m_sKey, node->m_nHash)) {
@@ -548,6 +619,9 @@ void CTreeNodes::DestroyChildren(CTreeViewNode& node, int32_t& removed) {
     delete child;
   }
   node.m_tabChildren.clear();
+  node.m_tabRecords.clear();
+  node.m_bRecordsKnown = false;
+  node.m_bChildrenSorted = true;
 }
 
 int32_t CTreeNodes::DeleteDescendants(CTreeViewNode& node) {
@@ -559,17 +633,22 @@ int32_t CTreeNodes::DeleteDescendants(CTreeViewNode& node) {
   return removed;
 }
 
-int32_t CTreeNodes::DeleteNode(CTreeViewNode& node) {
+int32_t CTreeNodes::Unlink(CTreeViewNode& node) {
   CTreeViewNode* parent = node.m_pParent;
-  if (!parent) return 0;
   ForgetEnumerationIn(node);
   ++m_nGeneration;
-  int32_t removed = DeleteDescendants(node);
+  const int32_t removed = DeleteDescendants(node);
   m_oIndex.Remove(&node);
   parent->m_tabChildren.erase(std::find(parent->m_tabChildren.begin(), parent->m_tabChildren.end(), &node));
+  parent->m_bRecordsKnown = false;
   delete &node;
   --m_nCount;
-  ++removed;
+  return removed + 1;
+}
+
+int32_t CTreeNodes::DeleteNode(CTreeViewNode& node) {
+  if (!node.m_pParent) return 0;
+  const int32_t removed = Unlink(node);
   ValidateSelection();
   return removed;
 }

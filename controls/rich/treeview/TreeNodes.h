@@ -105,6 +105,14 @@ class CTreeViewNode {
   // The children stand in ascending order of their texts (a sorted addition then finds
   // its place by halving); cleared when an addition or a new text breaks the order.
   bool m_bChildrenSorted = true;
+  // While the children are out of order: whether m_tabRecords is up to date.
+  bool m_bRecordsKnown = false;
+  // The children whose text is above the text of every child before them, in display
+  // order (so in ascending order of their texts). The first child not below a text is
+  // one of them, so a sorted addition among children out of order still finds its place
+  // by halving. Kept up to date by additions first and last, built again on first use
+  // after any other change.
+  std::vector<CTreeViewNode*> m_tabRecords;
 };
 
 // The case-insensitive index of a tree: (parent, folded text) -> the child that heads
@@ -236,7 +244,13 @@ class CTreeNodes {
   // A new child of `parent` (null when the limit refuses it).
   CTreeViewNode* CreateChild(CTreeViewNode& parent, const CTreeNodeTexts& texts, const CTreePosition& position,
                              CTreeViewNode* sameTextHead);
-  void Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePosition& position);
+  // Every allocation placing a child may need, made before the child is: then Place
+  // cannot fail.
+  static void MakeRoom(CTreeViewNode& parent, const CTreePosition& position);
+  static void Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePosition& position);
+  // Takes a node and its subtree out of the tree without allocating (the selection is
+  // not looked at); answers the nodes removed.
+  int32_t Unlink(CTreeViewNode& node);
   bool CopySubtree(const CTreeViewNode& source, CTreeViewNode& destination, const CTreePosition& position,
                    CTreeViewNode* sameTextHead);
   void DestroyChildren(CTreeViewNode& node, int32_t& removed);

@@ -25,7 +25,11 @@ TEST(PostedValuesTest, ParsePostedIntegerRefusesWhatDoesNotFit) {
       {nullptr, true, false, 0},
       {"", true, false, 0},
       {"x1", true, false, 0},
-      {"12abc", false, true, 12},
+      {"12abc", false, false, 0},
+      {"1.9", false, false, 0},
+      {"1e308", false, false, 0},
+      {"1 ", false, false, 0},
+      {"+1", true, false, 0},
       {"007", false, true, 7},
       {"-5", false, false, 0},
       {"-5", true, true, -5},
@@ -62,13 +66,51 @@ TEST(PostedValuesTest, ParsePostedUInt64RefusesWhatDoesNotFit) {
       {"18446744073709551615", true, UINT64_MAX},
       {"18446744073709551616", false, 0},
       {"184467440737095516150", false, 0},
-      {"1700000000000,rest", true, 1700000000000ull},
+      {"1700000000000", true, 1700000000000ull},
+      {"1700000000000,rest", false, 0},
+      {"1700000000000.5", false, 0},
   };
   for (const UInt64Case& c : cases) {
     SCOPED_TRACE(c.pszText ? c.pszText : "(null)");
     uint64_t out = 777;
     EXPECT_EQ(ParsePostedUInt64(c.pszText, out), c.bOk);
     EXPECT_EQ(out, c.nValue);
+  }
+}
+
+// A whole text of digits, a '-' first only where the range goes below 0, within the
+// range at both ends (64-bit ends included).
+TEST(PostedValuesTest, IntegersInARangeAreReadExactly) {
+  const struct {
+    const char* pszText;
+    int64_t nLeast;
+    int64_t nMost;
+    bool bOk;
+    int64_t nValue;
+  } cases[] = {
+      {"1", 1, 3, true, 1},
+      {"3", 1, 3, true, 3},
+      {"0", 1, 3, false, 0},
+      {"4", 1, 3, false, 0},
+      {"-1", 1, 3, false, 0},
+      {"-1", -1, 3, true, -1},
+      {"-2", -1, 3, false, 0},
+      {"-0", -1, 3, true, 0},
+      {"-", -1, 3, false, 0},
+      {"", 0, 3, false, 0},
+      {"2.0", 0, 3, false, 0},
+      {"2e0", 0, 3, false, 0},
+      {"9223372036854775807", 0, INT64_MAX, true, INT64_MAX},
+      {"9223372036854775808", 0, INT64_MAX, false, 0},
+      {"-9223372036854775808", INT64_MIN, 0, true, INT64_MIN},
+      {"-9223372036854775809", INT64_MIN, 0, false, 0},
+      {"5", 3, 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pszText << " in " << c.nLeast << ".." << c.nMost);
+    int64_t out = 777;
+    EXPECT_EQ(ParsePostedIntegerInRange(c.pszText, c.nLeast, c.nMost, out), c.bOk);
+    EXPECT_EQ(out, c.bOk ? c.nValue : 777);
   }
 }
 
@@ -80,8 +122,8 @@ TEST(PostedValuesTest, ParsePostedDateRefusesDatesOutOfRange) {
   EXPECT_EQ(date.ToUnixMilliseconds(), 1700000000000);
 
   const CDateTime kept(2001, 2, 3);
-  const char* refused[] = {"", "x", "-1", "9223372036854775808", "18446744073709551615", "9223372036854775807",
-                           "99999999999999999999"};
+  const char* refused[] = {"",           "x",     "-1", "9223372036854775808", "18446744073709551615", "9223372036854775807",
+                           "99999999999999999999", "1e308", "1.9"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     date = kept;

@@ -87,20 +87,7 @@ std::string OwnValue(CElement* control, int32_t property) {
 std::pair<int, int> PngSize(const CValue& value) {
   CRefBuffer bytes;
   if (value.GetTypeCode() != kTypeBinary || const_cast<CValue&>(value).GetBinary(bytes) != kValueDone) return {-1, -1};
-  struct Reader {
-    const uint8_t* at;
-    size_t left;
-  } reader{bytes.GetBytes(), size_t(bytes.GetLength())};
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
-      [](void* closure, unsigned char* out, unsigned int length) {
-        auto* r = static_cast<Reader*>(closure);
-        if (length > r->left) return CAIRO_STATUS_READ_ERROR;
-        std::copy(r->at, r->at + length, out);
-        r->at += length;
-        r->left -= length;
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &reader);
+  cairo_surface_t* surface = png_support::SurfaceOfPng(bytes.GetBytes(), size_t(bytes.GetLength()));
   std::pair<int, int> size{-1, -1};
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
     size = {cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};

@@ -19,6 +19,7 @@
 #include "engine/kinds/BarCodeKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
+#include "engine/kinds/tests/PngTestSupport.h"
 #include "engine/PageEngine.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -207,20 +208,7 @@ Lines ScannedSymbols(CBarCodeKind* code, IPageEngineMain* main) {
   if (main->RenderControlImage(facade.Get(), &source, 0, out, imageKind, &error) != 1) return {"no picture"};
   CRefBuffer buffer;
   if (out.GetBinary(buffer) != kValueDone) return {"no bytes"};
-  struct Reader {
-    const uint8_t* at;
-    size_t left;
-  } reader{buffer.GetBytes(), size_t(buffer.GetLength())};
-  cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
-      [](void* closure, unsigned char* data, unsigned int length) {
-        auto* r = static_cast<Reader*>(closure);
-        if (length > r->left) return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(data, r->at, length);
-        r->at += length;
-        r->left -= length;
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &reader);
+  cairo_surface_t* picture = png_support::SurfaceOfPng(buffer.GetBytes(), size_t(buffer.GetLength()));
   if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(picture);
     return {"not a PNG"};

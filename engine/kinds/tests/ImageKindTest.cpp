@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -801,7 +802,8 @@ TEST_F(ImageKindTest, TheManagerPreparesTheImageOfAnImageFamilyControl) {
   cell->AsImage()->SetImageKind(kImageKindDrawn);
   cell->AsVisual()->SetSize(16, 6);
 
-  auto* proxy = static_cast<CPageEngineProxy*>(pQueryProxy(19));
+  const std::unique_ptr<CPageEngineProxy, void (*)(CPageEngineProxy*)> proxy(
+      static_cast<CPageEngineProxy*>(pQueryProxy(19)), [](CPageEngineProxy* made) { made->DestroyProxy(); });
   ASSERT_NE(proxy, nullptr);
   IPageEngineMain* main = proxy->GetManager();
   ASSERT_NE(main, nullptr);

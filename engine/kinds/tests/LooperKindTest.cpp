@@ -13,10 +13,15 @@
 
 #include "controls/framework/items/BreakPair.h"
 #include "controls/loopers/BreakControl.h"
+#include "controls/framework/browser/EventHelper.h"
+#include "controls/framework/facades/ElementFacade.h"
+#include "engine/PageEngine.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/LooperKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "foundation/core/Holders.h"
+#include "foundation/errors/ErrorTable.h"
 #include "platform/TextCodec.h"
 
 namespace qz::test {
@@ -215,6 +220,44 @@ TEST_F(LooperKindTest, TheCurrentRowsBackground) {
   ASSERT_NE(rows, nullptr);
   ASSERT_TRUE(rows->GetCurrentRowBackColour(colour));
   EXPECT_EQ(colour, 0x123456u);
+}
+
+// The row the browser posts as the looper's value, counted from 1, through the host's
+// road (the looper's handler first, then what it leaves set as the value): a row the
+// looper has becomes current; any other text is refused with 310015 and the current
+// row stays, so that what the browser posts next lands in that row.
+TEST_F(LooperKindTest, APostedRowIsTakenOnlyWhenItIsExactlyARow) {
+  for (const int32_t type : {kTypeLooper, kTypeLLooper}) {
+    SCOPED_TRACE(type);
+    CTableControl* looper = type == kTypeLooper ? static_cast<CTableControl*>(AddKind<CLooperKind>(m_page, type, "BOUCLE"))
+                                                : AddKind<CLLoopKind>(m_page, type, "BOUCLE_L");
+    ASSERT_NE(looper, nullptr);
+    ASSERT_EQ(looper->AddColumn(u"A", kTypeStatic, -1, false), 0);
+    for (const char16_t* row : {u"x", u"y", u"z"}) ASSERT_GE(looper->AddRowFromText(row, 0), 0);
+    CIfacePtr<CElementFacade> facade(looper->GetFacade());
+    ASSERT_TRUE(facade);
+    const auto post = [&](const char* text) {
+      auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
+      EXPECT_NE(handler, nullptr);
+      CXError error;
+      const char* left = handler ? handler->ParsePostedValue(text, &error) : nullptr;
+      if (handler) handler->Release();
+      if (left) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropValue, TextValue(left));
+      return error.GetId();
+    };
+    EXPECT_EQ(post("2"), 0);
+    EXPECT_EQ(looper->GetCurrentRow(), 1);
+    for (const char* refused : {"0", "4", "-1", "1.9", "3.0", "1e308", "2147483648", "99999999999999999999", " 3", "3 ",
+                                "+3", "x"}) {
+      SCOPED_TRACE(refused);
+      EXPECT_EQ(post(refused), errors::kErrIndexOutOfRange);
+      EXPECT_EQ(looper->GetCurrentRow(), 1);
+    }
+    EXPECT_EQ(post("3"), 0);
+    EXPECT_EQ(looper->GetCurrentRow(), 2);
+    // The tables' form goes on to the host as before.
+    EXPECT_EQ(post(",,1..1"), 0);
+  }
 }
 
 }  // namespace looper_kind_test

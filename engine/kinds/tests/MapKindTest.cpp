@@ -3,10 +3,12 @@
 // the map's AJAX part, the page's code's operations on the client state, the map
 // service's script parameters and the map's saved block.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -369,6 +371,17 @@ TEST_F(MapKindTest, PostedMarkerImagesAreKeptOnlyAsSiteOrWebAddresses) {
     ASSERT_EQ(m_map->GetClientState().MarkerCount(), 1);
     EXPECT_EQ(m_map->GetClientState().Marker(0).sImage, c.kept);
   }
+  // Whether a file of that name lies in the host's working folder changes nothing: the
+  // answer tells the visitor nothing about the server's files.
+  const std::string name = "qz-marker-" + std::to_string(::getpid()) + ".png";
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists);
+    if (exists) std::ofstream(name) << "x";
+    EXPECT_EQ(Post(MarkersState(1, name.c_str()).c_str()), nullptr);
+    ASSERT_EQ(m_map->GetClientState().MarkerCount(), 1);
+    EXPECT_EQ(m_map->GetClientState().Marker(0).sImage, platform::Utf8ToUtf16(name));
+  }
+  std::remove(name.c_str());
 }
 
 // Markers are found by name through an index, so that a post of many markers costs in
@@ -418,6 +431,11 @@ TEST_F(MapKindTest, PostedArraysAreBoundedAndRefusedWholePastTheBound) {
       {1, kMapMostRoutePositions + 1, errors::kErrRowLimit, 2},
       {kMapMostRoutes, 1, 0, kMapMostRoutes},
       {1, kMapMostRoutePositions, 0, 1},
+      // The positions of all the routes together.
+      {kMapMostPositions / kMapMostRoutePositions + 1, kMapMostRoutePositions, errors::kErrRowLimit, 1},
+      {kMapMostRoutes, kMapMostPositions / kMapMostRoutes + 1, errors::kErrRowLimit, 1},
+      {kMapMostPositions / kMapMostRoutePositions, kMapMostRoutePositions, 0,
+       kMapMostPositions / kMapMostRoutePositions},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " x " + std::to_string(c.positions));

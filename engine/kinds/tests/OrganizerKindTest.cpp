@@ -949,8 +949,16 @@ TEST_F(OrganizerKindTest, BadPostsChangeNothing) {
       {"an end before the start", ",," R"({"m_sID":"1","m_oDateDebut":"1709629200000","m_oDateFin":"1"})",
        kAgendaEventResized, 0},
       {"an event the organizer does not know", ",,{}", 16, errors::kErrEventRefused},
+      {"a date that is not a whole number", ",," R"({"m_sID":"1","m_oDateDebut":")" + Ms(At(7, 11)) + ".5\"}",
+       kAgendaEventMoved, 0},
   };
-  for (const CCase& c : cases) {
+  // A key that is not exactly the number of an appointment is refused as 0 is.
+  std::vector<CCase> all(std::begin(cases), std::end(cases));
+  for (const char* key : {"0", "2", "1e308", "1.9", "-1", "2147483648", " 1", "1 ", "+1", "0x1"}) {
+    all.push_back({key, ",," R"({"m_sID":")" + std::string(key) + R"(","m_oDateDebut":")" + Ms(At(7, 11)) + "\"}",
+                   kAgendaEventMoved, errors::kErrNoAppointmentMatches});
+  }
+  for (const CCase& c : all) {
     SCOPED_TRACE(c.what);
     CXError error;
     (void)Post(org, c.posted, c.event, &error);

@@ -230,5 +230,32 @@ TEST_F(TreeViewKindTest, TextsOutsideAsciiReachTheAnswerOnce) {
   }
 }
 
+// Every node writes its whole path, so a deep chain of long texts with many leaves
+// would write nodes x depth x text: the rendering stops at its bound with 310027 and
+// hands nothing out, through the host's road to the property.
+TEST_F(TreeViewKindTest, TheHtmlOfATreeIsBounded) {
+  CTreeControl* tree = Tree();
+  std::u16string chain;
+  for (int32_t level = 0; level < 100; ++level) chain += (level ? u"\t" : u"") + std::u16string(1000, u'a' + level % 26);
+  for (int32_t leaf = 0; leaf < 400; ++leaf) {
+    const std::string name = "f" + std::to_string(leaf);
+    ASSERT_EQ(tree->Nodes().AddNodeByPath(chain + u"\t" + std::u16string(name.begin(), name.end()), u"", u"", u"",
+                                          kTreeInsertLast, u""),
+              1);
+  }
+  CIfacePtr<CElementFacade> facade(tree->GetFacade());
+  ASSERT_TRUE(facade);
+  CValue html;
+  CXError error;
+  EXPECT_EQ(facade->GetProperty(kPropDisplayedValue, html, &error), 0);
+  EXPECT_EQ(error.GetId(), errors::kErrOutOfMemory);
+  // The chain with one leaf renders whole.
+  tree->Nodes().DeleteNode(*tree->Nodes().FindNodeByPath(chain.substr(0, chain.find(u'\t'))));
+  ASSERT_EQ(tree->Nodes().AddNodeByPath(chain + u"\tf", u"", u"", u"", 0, u""), 1);
+  CXError none;
+  EXPECT_EQ(facade->GetProperty(kPropDisplayedValue, html, &none), 1);
+  EXPECT_EQ(none.GetId(), 0);
+}
+
 }  // namespace tree_view_kind_test
 }  // namespace qz::test

@@ -624,7 +624,8 @@ TEST_F(LzwCodecTest, RandomCodeStreamsDecodeAsTheReferenceDecoderDoes) {
   for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE(round);
     // Half the streams as the coder writes them, for strings of a saved state's lengths.
-    Bytes block = round % 2 ? randomCodes() : Compress(pick(2) ? PageLike(20 + pick(20000)) : Words(20 + pick(20000), round, 90));
+    Bytes block =
+        round % 2 ? randomCodes() : Compress(pick(2) ? PageLike(20 + pick(20000)) : Words(20 + pick(20000), round, 90));
     if (block[0] != kLzwBlockCoded) continue;
     // What the codes produce, then the plain length announced for it: that, less
     // (the last strings cut) or more.

@@ -2,8 +2,9 @@
 // road with each allocation failing in turn: a visitor's page is loaded, a value is posted
 // to the image (the AJAX answer writes its address), and the chart is drawn; whatever
 // fails, the session closes with nothing left behind and nothing but the failure gets out.
-// The session's own steps are swept apart too: its load, and its post when the page's code
-// throws.
+// The session's own steps are swept apart too: its load, its post when the page's code
+// throws, and the drawing of every picture the host serves (the chart, the bar code, the
+// calendar, the organizer and the scheduler), each swept on its own over a loaded page.
 //
 // QZ_SWEEP_FROM=<n> starts a sweep at point n (QZ_SWEEP_ONE: that point alone), to look at
 // one.
@@ -12,6 +13,7 @@
 #include <cxxabi.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -135,6 +137,30 @@ TEST(EveryKindSweepTest, APageOfEveryKindLeaksNothingWhereverAnAllocationFails) 
   ASSERT_TRUE(VisitOnce(module));
   ASSERT_TRUE(VisitOnce(module));
   ExpectClean(Sweep([&] { (void)VisitOnce(module); }));
+}
+
+// Each picture the host serves, drawn with each allocation failing in turn, leaves nothing
+// behind and lets nothing but the failure out; the page it is drawn from stays whole and
+// draws it again.
+TEST(EveryKindSweepTest, EveryPictureLeaksNothingWhereverAnAllocationFails) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  ASSERT_FALSE(session.LoadPage().empty());
+  int64_t points = 0;
+  for (const char* alias : {"GRF_Ventes", "BCOD_Article", "CAL_Date", "ORG_Agenda", "SCH_Salles"}) {
+    SCOPED_TRACE(alias);
+    // Twice whole first: what the module makes once for the process is made.
+    const std::string whole = session.Picture(alias);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_EQ(session.Picture(alias), whole);
+    const CSweepFindings found = Sweep([&] { (void)session.Picture(alias); });
+    std::printf("%s: %lld allocation points\n", alias, static_cast<long long>(found.nPoints));
+    points += found.nPoints;
+    ExpectClean(found);
+    EXPECT_EQ(session.Picture(alias), whole);
+  }
+  std::printf("every picture: %lld allocation points\n", static_cast<long long>(points));
 }
 
 }  // namespace every_kind_sweep_test

@@ -480,7 +480,7 @@ TEST(PageKindsTest, TheOrganizerTakesPostsInItsOwnForm) {
   const struct {
     const char* value;
     bool refused;
-  } others[] = {{",,{\"m_sID\":\"9\"}", true}, {"1", false}, {",,{\"m_sID\":\"x\"}", false}};
+  } others[] = {{",,{\"m_sID\":\"9\"}", true}, {"1", false}, {",,{\"m_sID\":\"x\"}", true}};
   for (const auto& other : others) {
     EXPECT_EQ(PostValue(session, "ORG_Agenda", other.value).nHostStatus, 0) << other.value;
     const CControlView agenda = ViewOf(session.Controls(), "ORG_Agenda");
@@ -668,7 +668,13 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
-  (void)session.LoadPage();
+  // The range slider opens with a range, not at one price.
+  const CControlView range = ViewOf(session.LoadPage(), "POTI_Prix");
+  const std::vector<std::pair<int32_t, std::string>> ends = {{kPropLowerValue, "20"}, {kPropUpperValue, "60"}};
+  for (const auto& end : ends) {
+    EXPECT_NE(std::find(range.tabProperties.begin(), range.tabProperties.end(), end), range.tabProperties.end())
+        << end.first;
+  }
   const auto base64 = [](const std::string& text) {
     std::string out(Base64EncodedLength(text.size()), '\0');
     out.resize(Base64EncodeTo(text.data(), text.size(), out.data()));

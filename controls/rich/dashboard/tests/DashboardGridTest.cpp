@@ -506,20 +506,19 @@ TEST_F(DashboardGridTest, PostedArrangementsStayInsideTheGridAndOffOtherWidgets)
 
 // The size in pixels gives spans of whole cells, the first one 150 wide and every
 // further one 160 (the spacing between). The widget keeps them even where they reach
-// past the last column (its rectangles stop there); only a span raised to 1 is
-// reported as a corrected size.
+// past the last column (its rectangles stop there), and a size never gives a span
+// below 1, so none of them is reported as a corrected size.
 TEST_F(DashboardGridTest, SizeInPixelsGivesSpansKeptPastTheLastColumn) {
   struct Case {
     int32_t column, width, height;
     const char* spans;  // columns x rows taken
-    bool corrected;
   } cases[] = {
-      {-1, 500, 100, "4x1", false},  // no cell yet: the spans as computed
-      {-1, 150, 150, "1x1", false}, {-1, 151, 151, "2x2", false},
-      {-1, 310, 310, "2x2", false}, {-1, 311, 311, "3x3", false},
-      {0, 500, 100, "4x1", false},  // 4 columns kept where 3 are left
-      {0, 470, 100, "3x1", false},  {2, 151, 100, "2x1", false},
-      {1, -5, -5, "1x1", false},    {-1, 2000000000, 100, "1000x1", false},  // held at the largest span
+      {-1, 500, 100, "4x1"},  // no cell yet: the spans as computed
+      {-1, 150, 150, "1x1"}, {-1, 151, 151, "2x2"},
+      {-1, 310, 310, "2x2"}, {-1, 311, 311, "3x3"},
+      {0, 500, 100, "4x1"},  // 4 columns kept where 3 are left
+      {0, 470, 100, "3x1"},  {2, 151, 100, "2x1"},
+      {1, -5, -5, "1x1"},    {-1, 2000000000, 100, "1000x1"},  // held at the largest span
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -529,7 +528,7 @@ TEST_F(DashboardGridTest, SizeInPixelsGivesSpansKeptPastTheLastColumn) {
     ASSERT_TRUE(board->SetWidgetSizePixels(0, c.width, c.height, 1, &error));
     const CDashboardPlacement& p = board->Widgets()[0].m_oPlacement;
     EXPECT_EQ(std::to_string(p.nColumnSpan) + "x" + std::to_string(p.nRowSpan), c.spans);
-    EXPECT_EQ(error.GetId(), c.corrected ? errors::kErrWidgetSizeCorrected : 0);
+    EXPECT_EQ(error.GetId(), 0);
   }
 }
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -279,8 +282,9 @@ TEST(TreeNodesTest, TheNodeLimitRefusesFurtherNodes) {
   EXPECT_EQ(tree.Count(), kTreeNodeLimit);
 }
 
-// A level below the depth limit is refused like a node past the node limit: the levels
-// above it stay, and a copy or a move that would carry a branch below it stops there.
+// A level below the depth limit is refused like a node past the node limit, and a
+// refused addition leaves the tree as it was: the levels it made above the refused one
+// go again. A copy or a move that would carry a branch below the limit stops there.
 TEST(TreeNodesTest, TheDepthLimitRefusesDeeperLevels) {
   CTreeNodes tree;
   std::u16string path = u"n";
@@ -288,21 +292,47 @@ TEST(TreeNodesTest, TheDepthLimitRefusesDeeperLevels) {
   ASSERT_EQ(tree.AddNodeByPath(path, u"", u"", u"", 0, u""), 1);
   EXPECT_EQ(tree.Count(), kTreeDepthLimit);
   EXPECT_EQ(tree.AddNodeByPath(path + u"\tdeeper", u"", u"", u"", 0, u""), 0);
-  // A path of 100,000 levels: refused where it passes the limit, in one pass.
-  std::u16string chain;
-  for (int32_t level = 0; level < 100000; ++level) chain += level ? u"\tc" : u"c";
-  EXPECT_EQ(tree.AddNodeByPath(chain, u"", u"", u"", 0, u""), 0);
-  EXPECT_EQ(tree.Count(), 2 * kTreeDepthLimit);
+  // A new chain one level too deep, and one of 100,000 levels: refused whole, in one pass.
+  for (const int32_t levels : {kTreeDepthLimit + 1, 100000}) {
+    std::u16string chain;
+    for (int32_t level = 0; level < levels; ++level) chain += level ? u"\tc" : u"c";
+    EXPECT_EQ(tree.AddNodeByPath(chain, u"", u"", u"", 0, u""), 0) << levels;
+    EXPECT_EQ(tree.Count(), kTreeDepthLimit) << levels;
+    EXPECT_EQ(tree.FindChild(tree.Root(), u"c"), nullptr) << levels;
+  }
+  // Under an existing node too: its children stay as they were, and in order.
+  AddAll(tree, {u"n/a", u"n/m"});
+  std::u16string below = u"n\tb";
+  for (int32_t level = 2; level <= kTreeDepthLimit; ++level) below += u"\tb";
+  EXPECT_EQ(tree.AddNodeByPath(below, u"", u"", u"", 0, u""), 0);
+  EXPECT_EQ(ChildTexts(tree, u"n"), "a,m,n");
+  EXPECT_TRUE(tree.FindNodeByPath(u"n")->ChildrenSorted());
+  EXPECT_EQ(tree.Count(), kTreeDepthLimit + 2);
   const CTreeViewNode* deepest = tree.FindNodeByPath(path);
   ASSERT_NE(deepest, nullptr);
   EXPECT_EQ(deepest->Level(), kTreeDepthLimit);
-  // The chain of "c" copied below the deepest "n" cannot go deeper: refused, the source
+  // A chain of two copied below the deepest "n" cannot go deeper: refused, the source
   // stays; moved, it stays where it was.
+  AddAll(tree, {u"c/c"});
   CXError error;
   const std::u16string source = u"c";
   EXPECT_EQ(tree.CopyNode(&source, &path, 0, &error), 0);
   EXPECT_EQ(tree.MoveNode(&source, &path, 0), 0);
   EXPECT_NE(tree.FindNodeByPath(u"c\tc"), nullptr);
+}
+
+// A path refused at the node limit takes back the levels it made before the last.
+TEST(TreeNodesTest, APathRefusedAtTheNodeLimitLeavesNoLevels) {
+  CTreeNodes tree;
+  for (int32_t i = 0; i < kTreeNodeLimit - 2; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    ASSERT_EQ(tree.AddNodeByPath(std::u16string(name.begin(), name.end()), u"", u"", u"", kTreeInsertLast, u""), 1);
+  }
+  EXPECT_EQ(tree.AddNodeByPath(P(u"x/y/z"), u"", u"", u"", 0, u""), 0);
+  EXPECT_EQ(tree.Count(), kTreeNodeLimit - 2);
+  EXPECT_EQ(tree.FindChild(tree.Root(), u"x"), nullptr);
+  AddAll(tree, {u"x/y"});
+  EXPECT_EQ(tree.Count(), kTreeNodeLimit);
 }
 
 // Children added in order stay known to be in order, so that a sorted addition finds its
@@ -333,6 +363,95 @@ TEST(TreeNodesTest, ChildrenInOrderAreKnownToBe) {
   tree.FindNodeByPath(u"p")->SortChildren(false);
   EXPECT_TRUE(tree.FindNodeByPath(u"p")->ChildrenSorted());
   EXPECT_EQ(ChildTexts(tree, u"p").substr(0, 12), "a,ab,b,c0000");
+}
+
+// A sorted addition goes before the first child not below its text, however the
+// children came to stand: checked against that rule, written out plainly, over additions
+// first, last, after a child and sorted, renames, deletions and sorts in random order
+// (texts from a small alphabet, so that equal texts meet).
+TEST(TreeNodesTest, SortedAdditionsFollowTheRuleAmongChildrenInAnyOrder) {
+  std::mt19937 random(20261218);
+  CTreeNodes tree;
+  AddAll(tree, {u"p"});
+  CTreeViewNode& parent = *tree.FindNodeByPath(u"p");
+  std::vector<std::u16string> expected;
+  const auto text = [&] {
+    std::u16string out;
+    for (int32_t i = 1 + int32_t(random() % 3); i > 0; --i) out += char16_t(u'a' + random() % 4);
+    return out;
+  };
+  for (int32_t step = 0; step < 1500; ++step) {
+    const uint32_t what = random() % 20;
+    const std::u16string name = text();
+    // Each node its own hidden value, so that its path names it among equal texts.
+    const std::string number = std::to_string(step);
+    const std::u16string hidden(number.begin(), number.end());
+    if (what < 10) {
+      const auto at = std::find_if(expected.begin(), expected.end(), [&](const std::u16string& t) { return !(t < name); });
+      expected.insert(at, name);
+      ASSERT_EQ(tree.AddNodeByPath(u"p\t" + name, u"", u"", hidden, kTreeAllowSameText, u""), 1);
+    } else if (what < 12) {
+      expected.insert(expected.begin(), name);
+      ASSERT_EQ(tree.AddNodeByPath(u"p\t" + name, u"", u"", hidden, kTreeAllowSameText | kTreeInsertFirst, u""), 1);
+    } else if (what < 14) {
+      expected.push_back(name);
+      ASSERT_EQ(tree.AddNodeByPath(u"p\t" + name, u"", u"", hidden, kTreeAllowSameText | kTreeInsertLast, u""), 1);
+    } else if (expected.empty()) {
+      continue;
+    } else if (const size_t i = random() % expected.size(); what < 16) {
+      // A sibling is inserted without a chain of equal texts: its text is its own.
+      const std::u16string own = name + u"." + hidden;
+      const bool before = random() % 2 == 0;
+      expected.insert(expected.begin() + std::ptrdiff_t(before ? i : i + 1), own);
+      const CTreeNodeTexts texts{own, hidden, {}, {}, {}};
+      ASSERT_NE(tree.InsertSibling(*parent.Children()[i], texts, before ? 5 : 6), nullptr);
+      tree.AddToCount(1);
+    } else if (what < 18) {
+      expected.erase(expected.begin() + std::ptrdiff_t(i));
+      ASSERT_EQ(tree.DeleteNode(*parent.Children()[i]), 1);
+    } else if (what < 19) {
+      expected[i] = name;
+      ASSERT_EQ(tree.ModifyNode(parent.Children()[i]->GetPath(true), &name, nullptr, nullptr, nullptr, nullptr), 1);
+    } else if (step % 7 == 0) {
+      std::sort(expected.begin(), expected.end());
+      parent.SortChildren(false);
+    }
+    ASSERT_EQ(parent.Children().size(), expected.size()) << step;
+    for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(parent.Children()[k]->Text(), expected[k]) << step;
+  }
+}
+
+// Sorted additions after one child added out of order cost what they cost among
+// children in order, where each finds its place by halving: 32,000 of them (searched
+// one child after another, they would cost about 60 times as much).
+TEST(TreeNodesTest, SortedAdditionsAfterOneOutOfOrderCostAsInOrder) {
+  std::vector<std::u16string> paths;
+  for (int32_t i = 0; i < 32000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%05d", i);
+    paths.push_back(u"p\t" + std::u16string(name, name + std::strlen(name)));
+  }
+  const auto seconds = [&](bool outOfOrder) {
+    double best = 1e9;
+    for (int32_t run = 0; run < 3; ++run) {
+      CTreeNodes tree;
+      AddAll(tree, {u"p/b", outOfOrder ? u"p/a" : u"p/c"}, kTreeInsertLast);
+      EXPECT_EQ(tree.FindNodeByPath(u"p")->ChildrenSorted(), !outOfOrder);
+      timespec start{}, end{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+      for (const std::u16string& path : paths) (void)tree.AddNodeByPath(path, u"", u"", u"", 0, u"");
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+      best = std::min(best, double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9);
+      EXPECT_EQ(tree.Count(), int32_t(paths.size()) + 3);
+      EXPECT_EQ(ChildTexts(tree, u"p").substr(0, 11), outOfOrder ? "b,a,n00000," : "b,c,n00000,");
+    }
+    return best;
+  };
+  const double inOrder = seconds(false);
+  const double outOfOrder = seconds(true);
+  std::printf("32,000 sorted additions: in order %.4f s, after one out of order %.4f s (x%.1f)\n", inOrder,
+              outOfOrder, outOfOrder / inOrder);
+  EXPECT_LT(outOfOrder, 4 * inOrder);
 }
 
 TEST(TreeNodesTest, ThePostedExpandedListExpandsWhatItNames) {
