@@ -11,52 +11,15 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/text/PostedInteger.h"
 #include "foundation/time/DateTime.h"
 
 namespace qz {
-
-namespace {
-
-bool IsPostedDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The text, all of it decimal digits, as an unsigned value no greater than limit:
-// false when it is empty, holds anything else or passes the limit.
-bool AccumulateDigits(std::string_view text, uint64_t limit, uint64_t& value) {
-  if (text.empty()) return false;
-  uint64_t n = 0;
-  for (const char c : text) {
-    if (!IsPostedDigit(c)) return false;
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (n > (limit - digit) / 10) return false;
-    n = n * 10 + digit;
-  }
-  value = n;
-  return true;
-}
-
-}  // namespace
 
 bool GetPostedParameter(IBrowserServices& services, const char* name, CXError* error, CRefBuffer& out) {
   out.Empty();
   if (!name) return false;
   return services.GetRequestParameter(name, out, error);
-}
-
-bool ParsePostedIntegerInRange(std::string_view text, int64_t least, int64_t most, int64_t& out) {
-  if (least > most) return false;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) {
-    if (least >= 0) return false;
-    text.remove_prefix(1);
-  }
-  // The largest magnitude the range allows on that side (that of INT64_MIN included).
-  const uint64_t limit = negative ? 0 - static_cast<uint64_t>(least) : static_cast<uint64_t>(std::max<int64_t>(most, 0));
-  uint64_t magnitude = 0;
-  if (!AccumulateDigits(text, limit, magnitude)) return false;
-  const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-  if (value < least || value > most) return false;
-  out = value;
-  return true;
 }
 
 bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out) {
@@ -72,7 +35,7 @@ bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out) {
 
 bool ParsePostedUInt64(const char* text, uint64_t& out) {
   uint64_t value = 0;
-  if (!text || !AccumulateDigits(text, std::numeric_limits<uint64_t>::max(), value)) {
+  if (!text || !ParsePostedDigits(text, std::numeric_limits<uint64_t>::max(), value)) {
     out = 0;
     return false;
   }

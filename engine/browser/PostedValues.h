@@ -6,10 +6,12 @@
 // against their range before anyone uses them. A posted number is read exactly or
 // not at all: the whole text is its decimal digits (a '-' first where negative
 // numbers are allowed), so that "1.9", "1e308" or "2 " never stand for another number.
-// Kinds read their posted integers with ParsePostedIntegerInRange (or the forms below
-// built on it), never with a reader of their own.
+// Kinds read their posted integers with ParsePostedIntegerInRange
+// (foundation/text/PostedInteger.h) or the forms below built on it, never with a reader
+// of their own.
 #include <cstdint>
-#include <string_view>
+
+#include "foundation/text/PostedInteger.h"
 
 namespace qz {
 
@@ -40,12 +42,8 @@ class IPostedStructure {
 // control's page; false when the request has none.
 bool GetPostedParameter(IBrowserServices& services, const char* name, CXError* error, CRefBuffer& out);
 
-// The integer a whole text writes: decimal digits, after a '-' when least is below 0.
-// False, with out unchanged, for an empty text, any other character (a sign where none
-// is allowed, a point, an exponent, a blank) and a value outside [least, most].
-[[nodiscard]] bool ParsePostedIntegerInRange(std::string_view text, int64_t least, int64_t most, int64_t& out);
-// The same over a terminated text, in the 32-bit range (from 0 without allowMinus);
-// false for null.
+// ParsePostedIntegerInRange over a terminated text, in the 32-bit range (from 0
+// without allowMinus); false for null.
 [[nodiscard]] bool ParsePostedInteger(const char* text, bool allowMinus, int32_t& out);
 // The unsigned 64-bit value of a text of decimal digits only; false with out = 0 for
 // anything else or a value that does not fit in 64 bits.

@@ -4,6 +4,7 @@
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
 #include <microhttpd.h>
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <openssl/bn.h>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -416,8 +419,9 @@ std::shared_ptr<CPageSession> CHttpHost::Session(std::string_view cookies, EChar
 
 unsigned ServerFlags(const CHostLimits&) {
   // Event threads (epoll), each reading and writing many connections; reads and writes
-  // tried before their readiness is polled.
-  return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO;
+  // tried before their readiness is polled; connections set aside while their request is
+  // served elsewhere.
+  return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
 }
 
 std::vector<MHD_OptionItem> ServerOptions(const CHostLimits& limits) {
@@ -493,7 +497,7 @@ struct CRequest {
   MHD_Connection* pConnection = nullptr;
   CConnectionWatch* pWatch = nullptr;
   const CRoute* pRoute = nullptr;
-  std::string_view sMethod;    // the server's texts, kept while the request lasts
+  std::string_view sMethod;  // the server's texts, kept while the request lasts
   std::string_view sPath;
   std::string_view sArgument;  // the address's last part (a charset or a file name)
   std::string_view sCookies;
@@ -622,7 +626,7 @@ class CHttpHost::CServing {
   // Serves the connections the socket accepts (-1: none but those ServeBytes adds).
   bool Start(int listenSocket) {
     m_watcher = std::thread([this] { WatchDeadlines(); });
-    unsigned flags = ServerFlags(m_host.m_limits) | MHD_ALLOW_SUSPEND_RESUME;
+    unsigned flags = ServerFlags(m_host.m_limits);
     std::vector<MHD_OptionItem> options = ServerOptions(m_host.m_limits);
     options.pop_back();
     options.push_back({MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Notify), this});
@@ -664,6 +668,16 @@ class CHttpHost::CServing {
   }
 
   MHD_Daemon* Daemon() const { return m_pDaemon; }
+
+  // Whether the connection of that socket is open and waits for a request (none is being
+  // read to its end or served).
+  bool AwaitsRequest(int socket) {
+    std::lock_guard<std::mutex> guard(m_watchLock);
+    for (CConnectionWatch* watch = m_pWatches; watch; watch = watch->pNext) {
+      if (watch->nSocket == socket) return watch->nDeadline.load(std::memory_order_relaxed) != 0;
+    }
+    return false;
+  }
 
  private:
   static CConnectionWatch* WatchOf(MHD_Connection* connection) {
@@ -719,13 +733,14 @@ class CHttpHost::CServing {
     (void)send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
 
-  // A connection closes before any request's header could be read (the server ends it
-  // without a word): when it sent anything, the client learns that it was not read.
+  // A connection closes before any request's header could be read, and the server ends
+  // it without a word: when it sent anything, the client learns that it was not read.
   static void RefuseUnread(int socket) {
     tcp_info info{};
     socklen_t size = sizeof info;
-    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || size < sizeof info ||
-        info.tcpi_bytes_received == 0) {
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_sent) + sizeof info.tcpi_bytes_sent || info.tcpi_bytes_received == 0 ||
+        info.tcpi_bytes_sent != 0) {
       return;
     }
     SendRefusal(socket, "Bad request: the request could not be read.");
@@ -878,6 +893,7 @@ class CHttpHost::CServing {
     CRequest& request = *static_cast<CRequest*>(cls);
     if (offset == 0 || !request.pInto) {
       const bool named = fileName && *fileName;
+      if (!key) key = "";  // a part without a name
       if (named && std::strcmp(key, "Filedata") == 0) {
         request.tabFiles.push_back({fileName, {}});
         request.pInto = &request.tabFiles.back().sBytes;
@@ -888,7 +904,7 @@ class CHttpHost::CServing {
         request.pInto = &request.sIgnored;
       }
     }
-    request.pInto->append(data, size);
+    if (size > 0) request.pInto->append(data, size);
     return MHD_YES;
   }
 
@@ -1320,16 +1336,29 @@ std::string CHttpHost::ServeBytes(std::string_view bytes) {
     return {};
   }
   // The bytes are written while the answers are read; their end is the client's end.
+  // The server may not see that end while a request waits for the rest of its body: once
+  // it has read every byte, answered what came whole and waits for more (twice in a row,
+  // 10 ms apart), nothing else is to come.
   std::string answers;
   size_t sent = 0;
   bool ended = false;
-  for (;;) {
+  int waiting = 0;
+  for (int quiet = 0; quiet < 1000;) {
     if (sent == bytes.size() && !ended) {
       shutdown(ends[1], SHUT_WR);
       ended = true;
     }
     pollfd wait{ends[1], short(POLLIN | (ended ? 0 : POLLOUT)), 0};
-    if (poll(&wait, 1, 10000) <= 0) break;
+    if (poll(&wait, 1, 10) == 0) {
+      ++quiet;
+      int unread = 0;
+      waiting = ended && ioctl(ends[1], SIOCOUTQ, &unread) == 0 && unread == 0 && m_pServing->AwaitsRequest(ends[0])
+                    ? waiting + 1
+                    : 0;
+      if (waiting >= 2) break;
+      continue;
+    }
+    quiet = 0;
     if (wait.revents & POLLOUT) {
       const ssize_t n = send(ends[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) sent += size_t(n);

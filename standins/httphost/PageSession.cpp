@@ -105,6 +105,8 @@ namespace {
 
 // The character set of a page whose texts are Unicode: its answers are UTF-8.
 constexpr int32_t kUnicodeCharset = 65001;
+// The stand-in host's locale profile of the page's language (English).
+constexpr int32_t kEnglishProfile = 0;
 constexpr int32_t kAjaxRequest = 1;
 // The save option of a state whose controls' region is coded.
 constexpr int32_t kSaveCompressed = 1;
@@ -124,7 +126,7 @@ struct CDesignTexts {
   const char16_t* pagerCaptions[5];  // first, previous, next, last page; separator
   const char16_t* widgetCaptions[std::size(kWidgetPages)];
   const char* szTreeExtra;       // further paths of the tree view (null: none)
-  const char16_t* pszMenuOpen;   // the caption of the menu's option Fichier.Ouvrir
+  const char16_t* pszMenuOpen;   // the caption of the menu's option File.Open
   const char16_t* pszHome;       // the site map's titles: the home page,
   const char16_t* pszHomeNote;   // its description,
   const char16_t* pszShelves;    // the departments' page
@@ -134,26 +136,26 @@ constexpr char16_t kHostileImage[] = u"<img id=\"qz-injected\" src=x onerror=\"d
 constexpr char16_t kHostileScript[] = u"</script><script>document.body.dataset.pwned=1</script>";
 constexpr CDesignTexts kShopTexts = {
     {u"\u00ab", u"\u2039", u"\u203a", u"\u00bb", u" \u00b7 "},
-    {u"Ventes", u"Stock", u"Avis des clients"},
+    {u"Sales", u"Stock", u"Customer reviews"},
     nullptr,
-    u"Ouvrir le fichier",
-    u"Accueil",
-    u"La boutique",
-    u"Nos rayons",
-    u"D\u00e9monstration",
+    u"Open the file",
+    u"Home",
+    u"The shop",
+    u"Departments",
+    u"Demonstration",
 };
 constexpr CDesignTexts kHostileTexts = {
     {kHostileImage, u"</a><b id=\"qz-injected\">", u"&gt; \" onclick=\"document.body.dataset.pwned=1", kHostileScript,
      u" \u00b7 "},
-    {u"Ventes & <b>chiffres</b>", kHostileImage, kHostileScript},
-    "Librairie\t<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">\r\n"
+    {u"Sales & <b>figures</b>", kHostileImage, kHostileScript},
+    "Books\t<img id=\"qz-injected\" src=x onerror=\"document.body.dataset.pwned=1\">\r\n"
     "</script><script>document.body.dataset.pwned=1</script>\tO'Neil \"&amp;\" \\ fils');"
     "document.body.dataset.pwned=1;('",
-    u"Ouvrir <le> fichier",
-    u"Accueil & <b>bienvenue</b>",
+    u"Open <the> file",
+    u"Home & <b>welcome</b>",
     u"\" onmouseover=\"document.title=1",
     kHostileImage,
-    u"D\u00e9monstration </a><script>document.body.dataset.pwned=1</script>",
+    u"Demonstration </a><script>document.body.dataset.pwned=1</script>",
 };
 const CDesignTexts& TextsOf(EPageTexts texts) { return texts == EPageTexts::kHostile ? kHostileTexts : kShopTexts; }
 
@@ -161,7 +163,7 @@ const CDesignTexts& TextsOf(EPageTexts texts) { return texts == EPageTexts::kHos
 // pages.
 std::vector<standin::SiteMapPage> DemonstrationSite(const CDesignTexts& texts) {
   return {{u"PAGE_Accueil", texts.pszHome, texts.pszHomeNote, {},
-           {{u"PAGE_Rayons", texts.pszShelves, u"Nos rayons", {}, {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
+           {{u"PAGE_Rayons", texts.pszShelves, u"Departments", {}, {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
           {u"PAGE_Contact", u"Contact", u"", {}, {}}};
 }
 std::vector<uint8_t> DemonstrationSiteMap(const CDesignTexts& texts) {
@@ -524,7 +526,7 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
         const std::vector<std::vector<double>> values = {{3, 5, 2, 6}, {4, 1, 5, 3}};
         series.WriteDword(int32_t(values.size()));
         for (size_t i = 0; i < values.size(); ++i) {
-          const std::vector<uint8_t> bytes = standin::WriteChartSeries(values[i], i == 0 ? "Nord" : "Sud");
+          const std::vector<uint8_t> bytes = standin::WriteChartSeries(values[i], i == 0 ? "North" : "South");
           series.WriteDword(int32_t(bytes.size()));
           series.Write(bytes.data(), uint32_t(bytes.size()));
         }
@@ -535,7 +537,7 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       if (auto* panes = dynamic_cast<CPaneListControl*>(made); panes && row.nType != kTypeNav) {
         for (int32_t i = 0; i < row.nOptions; ++i) {
           CElement* pane = panes->CreateItemAt(i);
-          if (auto* tab = dynamic_cast<CTabPane*>(pane)) tab->SetCaptionText(platform::Utf8ToUtf16("Etape " + std::to_string(i + 1)).c_str());
+          if (auto* tab = dynamic_cast<CTabPane*>(pane)) tab->SetCaptionText(platform::Utf8ToUtf16("Step " + std::to_string(i + 1)).c_str());
         }
       }
       // The page an internal page shows (nothing loads while the page is designed).
@@ -543,12 +545,12 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       if (auto* menu = dynamic_cast<CMenuControl*>(made)) {
         // Its binding name has no dot: a dotted path from the top-level options names one.
         menu->SetBindingName(u"Menu");
-        CMenuOption* file = menu->Root().CreateSubOption(u"Fichier", -1, kTypeMenuOption)->AsMenuOption();
-        file->SetCaptionText(u"Fichier");
-        file->CreateSubOption(u"Ouvrir", -1, kTypeOption)->SetCaptionText(texts.pszMenuOpen);
-        file->CreateSubOption(u"Fermer", 0, kTypeOption)->SetCaptionText(u"Fermer");
-        auto* help = static_cast<CPopupMenuOption*>(menu->Root().CreateSubOption(u"Aide", 0, kTypePopupMenuOption));
-        help->SetCaptionText(u"Aide");
+        CMenuOption* file = menu->Root().CreateSubOption(u"File", -1, kTypeMenuOption)->AsMenuOption();
+        file->SetCaptionText(u"File");
+        file->CreateSubOption(u"Open", -1, kTypeOption)->SetCaptionText(texts.pszMenuOpen);
+        file->CreateSubOption(u"Close", 0, kTypeOption)->SetCaptionText(u"Close");
+        auto* help = static_cast<CPopupMenuOption*>(menu->Root().CreateSubOption(u"Help", 0, kTypePopupMenuOption));
+        help->SetCaptionText(u"Help");
         help->SetPopupPath(u"POPUP_Aide");
       }
       if (auto* board = dynamic_cast<CDashboardControl*>(made)) {
@@ -569,9 +571,9 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       }
       if (row.nType == kTypeSwitch) {
         auto* control = static_cast<CSwitchKind*>(made);
-        control->GetOption(0)->SetPropertyByNumber(61, Text("non"), 0);
-        control->GetOption(1)->SetPropertyByNumber(61, Text("oui"), 0);
-        control->SetPropertyByNumber(kPropCaption, Text("Non\tOui\r\nActif"), 0);
+        control->GetOption(0)->SetPropertyByNumber(61, Text("off"), 0);
+        control->GetOption(1)->SetPropertyByNumber(61, Text("on"), 0);
+        control->SetPropertyByNumber(kPropCaption, Text("Off\tOn\r\nActive"), 0);
       }
       // A table's columns; a list's rows: its initial content, one row per line.
       if (auto* table = dynamic_cast<CTableControl*>(made)) {
@@ -944,8 +946,8 @@ void ReadAgendaSpots(CElement& element, const CDesignedControl& design, CControl
   constexpr int64_t kWeek = 7 * kOrganizerMsPerDay;
   const int64_t first = start / kOrganizerMsPerDay * kOrganizerMsPerDay;
   const int32_t middle = body.left / 2;
-  spot(RECT{0, 0, middle, body.top}, {}, std::to_string(PostedDate(first - kWeek)), "Semaine précédente");
-  spot(RECT{middle, 0, body.left, body.top}, {}, std::to_string(PostedDate(first + kWeek)), "Semaine suivante");
+  spot(RECT{0, 0, middle, body.top}, {}, std::to_string(PostedDate(first - kWeek)), "Previous week");
+  spot(RECT{middle, 0, body.left, body.top}, {}, std::to_string(PostedDate(first + kWeek)), "Next week");
   std::vector<CPaintedAppointment> shown;
   control->ListAppointments(start, end, 0, shown);
   for (const CPaintedAppointment& appointment : shown) {
@@ -1024,7 +1026,8 @@ struct CPageModule::CShared {
   standin::HostSiteMapClient siteMaps;
   standin::HostLanguageClient languages;
   bool attached = false;
-  void* unicodeLocale = nullptr;
+  void* unicodeLocale = nullptr;  // the UTF-8 page's locale
+  void* latinLocale = nullptr;    // the ISO-8859-1 page's (code page 1252 answers)
   CShopProject project;
   CByteBuffer description;
 
@@ -1051,9 +1054,17 @@ struct CPageModule::CShared {
     }
     attached = true;
     bInitVKConvFromVM(host.Handle(), 2, 1);
-    unicodeLocale = host.NewLocale(0);
+    // The page's language is English on both charsets: its texts and data, and the
+    // module's month and day names through the locale each session answers.
+    unicodeLocale = host.NewLocale(kEnglishProfile);
     host.SetLocaleFlag(unicodeLocale, kLocaleCharset, kUnicodeCharset);
-    // The page as its designer saved it: its description bytes.
+    latinLocale = host.NewLocale(kEnglishProfile);
+    // The page as its designer saved it, in the page's language: its description bytes.
+    services.SetThreadLocale(latinLocale);
+    struct CLocaleReset {
+      standin::HostServicesClient& services;
+      ~CLocaleReset() { services.SetThreadLocale(nullptr); }
+    } localeReset{services};
     try {
       const COwnedPage designed = NewPage();
       designed->AfterCreate();
@@ -1094,8 +1105,10 @@ struct CPageModule::CShared {
     if (siteMaps.IsLoaded()) siteMaps.Reset();
     if (project.m_pLanguage) languages.Free(project.m_pLanguage);
     project.m_pLanguage = nullptr;
-    if (unicodeLocale) static_cast<IHostLocale*>(unicodeLocale)->Release();
-    unicodeLocale = nullptr;
+    for (void** locale : {&unicodeLocale, &latinLocale}) {
+      if (*locale) static_cast<IHostLocale*>(*locale)->Release();
+      *locale = nullptr;
+    }
     if (attached) {
       Execution(kCommandDetach, nullptr);
       ExternalTermLibrary();
@@ -1169,6 +1182,7 @@ struct CPageSession::CState {
   void Close() {
     readBack = nullptr;
     effects.clear();
+    way.clear();
     page.reset();
   }
 
@@ -1180,26 +1194,30 @@ struct CPageSession::CState {
     COwnedPage loaded = NewPage();
     try {
       loaded->AfterCreate();
+      // The host's context first: the controls read in the session's locale.
+      loaded->GetContextHolder()->Attach(m.execution.Object(), loaded.get());
       loaded->LoadFromBuffer(m.description.GetData(), static_cast<size_t>(m.description.GetSize()), false, nullptr);
       loaded->SetContextProject(&m.project);
       loaded->Open(nullptr);
-      loaded->GetContextHolder()->Attach(m.execution.Object(), loaded.get());
       OpenPage(*loaded, TextsOf(m.texts));
+      readBack = loaded->FindElementByName(kReadBackAlias, false);
+      page = std::move(loaded);
+      // The visitor is on this page of the site; the controls' opening code runs.
+      for (std::vector<CSitePage>& found : SitePagesOf(m.texts)) {
+        if (found.back().sName == kOpenedPage) way = std::move(found);
+      }
+      RunEveryCode(EMoment::kOpen, nullptr);
+      // A dashboard's widgets take the places the opening code gave them, or the user's
+      // stored arrangement.
+      for (int32_t i = 0; i < page->GetChildCount(); ++i) {
+        if (auto* board = dynamic_cast<CDashboardControl*>(page->GetChild(i))) board->PrepareWidgets(nullptr);
+      }
     } catch (const CXError&) {
+      Close();
       return nullptr;
-    }
-    readBack = loaded->FindElementByName(kReadBackAlias, false);
-    page = std::move(loaded);
-    // The visitor is on this page of the site; the controls' opening code runs.
-    way.clear();
-    for (std::vector<CSitePage>& found : SitePagesOf(m.texts)) {
-      if (found.back().sName == kOpenedPage) way = std::move(found);
-    }
-    RunEveryCode(EMoment::kOpen, nullptr);
-    // A dashboard's widgets take the places the opening code gave them, or the user's
-    // stored arrangement.
-    for (int32_t i = 0; i < page->GetChildCount(); ++i) {
-      if (auto* board = dynamic_cast<CDashboardControl*>(page->GetChild(i))) board->PrepareWidgets(nullptr);
+    } catch (...) {
+      Close();
+      throw;
     }
     return page.get();
   }
@@ -1736,7 +1754,7 @@ void CPageSession::Run(Job&& job) {
   const bool ready = m_module.m_bReady;
   if (ready) {
     m_module.m_pShared->services.SetThreadLocale(m_eCharset == ECharset::kUtf8 ? m_module.m_pShared->unicodeLocale
-                                                                               : nullptr);
+                                                                               : m_module.m_pShared->latinLocale);
     m_module.m_pShared->settings.SetThreadScope(this);
   }
   struct CReset {

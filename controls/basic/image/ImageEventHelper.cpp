@@ -1,9 +1,9 @@
 #include "controls/basic/image/ImageEventHelper.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "controls/basic/image/ImageControl.h"
+#include "foundation/text/PostedInteger.h"
 
 namespace qz {
 
@@ -12,11 +12,9 @@ bool ParsePostedImageIndex(const char* text, int32_t& index) {
   const char* end = text;
   while (*end && *end != ',') ++end;
   // Digits only: no sign, no spaces.
-  if (end == text || *text < '0' || *text > '9') return false;
-  int32_t value = 0;
-  const auto [stop, error] = std::from_chars(text, end, value);
-  if (error != std::errc() || stop != end || value < 0) return false;
-  index = value;
+  int64_t value = 0;
+  if (!ParsePostedIntegerInRange(std::string_view(text, size_t(end - text)), 0, INT32_MAX, value)) return false;
+  index = int32_t(value);
   return true;
 }
 

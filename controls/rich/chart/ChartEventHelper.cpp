@@ -8,6 +8,7 @@
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/text/PostedInteger.h"
 
 namespace qz {
 
@@ -35,16 +36,8 @@ class CFieldReader {
 
 // A decimal integer field; false for anything else (or beyond 32 bits).
 bool ParseInt(std::string_view field, int32_t& out) {
-  if (field.empty() || field.size() > 11) return false;
-  size_t i = field[0] == '-' ? 1 : 0;
-  if (i == field.size()) return false;
   int64_t value = 0;
-  for (; i < field.size(); ++i) {
-    if (field[i] < '0' || field[i] > '9') return false;
-    value = value * 10 + (field[i] - '0');
-  }
-  if (field[0] == '-') value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return false;
+  if (!ParsePostedIntegerInRange(field, INT32_MIN, INT32_MAX, value)) return false;
   out = int32_t(value);
   return true;
 }

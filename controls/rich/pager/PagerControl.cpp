@@ -1,7 +1,6 @@
 #include "controls/rich/pager/PagerControl.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <string_view>
 
@@ -23,6 +22,7 @@
 #include "foundation/strings/HtmlText.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/text/PostedInteger.h"
 #include "foundation/values/Value.h"
 #include "platform/TextCodec.h"
 
@@ -140,10 +140,8 @@ bool PostedRowOf(CValue& value, int64_t& row) {
   if (value.GetInt64(row) < 100) return true;
   CRefBuffer text;
   if (!CValue::IsTextType(value.GetTypeCode()) || CValue::CopyAsBuffer(value, 0, 65001, text) != 0) return false;
-  const char* begin = text.GetText();
-  const char* end = begin + text.GetLength();
-  const auto [stop, error] = std::from_chars(begin, end, row);
-  return error == std::errc() && stop == end && stop != begin;
+  return ParsePostedIntegerInRange(std::string_view(text.GetText(), size_t(text.GetLength())), INT64_MIN, INT64_MAX,
+                                   row);
 }
 
 // The pager's browser-event helper: event 0 brings the posted row.

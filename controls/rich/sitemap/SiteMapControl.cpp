@@ -1,9 +1,7 @@
 #include "controls/rich/sitemap/SiteMapControl.h"
 
 #include <algorithm>
-#include <charconv>
 #include <new>
-#include <system_error>
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/browser/EventHelper.h"
@@ -25,6 +23,7 @@
 #include "foundation/strings/HtmlText.h"
 #include "foundation/strings/OwnedString.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/text/PostedInteger.h"
 #include "foundation/text/TextCompare.h"
 #include "foundation/text/TextConversion.h"
 #include "foundation/values/Value.h"
@@ -680,10 +679,9 @@ int32_t ApplySiteMapClick(CElement& page, std::string_view action, CXError* erro
   const std::string alias(action.substr(0, split));
   const std::string_view digits = action.substr(split + 1);
   // Decimal digits as the links write them: no sign.
-  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return 0;
-  int32_t number = -1;
-  const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (failed != std::errc() || end != digits.data() + digits.size() || digits.empty() || number < 0) return 0;
+  int64_t read = -1;
+  if (!ParsePostedIntegerInRange(digits, 0, INT32_MAX, read)) return 0;
+  const auto number = static_cast<int32_t>(read);
   CElement* found = page.FindElement(nullptr, alias.c_str(), kFindChildren | kFindDescendants);
   auto* siteMap = dynamic_cast<CSiteMapControlBase*>(found);
   if (!siteMap) return 0;

@@ -15,16 +15,36 @@
 // the errors and the memory.
 // With --check it fails (exit 1) when a request failed or the host's memory grew by more
 // than 8 MB; the ratio is printed, not checked (it depends on the machine's other load).
+//
+//   qzhttphost_load --hostile
+//
+// prints how long a visitor's post takes on a new connection (40 of them, the median and
+// the slowest) alone and beside 1,100 slow plain senders, then over HTTPS beside 200
+// connections that never start their handshake.
+//
+//   qzhttphost_load --memory POSTS [--leave]
+//
+// prints the host's resident memory over POSTS posts of eight visitors with a session
+// each, then over POSTS posts without a cookie (each opens a session), after a warm-up
+// of a tenth, and how the bytes the allocator has handed out and not taken back grew
+// meanwhile. With --leave the process ends without closing the host, so that a heap
+// profiler (heaptrack) lists what the host still holds as not freed.
 #include <httplib.h>
 #include <microhttpd.h>
+#include <malloc.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -37,6 +57,7 @@
 #include "demo/DemoSupport.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
+#include "standins/httphost/TlsIdentity.h"
 
 extern char** environ;
 
@@ -132,12 +153,204 @@ std::string WriteScript(const std::string& body, const std::vector<std::string>&
   return path;
 }
 
+// The seconds of each of `count` posts of a visitor that comes on a new connection each
+// time (its session's cookie kept), in order; empty when one failed.
+std::vector<double> VisitorPosts(const std::function<bool()>& post, int count) {
+  std::vector<double> seconds;
+  for (int i = 0; i < count; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!post()) return {};
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Prints a visitor's posts alone and beside the hostile connections: their median and
+// slowest, and the delay (the medians' difference). False when a post failed.
+bool Report(const char* what, const std::vector<double>& alone, const std::vector<double>& beside) {
+  if (alone.empty() || beside.empty()) {
+    std::printf("%s: a visitor's post failed\n", what);
+    return false;
+  }
+  std::printf("%s: a visitor's post %.2f ms alone (slowest %.2f), %.2f ms beside them (slowest %.2f): %+.2f ms\n", what,
+              Median(alone) * 1e3, *std::max_element(alone.begin(), alone.end()) * 1e3, Median(beside) * 1e3,
+              *std::max_element(beside.begin(), beside.end()) * 1e3, (Median(beside) - Median(alone)) * 1e3);
+  return true;
+}
+
+// A connection to the host (-1 when it cannot be made).
+int Connect(int port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port));
+  target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (socket >= 0 && connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) return socket;
+  if (socket >= 0) close(socket);
+  return -1;
+}
+
+// How long a visitor's post takes beside 1,100 slow plain senders (each sends a byte of
+// its header every half second) and beside 200 connections that never start their TLS
+// handshake, against the same posts alone.
+int MeasureHostile(CPageModule& module) {
+  constexpr int kSlow = 1100;
+  constexpr int kSilent = 200;
+  constexpr int kPosts = 40;
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 2 * kSlow + 64) {
+    std::fprintf(stderr, "qzhttphost_load: this process may not open %d files\n", 2 * kSlow + 64);
+    return 1;
+  }
+  const std::string form = "alias=SAI_Nom&value=Dupont+%26+fils";
+  bool posted = true;
+  {
+    CHttpHost host(module);
+    if (!host.Start(0)) return 1;
+    httplib::Client first("127.0.0.1", host.Port());
+    const auto page = first.Get("/page/utf-8");
+    if (!page || page->status != 200) return 1;
+    const httplib::Headers cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
+    // A new connection for each post (the client keeps none open).
+    httplib::Client visitor("127.0.0.1", host.Port());
+    visitor.set_tcp_nodelay(true);
+    const auto post = [&] {
+      const auto answer = visitor.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
+      return answer && answer->status == 200;
+    };
+    const std::vector<double> alone = VisitorPosts(post, kPosts);
+    std::vector<int> slow;
+    std::mutex slowLock;
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+      const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+      for (size_t at = 0; !stop && at < 240; ++at) {
+        {
+          std::lock_guard<std::mutex> guard(slowLock);
+          for (int socket : slow)
+            (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        for (int wait = 0; !stop && wait < 10; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    for (int i = 0; i < kSlow; ++i) {
+      const int socket = Connect(host.Port());
+      std::lock_guard<std::mutex> guard(slowLock);
+      if (socket >= 0) slow.push_back(socket);
+    }
+    const std::vector<double> beside = VisitorPosts(post, kPosts);
+    stop = true;
+    trickle.join();
+    for (int socket : slow) close(socket);
+    std::printf("%zu slow plain senders held\n", slow.size());
+    posted = Report("HTTP", alone, beside) && posted;
+  }
+  {
+    const CTestAuthority authority;
+    CIdentity visitor;
+    authority.Sign(visitor, "Visitor", 3);
+    CHttpHost host(module, authority.HostTls());
+    if (!host.Start(0)) return 1;
+    httplib::Headers cookie;
+    // A new connection and handshake for each post (the client keeps none open).
+    httplib::SSLClient https("127.0.0.1", host.Port(), visitor.pCertificate, visitor.pKey);
+    https.enable_server_certificate_verification(false);
+    https.set_tcp_nodelay(true);
+    const auto post = [&] {
+      if (cookie.empty()) {
+        const auto page = https.Get("/page/utf-8");
+        if (!page || page->status != 200) return false;
+        cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
+      }
+      const auto answer = https.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
+      return answer && answer->status == 200;
+    };
+    (void)post();
+    const std::vector<double> alone = VisitorPosts(post, kPosts);
+    std::vector<int> silent;
+    for (int i = 0; i < kSilent; ++i) {
+      const int socket = Connect(host.Port());
+      if (socket >= 0) silent.push_back(socket);
+    }
+    const std::vector<double> beside = VisitorPosts(post, kPosts);
+    for (int socket : silent) close(socket);
+    std::printf("%zu silent TLS connections held\n", silent.size());
+    posted = Report("HTTPS", alone, beside) && posted;
+  }
+  return posted ? 0 : 1;
+}
+
+// The host's resident memory over `posts` posts of eight visitors with a session each,
+// then over as many posts without a cookie (each opens a session, and closes the one
+// used longest ago). The first tenth of each is a warm-up.
+int MeasureMemory(CPageModule& module, long posts, bool leave) {
+  CHttpHost host(module);
+  if (!host.Start(0)) return 1;
+  const std::string form = "alias=SAI_Nom&value=Dupont+%26+fils";
+  constexpr int kVisitors = 8;
+  bool failed = false;
+  for (const bool withCookie : {true, false}) {
+    std::atomic<long> done{0};
+    long warm = -1;
+    long after = -1;
+    std::vector<std::thread> visitors;
+    for (int v = 0; v < kVisitors; ++v) {
+      visitors.emplace_back([&] {
+        httplib::Client client("127.0.0.1", host.Port());
+        httplib::Headers cookie;
+        if (withCookie) {
+          const auto page = client.Get("/page/utf-8");
+          if (!page || page->status != 200) return;
+          cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
+        }
+        while (done.fetch_add(1) < posts) {
+          const auto answer = client.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
+          if (!answer || answer->status != 200) failed = true;
+        }
+      });
+    }
+    // The warm-up's end, watched from here.
+    while (done.load() < posts / 10 && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    warm = ResidentKb();
+    const size_t warmInUse = mallinfo2().uordblks;
+    const long counted = std::min(done.load(), posts);
+    for (std::thread& visitor : visitors) visitor.join();
+    after = ResidentKb();
+    const size_t inUse = mallinfo2().uordblks;
+    std::printf(
+        "%ld posts %s: %ld KB after the first %ld, %ld KB at the end (%+.1f bytes a post); "
+        "the allocator's blocks in use %+.1f bytes a post\n",
+        posts, withCookie ? "of 8 visitors with their sessions" : "without a cookie", warm, counted, after,
+        double(after - warm) * 1024.0 / double(posts - counted),
+        (double(inUse) - double(warmInUse)) / double(posts - counted));
+  }
+  std::printf("sessions open at the end: %zu\n", host.SessionCount());
+  if (leave) {
+    // What the host holds stays allocated: a heap profiler lists it as not freed.
+    std::fflush(stdout);
+    std::_Exit(failed ? 1 : 0);
+  }
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int seconds = 10;
   int connections = 4;
   bool check = false;
+  bool hostile = false;
+  long memoryPosts = 0;
+  bool leave = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atoi(argv[++i]);
@@ -145,8 +358,16 @@ int main(int argc, char** argv) {
       connections = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--check") == 0) {
       check = true;
+    } else if (std::strcmp(argv[i], "--hostile") == 0) {
+      hostile = true;
+    } else if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
+      memoryPosts = std::atol(argv[++i]);
+    } else if (std::strcmp(argv[i], "--leave") == 0) {
+      leave = true;
     } else {
-      std::fprintf(stderr, "usage: qzhttphost_load [--seconds N] [--connections N] [--check]\n");
+      std::fprintf(
+          stderr,
+          "usage: qzhttphost_load [--seconds N] [--connections N] [--check] | --hostile | --memory POSTS [--leave]\n");
       return 2;
     }
   }
@@ -159,6 +380,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qzhttphost_load: %s\n", module.Error().c_str());
     return 1;
   }
+  if (hostile) return MeasureHostile(module);
+  if (memoryPosts > 0) return MeasureMemory(module, memoryPosts, leave);
   CHostLimits limits;
   // A session for each connection: none closes another's.
   limits.nMaxSessions = std::max<size_t>(limits.nMaxSessions, size_t(connections));

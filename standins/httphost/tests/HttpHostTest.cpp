@@ -331,10 +331,10 @@ TEST_F(HttpHostTest, ATreesNodesFoldAndUnfoldThroughTheModule) {
   // The browser's state of the tree's rows: the first node folded, the second open.
   const std::vector<std::pair<std::string, std::vector<std::string>>> kSteps = {
       {"0..1;1..0;2..0;3..0;4..0",
-       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"1\">+</button> Papeterie",
+       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"1\">+</button> Stationery",
         "<tr data-row=\"1\" hidden>", "<tr data-row=\"2\" hidden>", "<tr data-row=\"4\"><td>"}},
       {"0..0;1..0;2..0;3..1;4..0",
-       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"0\">-</button> Papeterie",
+       {"<tr data-row=\"0\"><td><button type=\"button\" class=\"qz-node\" data-folded=\"0\">-</button> Stationery",
         "<tr data-row=\"1\"><td>", "<tr data-row=\"4\" hidden>"}},
   };
   for (const auto& [state, shown] : kSteps) {

@@ -2,7 +2,8 @@
 // time, each with its own certificate, each read by the page's code through the module's
 // functions. The certificate and the headers are the request's own server variables,
 // never the process's. A connection that trickles its request past the request's time
-// limit is closed, however steadily it sends.
+// limit is closed, however steadily it sends; silent and slow connections keep no post
+// waiting.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,43 +33,11 @@
 #include "standins/host/HostVmCallStub.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
+#include "standins/httphost/TlsIdentity.h"
 #include "standins/httphost/tests/SocketSupport.h"
 
 namespace qz::httphost {
 namespace {
-
-// A key and a certificate signed by the issuer (itself when none).
-struct CIdentity {
-  EVP_PKEY* pKey = nullptr;
-  X509* pCertificate = nullptr;
-  ~CIdentity() {
-    X509_free(pCertificate);
-    EVP_PKEY_free(pKey);
-  }
-};
-
-void MakeIdentity(CIdentity& out, const char* commonName, long serial, const CIdentity* issuer, bool authority) {
-  out.pKey = EVP_EC_gen("P-256");
-  out.pCertificate = X509_new();
-  X509_set_version(out.pCertificate, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(out.pCertificate), serial);
-  X509_gmtime_adj(X509_getm_notBefore(out.pCertificate), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(out.pCertificate), 3600);
-  X509_NAME* name = X509_get_subject_name(out.pCertificate);
-  X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("FR"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test Org"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                             0);
-  X509_set_issuer_name(out.pCertificate, issuer ? X509_get_subject_name(issuer->pCertificate) : name);
-  X509_set_pubkey(out.pCertificate, out.pKey);
-  X509V3_CTX context;
-  X509V3_set_ctx(&context, issuer ? issuer->pCertificate : out.pCertificate, out.pCertificate, nullptr, nullptr, 0);
-  X509_EXTENSION* constraints = X509V3_EXT_conf_nid(nullptr, &context, NID_basic_constraints,
-                                                    authority ? "critical,CA:TRUE" : "CA:FALSE");
-  X509_add_ext(out.pCertificate, constraints, -1);
-  X509_EXTENSION_free(constraints);
-  X509_sign(out.pCertificate, issuer ? issuer->pKey : out.pKey, EVP_sha256());
-}
 
 // The page's code of every post: it reads the client's certificate (function 230, its
 // subject's common name and its serial) and the request's "X-Client" header (function
@@ -124,13 +94,10 @@ class CPageCode {
 };
 
 TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
-  CIdentity authority, server, alice, bob;
-  MakeIdentity(authority, "Test Authority", 1, nullptr, true);
-  MakeIdentity(server, "127.0.0.1", 2, &authority, false);
-  MakeIdentity(alice, "Alice", 0x1A2B, &authority, false);
-  MakeIdentity(bob, "Bob", 0x3C4D, &authority, false);
-  X509_STORE* authorities = X509_STORE_new();
-  X509_STORE_add_cert(authorities, authority.pCertificate);
+  const CTestAuthority authority;
+  CIdentity alice, bob;
+  authority.Sign(alice, "Alice", 0x1A2B);
+  authority.Sign(bob, "Bob", 0x3C4D);
   // What the process environment says is no request's.
   ::setenv("SSL_CLIENT_S_DN", "/CN=Environment", 1);
   ::setenv("SSL_CLIENT_S_DN_CN", "Environment", 1);
@@ -140,7 +107,7 @@ TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageCode code;
   {
-    CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities});
+    CHttpHost host(module, authority.HostTls());
     host.SetPageCode([&code] { code(); });
     ASSERT_TRUE(host.Start(0));
     auto post = [&](CIdentity& identity, const char* client, int& status) {
@@ -193,6 +160,8 @@ class CTricklingClient {
     SSL_CTX_free(m_pContext);
   }
   bool Connected() const { return m_bConnected; }
+  // Sends the start of a request, and nothing more.
+  void Begin(const std::string& bytes) { (void)SSL_write(m_pTls, bytes.data(), int(bytes.size())); }
   // Sends a whole request and reads its whole answer (by its Content-Length): whether it
   // came with status 200.
   bool Ask(const std::string& request) {
@@ -249,18 +218,15 @@ class CTricklingClient {
 // idle second and two for the request, here) from the connection's start, or from the
 // previous answer on a kept-alive connection.
 TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
-  CIdentity authority, server, alice;
-  MakeIdentity(authority, "Test Authority", 1, nullptr, true);
-  MakeIdentity(server, "127.0.0.1", 2, &authority, false);
-  MakeIdentity(alice, "Alice", 0x1A2B, &authority, false);
-  X509_STORE* authorities = X509_STORE_new();
-  X509_STORE_add_cert(authorities, authority.pCertificate);
+  const CTestAuthority authority;
+  CIdentity alice;
+  authority.Sign(alice, "Alice", 0x1A2B);
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
   limits.nIdleSeconds = 1;
   limits.nRequestSeconds = 2;
-  CHttpHost host(module, CHostTls{server.pCertificate, server.pKey, authorities}, limits);
+  CHttpHost host(module, authority.HostTls(), limits);
   ASSERT_TRUE(host.Start(0));
   double first = 0;
   double next = 0;
@@ -289,6 +255,41 @@ TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
   https.enable_server_certificate_verification(false);
   const auto answer = https.Get("/qzclient.js");
   EXPECT_TRUE(answer && answer->status == 200);
+  host.Stop();
+}
+
+// Connections that hold a TLS handshake or a request unfinished hold nothing the others
+// need: a post meanwhile is answered at once.
+TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
+  const CTestAuthority authority;
+  CIdentity alice;
+  authority.Sign(alice, "Alice", 0x1A2B);
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CHttpHost host(module, authority.HostTls());
+  ASSERT_TRUE(host.Start(0));
+  // Requests begun over TLS, then connections that send nothing (not even a handshake).
+  std::vector<std::unique_ptr<CTricklingClient>> slow;
+  for (int i = 0; i < 60; ++i) {
+    slow.push_back(std::make_unique<CTricklingClient>(host.Port(), alice));
+    ASSERT_TRUE(slow.back()->Connected());
+    slow.back()->Begin("POST /ajax/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\njson=");
+  }
+  std::vector<int> silent;
+  for (int i = 0; i < 200; ++i) {
+    silent.push_back(hosttest::Connect(host.Port()));
+    ASSERT_GE(silent.back(), 0);
+  }
+  httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
+  https.enable_server_certificate_verification(false);
+  https.set_read_timeout(20, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto answer = https.Post("/ajax/utf-8", "json=%7B%7D", "application/x-www-form-urlencoded");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (int socket : silent) close(socket);
+  slow.clear();
+  EXPECT_TRUE(answer && answer->status == 200);
+  EXPECT_LT(seconds, 1.0) << "a post waited behind 60 slow and 200 silent connections";
   host.Stop();
 }
 

@@ -139,9 +139,9 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kButton, {"<button class=\"qz-prop\""}},
       {ELook::kLink, {"<a class=\"qz-prop\""}},
       {ELook::kImage, {"<img class=\"qz-image\" src=\"/site/"}},
-      {ELook::kThumbnail, {"<a class=\"qz-thumb\" target=\"_blank\" rel=\"noopener\" href=\"/site/vignette.png\"><img"}},
-      {ELook::kWebcam, {"<figure class=\"qz-webcam\"><img class=\"qz-image\" src=\"/site/entree.png\""}},
-      {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offre.png\"", "<span class=\"qz-peel-flap\">"}},
+      {ELook::kThumbnail, {"<a class=\"qz-thumb\" target=\"_blank\" rel=\"noopener\" href=\"/site/print.png\"><img"}},
+      {ELook::kWebcam, {"<figure class=\"qz-webcam\"><img class=\"qz-image\" src=\"/site/entrance.png\""}},
+      {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offer.png\"", "<span class=\"qz-peel-flap\">"}},
       {ELook::kFormatted, {"<output class=\"qz-prop qz-formatted\" data-prop=\"21\">"}},
       {ELook::kImageMap, {"<img class=\"qz-image\" src=\"/site/", "<area shape=\"rect\""}},
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
@@ -155,10 +155,10 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
        {"<ol class=\"qz-widgets\" style=\"grid-template-columns:repeat(3,1fr)\">",
         "<li class=\"qz-widget\" data-index=\"0\" data-page=\"PAGE_Ventes\" data-column=\"0\" data-row=\"0\"",
         "data-index=\"2\" data-page=\"PAGE_Avis\" data-column=\"0\" data-row=\"1\"",
-        "<b class=\"qz-caption\">Ventes</b>"}},
+        "<b class=\"qz-caption\">Sales</b>"}},
       {ELook::kPicture, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias=", "<form class=\"qz-send\">"}},
       // The tree view's nodes as the module writes them, with its lists.
-      {ELook::kTree, {"<div class=\"qz-tree\" data-expanded=\"\" data-selected=\"\"><table style=", ">Papeterie</a>"}},
+      {ELook::kTree, {"<div class=\"qz-tree\" data-expanded=\"\" data-selected=\"\"><table style=", ">Stationery</a>"}},
       // The looks the module's state gives.
       {ELook::kRange, {"<input type=\"range\" class=\"qz-range\" min=\"0\" max=\"100\" value=\"40\""}},
       {ELook::kRange2, {"<div class=\"qz-range2\"><input type=\"range\"", "data-end=\"high\""}},
@@ -168,13 +168,13 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
                       "<div class=\"qz-pane\" role=\"tabpanel\" data-pane=\"2\" hidden>"}},
       // The month grid as the module writes it, inserted as HTML.
       {ELook::kCalendar, {"<div class=\"qz-calendar\" data-month=\"", "<tbody><tr style=", ".OnJourClick(event, '"}},
-      {ELook::kMenu, {"<nav class=\"qz-menu\"><ul><li><a href=\"#\" data-path=\"Fichier\">Fichier</a><ul>",
-                      "data-path=\"Fichier.Ouvrir\">Ouvrir le fichier</a>"}},
+      {ELook::kMenu, {"<nav class=\"qz-menu\"><ul><li><a href=\"#\" data-path=\"File\">File</a><ul>",
+                      "data-path=\"File.Open\">Open the file</a>"}},
       {ELook::kDrawn, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias="}},
       {ELook::kAgenda, {"<ol class=\"qz-agenda\"><li><button type=\"button\" class=\"qz-appointment\" data-id=\"1\">"}},
       {ELook::kPlot, {"<div class=\"qz-plot\""}},
       {ELook::kVideo, {"<video class=\"qz-video\" controls"}},
-      {ELook::kFold, {"<details class=\"qz-fold\"><summary>Conditions de vente</summary>"}},
+      {ELook::kFold, {"<details class=\"qz-fold\"><summary>Terms of sale</summary>"}},
       {ELook::kPopup, {"<button type=\"button\" class=\"qz-open\">Aide</button><div class=\"qz-popup-box\" hidden>"}},
       {ELook::kZones, {"<div class=\"qz-zones\"><div class=\"qz-zone\">", "</div><div class=\"qz-zone\">"}},
       // A holder's own text, then the controls it holds, each a control of its own.
@@ -185,7 +185,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
                         "<div class=\"qz-inside qz-across\" role=\"navigation\"><div class=\"qz-control qz-inner\" "
                         "data-alias=\"LIEN_Accueil\"",
                         "data-alias=\"LIEN_Contact\""}},
-      {ELook::kCode, {"<div class=\"qz-cmp\"><form class=\"qz-send\"><label>Code promo <input name=\"value\""}},
+      {ELook::kCode, {"<div class=\"qz-cmp\"><form class=\"qz-send\"><label>Promotion code <input name=\"value\""}},
       {ELook::kSocial, {"<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\" href=\"/page\""}},
   };
   // The kinds that show a fragment of their own, each its fragment.
@@ -196,8 +196,8 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       // (outside a request the links that post the page back are relative to the page).
       {"PLAN_Site", {"<div class=\"qz-html\"><table ", " href=\"?QZ_ACTION_=CLICSMP;PLAN_Site;3\">Contact</a>"}},
       {"FIL_Ariane", {"<div class=\"qz-html\"><a class=\"FIL_Ariane_0 FIL_Ariane_0\" href=\"?QZ_ACTION_=CLICSMP;FIL_Ariane;0\"",
-                      ">Accueil</a><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
-                      "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">D\u00e9monstration</span>"}},
+                      ">Home</a><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
+                      "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">Demonstration</span>"}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
@@ -334,9 +334,9 @@ TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
-  const std::string body = PostedBody(session, "MENU_Principal", "Fichier.Ouvrir");
-  EXPECT_NE(body.find("Ran Fichier \u203a Ouvrir"), std::string::npos) << body;
-  const CPostResult refused = PostValue(session, "MENU_Principal", "Fichier.Inconnu");
+  const std::string body = PostedBody(session, "MENU_Principal", "File.Open");
+  EXPECT_NE(body.find("Ran File \u203a Open"), std::string::npos) << body;
+  const CPostResult refused = PostValue(session, "MENU_Principal", "File.Unknown");
   EXPECT_EQ(refused.nHostStatus, 0) << refused.sHostText;
   const CControlView menu = ViewOf(session.Controls(), "MENU_Principal");
   EXPECT_TRUE(menu.bRefused);
@@ -364,7 +364,7 @@ TEST(PageKindsTest, ASiteMapsClickGoesThroughThePagesPostBackAction) {
     return steps;
   };
   using CSteps = std::vector<std::string>;
-  EXPECT_EQ(path(), (CSteps{"Accueil", "&nbsp;&gt;&nbsp;", "Nos rayons", "&nbsp;&gt;&nbsp;", "D\u00e9monstration"}));
+  EXPECT_EQ(path(), (CSteps{"Home", "&nbsp;&gt;&nbsp;", "Departments", "&nbsp;&gt;&nbsp;", "Demonstration"}));
   const struct {
     const char* szAlias;
     const char* szAction;
@@ -372,16 +372,16 @@ TEST(PageKindsTest, ASiteMapsClickGoesThroughThePagesPostBackAction) {
     std::vector<std::string> tabWay;  // the path's captions after it
   } kClicks[] = {
       // A step of the path leads to its page; the site map's links lead to theirs.
-      {"FIL_Ariane", "CLICSMP;FIL_Ariane;1", true, {"Accueil", "Nos rayons"}},
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;1", true, {"Home", "Departments"}},
       {"PLAN_Site", "CLICSMP;PLAN_Site;3", true, {"Contact"}},
-      {"PLAN_Site", "CLICSMP;PLAN_Site;1", true, {"Accueil", "Nos rayons"}},
-      {"FIL_Ariane", "CLICSMP;FIL_Ariane;0", true, {"Accueil"}},
+      {"PLAN_Site", "CLICSMP;PLAN_Site;1", true, {"Home", "Departments"}},
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;0", true, {"Home"}},
       // Another control's action, a link not written, no action at all: refused at the
       // control, the way as it was.
-      {"FIL_Ariane", "CLICSMP;PLAN_Site;1", false, {"Accueil"}},
-      {"FIL_Ariane", "CLICSMP;FIL_Ariane;7", false, {"Accueil"}},
-      {"PLAN_Site", "CLICSMP;PLAN_Site;4", false, {"Accueil"}},
-      {"FIL_Ariane", "<script>1</script>", false, {"Accueil"}},
+      {"FIL_Ariane", "CLICSMP;PLAN_Site;1", false, {"Home"}},
+      {"FIL_Ariane", "CLICSMP;FIL_Ariane;7", false, {"Home"}},
+      {"PLAN_Site", "CLICSMP;PLAN_Site;4", false, {"Home"}},
+      {"FIL_Ariane", "<script>1</script>", false, {"Home"}},
   };
   for (const auto& click : kClicks) {
     SCOPED_TRACE(click.szAction);
@@ -431,13 +431,13 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
   };
   // The scheduler's bookings, one in each room, where its picture shows them.
   const CControlView rooms = agenda("SCH_Salles");
-  EXPECT_EQ(spot(rooms, true, 0).sLabel, "Cours");
-  EXPECT_EQ(spot(rooms, true, 1).sLabel, "Atelier");
+  EXPECT_EQ(spot(rooms, true, 0).sLabel, "Lesson");
+  EXPECT_EQ(spot(rooms, true, 1).sLabel, "Workshop");
   EXPECT_LT(spot(rooms, true, 0).nRight, spot(rooms, true, 1).nLeft);
   const CControlView opened = agenda();
   const CControlView::CSpot second = spot(opened, true, 1);
   EXPECT_EQ(second.sAppointment, "2");
-  EXPECT_EQ(second.sLabel, "Revue des ventes");
+  EXPECT_EQ(second.sLabel, "Sales review");
   EXPECT_GT(second.nRight, second.nLeft);
   const CControlView::CSpot third = spot(opened, false, 2);
   ASSERT_FALSE(third.sDay.empty());
@@ -451,7 +451,7 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
   // The corner's spot of the next week (after the days): the agenda shows that week.
   constexpr int64_t kWeek = 7 * 86400000LL;
   const CControlView::CSpot next = spot(opened, false, 8);
-  EXPECT_EQ(next.sLabel, "Semaine suivante");
+  EXPECT_EQ(next.sLabel, "Next week");
   request.sValue = next.sDay;
   request.nEvent = 15;
   const CPostResult moved = session.Post(request);
@@ -541,7 +541,7 @@ TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
   };
   const CControlView shown = tree(session.LoadPage());
   ASSERT_EQ(shown.eLook, ELook::kTree);
-  EXPECT_NE(shown.sShown.find(">Librairie</a>"), std::string::npos) << shown.sShown;
+  EXPECT_NE(shown.sShown.find(">Books</a>"), std::string::npos) << shown.sShown;
   EXPECT_EQ(shown.sShown.find("<img id=\"qz-injected\""), std::string::npos) << shown.sShown;
   EXPECT_EQ(shown.sShown.find("style=\"display:block;\""), std::string::npos) << "every node starts collapsed";
   EXPECT_EQ(shown.sTreeExpanded, "");
@@ -553,8 +553,8 @@ TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
   };
   CPostedRequest request;
   request.sAlias = "ARBRE_Rayons";
-  request.sValue = base64("Librairie");
-  request.sSelect = base64("Librairie\tRomans");
+  request.sValue = base64("Books");
+  request.sSelect = base64("Books\tNovels");
   const CPostResult posted = session.Post(request);
   ASSERT_EQ(posted.nHostStatus, 0) << posted.sHostText;
   ASSERT_EQ(posted.tabAnswers.size(), 1u);
@@ -568,9 +568,9 @@ TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
   EXPECT_EQ(after.sTreeSelected, request.sSelect);
   EXPECT_EQ(after.sTreeExpanded, request.sValue);
 
-  request.sSelect = base64("Librairie\tAbsent");
+  request.sSelect = base64("Books\tAbsent");
   ASSERT_EQ(session.Post(request).nHostStatus, 0);
-  EXPECT_EQ(tree(session.Controls()).sTreeSelected, base64("Librairie\tRomans"));
+  EXPECT_EQ(tree(session.Controls()).sTreeSelected, base64("Books\tNovels"));
 }
 
 }  // namespace
@@ -685,10 +685,10 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   upload.tabFiles.push_back({"note.txt", "bonjour"});
   CPostedRequest pick;
   pick.sAlias = "ARBRE_Rayons";
-  pick.sValue = base64("Librairie");
-  pick.sSelect = base64("Librairie\tRomans");
+  pick.sValue = base64("Books");
+  pick.sSelect = base64("Books\tNovels");
   CPostedRequest absent = pick;
-  absent.sSelect = base64("Librairie\tAbsent");
+  absent.sSelect = base64("Books\tAbsent");
   const auto posted = [](const char* alias, const char* value) {
     CPostedRequest request;
     request.sAlias = alias;
@@ -700,12 +700,12 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
     const char* szAnswered;
     bool bRefused;
   } kUses[] = {
-      {posted("INT_Options", "2"), "Emballage cadeau", false},
-      {posted("INT_Options", "3"), "Livraison express, Emballage cadeau", false},
+      {posted("INT_Options", "2"), "Gift wrap", false},
+      {posted("INT_Options", "3"), "Express delivery, Gift wrap", false},
       {posted("INT_Options", "0"), "none", false},
-      {posted("SEL_Mode", "3"), "Retrait", false},
+      {posted("SEL_Mode", "3"), "Collection", false},
       {posted("CAPTCHA_Code", "abc"), "wrong", false},
-      {pick, "Picked: Librairie \u203a Romans", false},
+      {pick, "Picked: Books \u203a Novels", false},
       {absent, "No such shelf: the selection stays.", true},
       {upload, "Received note.txt", false},
   };
@@ -725,6 +725,28 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   EXPECT_FALSE(board.bRefused) << board.sAnswered;
   ASSERT_EQ(board.tabWidgets.size(), 3u);
   EXPECT_EQ(board.tabWidgets[1].nColumns, 2);
+}
+
+}  // namespace
+}  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// One language a page, on both charsets: the module's month and day names are the
+// page's (English), as its texts are.
+TEST(PageKindsTest, ThePageSpeaksOneLanguageInBothCharsets) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  for (ECharset charset : {ECharset::kUtf8, ECharset::kLatin1}) {
+    SCOPED_TRACE(CharsetName(charset));
+    CPageSession session(module, charset);
+    const CControlView calendar = ViewOf(session.LoadPage(), "CAL_Date");
+    EXPECT_EQ(calendar.sTitle, "March 2024");
+    ASSERT_EQ(calendar.tabColumns.size(), 7u);
+    EXPECT_EQ(calendar.tabColumns.front().substr(0, 1), "M");
+    EXPECT_EQ(calendar.tabColumns.back().substr(0, 1), "S");
+  }
 }
 
 }  // namespace
