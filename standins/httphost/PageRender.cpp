@@ -174,8 +174,9 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
       StyleSheet() + "</style></head>\n<body data-ajax=\"/ajax/" +
       name + "\" data-charset=\"" + name + "\">\n<header><h1>The shop</h1>\n<p>Every kind of control the " +
       "framework has, on one page of a small shop. Use them: each click or change goes to the page\u2019s " +
-      "module, and the control shows what the module answers. Under each control, \u201cwhat the module " +
-      "answered\u201d unfolds the answer itself. The module answers this page in " + name + " (<a href=\"/page/" +
+      "module, and the control shows what the module answers; a line under it says what the page\u2019s " +
+      "code made of the use. Under each control, \u201cwhat the module answered\u201d unfolds the parts " +
+      "of the answer, and sends a text to the control. The module answers this page in " + name + " (<a href=\"/page/" +
       other + "\">the same page in " + other + "</a>).</p></header>\n<main id=\"qz-page\">\n";
   for (const CControlView& control : controls) {
     const std::string alias = HtmlEscape(control.sAlias);

@@ -662,8 +662,9 @@ namespace {
 
 // Each use shows its effect at its own control, as the page's code said it (through the
 // language's functions where it calls them): the options a check box holds ticked (not
-// its first option's state), the chosen radio button, the captcha's check, the tree's
-// pick, the file an upload now holds, a widget widened on the designed grid.
+// its first option's state), the chosen radio button, a list's chosen row, the part of
+// an image map clicked, the captcha's check, the tree's pick, the file an upload now
+// holds, a widget widened on the designed grid.
 TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
@@ -704,6 +705,10 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
       {posted("INT_Options", "3"), "Express delivery, Gift wrap", false},
       {posted("INT_Options", "0"), "none", false},
       {posted("SEL_Mode", "3"), "Collection", false},
+      {posted("COMBO_Ville", "3"), "Marseille", false},
+      {posted("SEL_Pays", "2"), "Belgium & Luxembourg", false},
+      {posted("MAP_Carte", "3"), "Part 3 clicked: MAP_CarteL2", false},
+      {posted("MAP_Carte", "9"), "No part 9 in the picture.", true},
       {posted("CAPTCHA_Code", "abc"), "wrong", false},
       {pick, "Picked: Books \u203a Novels", false},
       {absent, "No such shelf: the selection stays.", true},
