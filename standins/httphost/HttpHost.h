@@ -162,9 +162,10 @@ class CHttpHost {
   // The sessions open now.
   size_t SessionCount() const;
   // Serves the requests the bytes hold as one connection would carry them, one after
-  // the other until the bytes end or an answer closes the connection, without a socket
-  // (the same routes and limits as a connection; the remote address is 127.0.0.1), and
-  // answers the bytes written back. The fuzz target's way in.
+  // the other until the bytes end or an answer closes the connection, over a pair of
+  // local sockets handed to the server (the same routes and limits as a connection; the
+  // remote address is 127.0.0.1), and answers the bytes written back. Before Start it
+  // serves on a server of its own, which Start replaces. The fuzz target's way in.
   std::string ServeBytes(std::string_view bytes);
 
  private:
