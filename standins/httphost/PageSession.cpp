@@ -40,6 +40,7 @@
 #include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/rich/panes/NavDispControls.h"
 #include "controls/rich/panes/PaneListControl.h"
+#include "controls/loopers/LooperControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
@@ -1271,6 +1272,7 @@ struct CPageSession::CState {
     }
     ReadParts(child, view);
     ReadLook(child, view);
+    view.bLinePosted = dynamic_cast<CLooperControl*>(&child) != nullptr;
     // An agenda's appointments as the page's code added them: title, start, end (and
     // room), and where its picture shows them and its days.
     if (design->eLook == ELook::kAgenda) {

@@ -700,9 +700,13 @@
       }
       const sign = event.target.closest('button.qz-node');
       if (sign) return use(toggle(sign));
-      // A day of a calendar in a row posts itself (its row with it).
+      // A day of a calendar in a row posts itself (its row with it). A looper's line
+      // posts its number (from 1), as the module's line script does; a table's row its
+      // row state.
       const row = !event.target.closest('.qz-days') && event.target.closest('table.qz-rows tbody tr');
-      if (row) use(post(alias, ',,' + (Number(section.dataset.start || 0) + row.sectionRowIndex) + '..1'));
+      const number = row ? Number(section.dataset.start || 0) + row.sectionRowIndex : 0;
+      if (row && row.closest('table.qz-rows').dataset.line === 'number') use(post(alias, String(number + 1)));
+      else if (row) use(post(alias, ',,' + number + '..1'));
     });
     // A table's window: pages of three rows, sorted by a title's column (a second click
     // reverses the order), or from the row the search finds.

@@ -147,7 +147,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
       {ELook::kUpload, {"<input type=\"file\" name=\"Filedata\""}},
-      {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
+      {ELook::kTable, {"<table class=\"qz-rows\"", "><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
       // The dashboard's widgets from the module's state, at their cells.
@@ -722,6 +722,18 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
     EXPECT_EQ(control.sAnswered, use.szAnswered);
     EXPECT_EQ(control.bRefused, use.bRefused);
   }
+  // A looper's line posts its number, as the module's line script does: the line
+  // becomes the current one and the page marks it; a table's row posts its row state.
+  const CControlView lines = ViewOf(session.Controls(), "LOOP_Lignes");
+  EXPECT_TRUE(lines.bLinePosted);
+  EXPECT_FALSE(ViewOf(session.Controls(), "TABLE_Commandes").bLinePosted);
+  EXPECT_NE(RenderPage({lines}, ECharset::kUtf8, nullptr).find("<table class=\"qz-rows\" data-line=\"number\">"),
+            std::string::npos);
+  ASSERT_EQ(PostValue(session, "LOOP_Lignes", "2").nHostStatus, 0);
+  const CControlView current = ViewOf(session.Controls(), "LOOP_Lignes");
+  EXPECT_EQ(current.nCurrentRow, 1);
+  EXPECT_NE(RenderPage({current}, ECharset::kUtf8, nullptr).find("<tr class=\"qz-current\" aria-current=\"true\"><td>Second"),
+            std::string::npos);
   // The dashboard's "wider" works where the grid has room: Stock widens into the free
   // cell beside it.
   const CPostResult widened = PostArrangement(session, 1, false);
