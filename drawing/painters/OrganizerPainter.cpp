@@ -477,8 +477,8 @@ ICalendarDayColours* COrganizerPainter::GetDayColourProvider() {
   return colours;
 }
 
-CComposedStyle COrganizerPainter::TimeCellStyle(COrganizerStyleSet& styles, int64_t start, int32_t areaKind,
-                                                bool today, ICalendarDayColours* colours) {
+CComposedStyle COrganizerPainter::TimeCellStyle(COrganizerStyleSet& styles, int64_t start, int32_t areaKind, bool today,
+                                                ICalendarDayColours* colours) {
   const std::u16string date = OrgDateTextOf(OrgDayOf(start));
   CCalendarDay day;
   if (!date.empty()) m_pOrganizer->GetDayInfo(day, date);
@@ -512,8 +512,8 @@ void COrganizerPainter::DrawTimeCell(CDrawContext& target, COrganizerStyleSet& s
   if (areaKind == kOrganizerBody) DrawHourLine(target, styles, rect, start);
 }
 
-void COrganizerPainter::DrawHourLine(CDrawContext& target, COrganizerStyleSet& styles, const RECT& cell,
-                                     int64_t start, bool across) {
+void COrganizerPainter::DrawHourLine(CDrawContext& target, COrganizerStyleSet& styles, const RECT& cell, int64_t start,
+                                     bool across) {
   const uint32_t colour = styles.S(CCalendarStyleSet::kBaseDay).GetBorderColour();
   if (!OrgIsLineColour(colour)) return;
   const bool onTheHour = OrgTimeOfDay(start) % kOrganizerMsPerHour < 60000;

@@ -1298,7 +1298,12 @@ bool CHttpHost::StartServing(int listenSocket) {
 }
 
 bool CHttpHost::Start(int port) {
-  if (m_pServing) return false;
+  if (m_pServing && m_nPort != 0) return false;
+  if (m_pServing) {
+    // The server ServeBytes started, without a listening socket.
+    m_pServing->Stop();
+    m_pServing.reset();
+  }
   const int listener = ListenOnLoopback(port);
   if (listener < 0) return false;
   sockaddr_in bound{};

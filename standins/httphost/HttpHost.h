@@ -27,15 +27,16 @@
 // Connections stay open for further requests (keep-alive). The server (libmicrohttpd)
 // reads every connection from a few event threads without a thread per connection, so
 // that slow senders hold no thread. A request that comes whole is served on its event
-// thread when its work is bounded and waits on nothing (the host's own texts, and the
-// module's answer to a post, whose body is bounded), and otherwise by a thread of a pool
-// that grows up to `nMaxConnections` while its connection waits aside: a page's loading,
-// a picture, a site file, and every post when the host runs a page's code with it
-// (SetPageCode), which may wait on anything. A connection that sends nothing for
-// `nIdleSeconds`, between requests or in the middle of one, is closed (over plain HTTP,
-// one whose request had begun answers 400 first), and so is one whose request has not
-// come whole within `nIdleSeconds` + `nRequestSeconds` of the connection's start or of
-// its previous answer, however steadily it trickles in. At most `nMaxHeld` connections
+// thread when its work is bounded and waits on nothing outside (the host's own texts,
+// and the module's answer to a post, whose body is bounded; it waits only for another
+// request of the same session), and otherwise by a thread of a pool that grows up to
+// `nMaxConnections` while its connection waits aside: a page's loading, a picture, a
+// site file, and every post when the host runs a page's code with it (SetPageCode),
+// which may wait on anything. A connection that sends nothing for `nIdleSeconds`,
+// between requests or in the middle of one, is closed (over plain HTTP, one whose
+// request had begun answers 400 first), and so is one whose request has not come whole
+// within `nIdleSeconds` + `nRequestSeconds` of the connection's start or of its
+// previous answer, however steadily it trickles in. At most `nMaxHeld` connections
 // are held at once, `nMaxPerAddress` of one address; one more is closed at once.
 //
 // Bad input: a request line or header the server cannot read, a Content-Length that is
@@ -162,9 +163,10 @@ class CHttpHost {
   // The sessions open now.
   size_t SessionCount() const;
   // Serves the requests the bytes hold as one connection would carry them, one after
-  // the other until the bytes end or an answer closes the connection, without a socket
-  // (the same routes and limits as a connection; the remote address is 127.0.0.1), and
-  // answers the bytes written back. The fuzz target's way in.
+  // the other until the bytes end or an answer closes the connection, over a pair of
+  // local sockets handed to the server (the same routes and limits as a connection; the
+  // remote address is 127.0.0.1), and answers the bytes written back. Before Start it
+  // serves on a server of its own, which Start replaces. The fuzz target's way in.
   std::string ServeBytes(std::string_view bytes);
 
  private:

@@ -152,20 +152,31 @@ std::string TableRows(const CControlView& control) { return TableBody(control); 
 
 std::string DashboardWidgets(const CControlView& control) { return DashboardItems(control); }
 
-std::string ElementHtml(const CControlView& control) { return Element(control, CharsetName(ECharset::kUtf8)); }
+// What the page's code said at the control after its last use, for the client to show
+// (hidden here): its effect, or why the control did not take the use.
+std::string Said(const CControlView& control) {
+  if (control.sAnswered.empty()) return {};
+  return "<p class=\"qz-said\" hidden" + Attribute("data-refused", control.bRefused ? "1" : "0") + ">" +
+         HtmlEscape(control.sAnswered) + "</p>";
+}
+
+std::string ElementHtml(const CControlView& control) {
+  return Element(control, CharsetName(ECharset::kUtf8)) + Said(control);
+}
 
 std::string RenderPage(const std::vector<CControlView>& controls, ECharset charset,
                        const std::vector<std::pair<std::string, std::string>>* run) {
   const std::string name = CharsetName(charset);
   const std::string other = CharsetName(charset == ECharset::kUtf8 ? ECharset::kLatin1 : ECharset::kUtf8);
   std::string html =
-      "<!DOCTYPE html>\n<html lang=\"fr\"><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>La boutique : "
-      "d\u00e9monstration</title>\n<style>" +
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>The shop: "
+      "demonstration</title>\n<style>" +
       StyleSheet() + "</style></head>\n<body data-ajax=\"/ajax/" +
-      name + "\" data-charset=\"" + name + "\">\n<header><h1>La boutique</h1>\n<p>Every kind of control the " +
+      name + "\" data-charset=\"" + name + "\">\n<header><h1>The shop</h1>\n<p>Every kind of control the " +
       "framework has, on one page of a small shop. Use them: each click or change goes to the page\u2019s " +
-      "module, and the control shows what the module answers. Under each control, \u201cwhat the module " +
-      "answered\u201d unfolds the answer itself. The module answers this page in " + name + " (<a href=\"/page/" +
+      "module, and the control shows what the module answers; a line under it says what the page\u2019s " +
+      "code made of the use. Under each control, \u201cwhat the module answered\u201d unfolds the parts " +
+      "of the answer, and sends a text to the control. The module answers this page in " + name + " (<a href=\"/page/" +
       other + "\">the same page in " + other + "</a>).</p></header>\n<main id=\"qz-page\">\n";
   for (const CControlView& control : controls) {
     const std::string alias = HtmlEscape(control.sAlias);
@@ -174,8 +185,10 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
             ((LookOf(control.eLook).nFlags & kLookRefreshed) != 0 ? " data-refresh=\"1\"" : "") +
             (control.sPaged.empty() ? "" : Attribute("data-pages", control.sPaged)) + "><h2>" + HtmlEscape(control.sHeading) +
             "</h2>\n<p class=\"qz-hint\">" + HtmlEscape(control.sHint) + "</p>\n<div class=\"qz-element\">" +
-            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\"></p>\n" +
-            "<p class=\"qz-effect\" role=\"status\"></p>\n" + Inside(control, name) +
+            Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\">" +
+            (control.bRefused ? HtmlEscape(control.sAnswered) : std::string()) +
+            "</p>\n<p class=\"qz-effect\" role=\"status\">" +
+            (control.bRefused ? std::string() : HtmlEscape(control.sAnswered)) + "</p>\n" + Inside(control, name) +
             "<details class=\"qz-answer\"><summary>What the "
             "module answered</summary><p>" + alias + ", type " + std::to_string(control.nType) +
             ": the parts of the module\u2019s last answer for it.</p><ol class=\"qz-answered\"></ol><div "

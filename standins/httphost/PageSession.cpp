@@ -40,6 +40,7 @@
 #include "controls/rich/sitemap/SiteMapControl.h"
 #include "controls/rich/panes/NavDispControls.h"
 #include "controls/rich/panes/PaneListControl.h"
+#include "controls/loopers/LooperControl.h"
 #include "controls/tables/column/TableColumn.h"
 #include "controls/tables/table/TableControl.h"
 #include "controls/tables/table/TableFacade.h"
@@ -1271,6 +1272,7 @@ struct CPageSession::CState {
     }
     ReadParts(child, view);
     ReadLook(child, view);
+    view.bLinePosted = dynamic_cast<CLooperControl*>(&child) != nullptr;
     // An agenda's appointments as the page's code added them: title, start, end (and
     // room), and where its picture shows them and its days.
     if (design->eLook == ELook::kAgenda) {
@@ -1589,11 +1591,26 @@ struct CPageSession::CState {
   void RunUseCode(CElement& control, const CDesignedControl& design, const CPostedRequest& posted, bool byDefault) {
     if (RunCode(control, EMoment::kUse, &posted) || !byDefault) return;
     std::string shown;
+    const auto add = [&shown](const std::string& text) { shown += (shown.empty() ? "" : ", ") + text; };
+    IAjaxListKind* list = dynamic_cast<IAjaxListKind*>(&control);
+    if (auto* combo = dynamic_cast<IAjaxComboKind*>(&control)) list = combo->GetComboList();
     if (auto* items = dynamic_cast<IAjaxItemsKind*>(&control)) {
       for (int32_t i = 0; i < items->GetItemCount(); ++i) {
         CElement* item = items->GetItem(i);
-        if (!item || !items->IsItemChecked(i)) continue;
-        shown += (shown.empty() ? "" : ", ") + ValueText(*item, kPropCaption);
+        if (item && items->IsItemChecked(i)) add(ValueText(*item, kPropCaption));
+      }
+      if (shown.empty()) shown = "none";
+    } else if (list && !dynamic_cast<CTableControl*>(&control)) {
+      // A list's selected rows, by their texts.
+      std::vector<int64_t> selected;
+      list->GetSelectedRows(selected);
+      for (const int64_t row : selected) {
+        CValue text;
+        list->GetRowText(row, text);
+        CRefString shownText;
+        if (CValue::CopyAsString(text, 0, nullptr, shownText) == kValueDone && shownText.GetText()) {
+          add(platform::Utf16ToUtf8(shownText.GetText()));
+        }
       }
       if (shown.empty()) shown = "none";
     } else {

@@ -4,6 +4,7 @@
 //
 //   qzhttphost [--port N]     N: the port (default 0: a free port, printed)
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,14 @@ int main(int argc, char** argv) {
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  // Every connection held is a file open: as many as the system lets this process have
+  // (the server holds thousands of connections, and a full table would refuse visitors).
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   qz::httphost::CPageModule module(qzdemo::LibraryDirectory());
   if (!module.IsReady()) {

@@ -318,7 +318,7 @@ TEST_F(DemonstrationPageTest, AVisitorGetsThePageWithoutMachineTextOrHostileText
   const std::string body = served.substr(served.find("\r\n\r\n") + 4);
   ASSERT_TRUE(platform::IsValidUtf8(body.data(), body.size()));
   for (const std::string& mark : kHostileMarks) EXPECT_EQ(body.find(mark), std::string::npos) << mark;
-  EXPECT_NE(body.find("d\xC3\xA9monstration"), std::string::npos) << "an accented text";
+  EXPECT_NE(body.find("page\xE2\x80\x99s module"), std::string::npos) << "a text beyond ASCII";
 
   std::string log;
   const std::string address = "http://127.0.0.1:" + std::to_string(s_host->Port()) + "/page/utf-8";

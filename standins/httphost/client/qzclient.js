@@ -301,6 +301,9 @@
     const section = sections.get(alias);
     const effect = section && section.querySelector(':scope > .qz-effect');
     if (effect) effect.textContent = elsewhere.join(' \u00b7 ');
+    // What the page's code said at the control (its own words), once the element is
+    // asked for again: shown instead.
+    if (section && !section.dataset.refresh && section.tagName === 'SECTION') await refresh(alias, section, false);
     if (section && !root.querySelector('CHAMP[ALIAS="' + CSS.escape(alias) + '"]')) {
       listAnswer(section, ['nothing for this control' + (elsewhere.length > 0 ? '; ' + elsewhere.join('; ') : '')]);
     }
@@ -313,15 +316,26 @@
 
   // A control whose look the module's state gives (its panes, its month, its stars...):
   // shown again, after the module's answer, as the host writes it from the module's state.
-  async function refresh(alias, section) {
+  // The element shown again unless `replace` is false; what the page's code said at the
+  // control shown at it: an effect under it, a refusal as its message.
+  async function refresh(alias, section, replace = true) {
     const address = ajaxAddress.replace('/ajax/', '/element/') + '?alias=' + encodeURIComponent(alias);
     const response = await fetch(address, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('element ' + response.status);
-    const html = await response.text();
+    const parsed = document.createElement('template');
+    parsed.innerHTML = await response.text();
+    const said = parsed.content.querySelector('p.qz-said');
+    if (said) {
+      said.remove();
+      const refused = said.dataset.refused === '1';
+      section.querySelector(':scope > .qz-message').textContent = refused ? said.textContent : '';
+      section.querySelector(':scope > .qz-effect').textContent = refused ? '' : said.textContent;
+    }
+    if (!replace) return;
     // Not under a pointer still pressed in it (a drag on a slider's track goes on over
     // the same inputs): once it is released.
     if (section.qzReleased) await section.qzReleased;
-    section.querySelector(':scope > .qz-element').innerHTML = html;
+    section.querySelector(':scope > .qz-element').innerHTML = parsed.innerHTML;
     // A picture the module draws, asked for again (not the one the browser kept).
     for (const picture of section.querySelectorAll('.qz-element img.qz-picture')) picture.src += '&n=' + Date.now();
     markCalendar(section);
@@ -644,7 +658,7 @@
         const [south, north, west, east] = plot.dataset.box.split(',').map(Number);
         const markers = JSON.parse(plot.dataset.markers || '[]');
         markers.push({
-          m_sNom: 'Rep\u00e8re ' + (markers.length + 1),
+          m_sNom: 'Marker ' + (markers.length + 1),
           m_dLatitude: Math.round((north - ((event.clientY - box.top) / box.height) * (north - south)) * 1000) / 1000,
           m_dLongitude: Math.round((west + ((event.clientX - box.left) / box.width) * (east - west)) * 1000) / 1000,
         });
@@ -683,9 +697,13 @@
       }
       const sign = event.target.closest('button.qz-node');
       if (sign) return use(toggle(sign));
-      // A day of a calendar in a row posts itself (its row with it).
+      // A day of a calendar in a row posts itself (its row with it). A looper's line
+      // posts its number (from 1), as the module's line script does; a table's row its
+      // row state.
       const row = !event.target.closest('.qz-days') && event.target.closest('table.qz-rows tbody tr');
-      if (row) use(post(alias, ',,' + (Number(section.dataset.start || 0) + row.sectionRowIndex) + '..1'));
+      const number = row ? Number(section.dataset.start || 0) + row.sectionRowIndex : 0;
+      if (row && row.closest('table.qz-rows').dataset.line === 'number') use(post(alias, String(number + 1)));
+      else if (row) use(post(alias, ',,' + number + '..1'));
     });
     // A table's window: pages of three rows, sorted by a title's column (a second click
     // reverses the order), or from the row the search finds.

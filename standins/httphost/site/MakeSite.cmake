@@ -61,15 +61,15 @@ boxes(res/vide.gif 16x16)
 # The peel's offer: an orange seal with a white ring.
 draw("color=c=white@0.0:s=96x96:d=1,format=rgba"
      "geq=r='if(lt(hypot(X-48,Y-48),46),if(between(hypot(X-48,Y-48),34,38),255,240),0)':g='if(lt(hypot(X-48,Y-48),46),if(between(hypot(X-48,Y-48),34,38),255,120),0)':b='if(lt(hypot(X-48,Y-48),46),if(between(hypot(X-48,Y-48),34,38),255,20),0)':a='if(lt(hypot(X-48,Y-48),46),255,0)'"
-     offre.png)
+     offer.png)
 # A print the shop sells, shown as a thumbnail.
-draw("mandelbrot=s=320x240:end_scale=0.6:start_scale=3" "null" vignette.png)
+draw("mandelbrot=s=320x240:end_scale=0.6:start_scale=3" "null" print.png)
 # The entrance camera's last picture: a grey, grainy frame.
-draw("testsrc2=s=320x180:r=1" "hue=s=0,noise=alls=14:allf=t,eq=contrast=0.8" entree.png)
+draw("testsrc2=s=320x180:r=1" "hue=s=0,noise=alls=14:allf=t,eq=contrast=0.8" entrance.png)
 
 # The shop's videos: a few seconds each, H.264 in MP4 (played as they download). The
 # clip is made last: the build waits for it.
-foreach(video "smptehdbars=s=320x180:r=25:d=2;visite.mp4" "testsrc2=s=320x180:r=25:d=3;clip.mp4")
+foreach(video "smptehdbars=s=320x180:r=25:d=2;tour.mp4" "testsrc2=s=320x180:r=25:d=3;clip.mp4")
   list(GET video 0 source)
   list(GET video 1 out)
   execute_process(COMMAND ${FFMPEG} -hide_banner -loglevel error -y -f lavfi -i ${source} -c:v libx264

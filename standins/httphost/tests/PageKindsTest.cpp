@@ -139,15 +139,15 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kButton, {"<button class=\"qz-prop\""}},
       {ELook::kLink, {"<a class=\"qz-prop\""}},
       {ELook::kImage, {"<img class=\"qz-image\" src=\"/site/"}},
-      {ELook::kThumbnail, {"<a class=\"qz-thumb\" target=\"_blank\" rel=\"noopener\" href=\"/site/vignette.png\"><img"}},
-      {ELook::kWebcam, {"<figure class=\"qz-webcam\"><img class=\"qz-image\" src=\"/site/entree.png\""}},
-      {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offre.png\"", "<span class=\"qz-peel-flap\">"}},
+      {ELook::kThumbnail, {"<a class=\"qz-thumb\" target=\"_blank\" rel=\"noopener\" href=\"/site/print.png\"><img"}},
+      {ELook::kWebcam, {"<figure class=\"qz-webcam\"><img class=\"qz-image\" src=\"/site/entrance.png\""}},
+      {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offer.png\"", "<span class=\"qz-peel-flap\">"}},
       {ELook::kFormatted, {"<output class=\"qz-prop qz-formatted\" data-prop=\"21\">"}},
       {ELook::kImageMap, {"<img class=\"qz-image\" src=\"/site/", "<area shape=\"rect\""}},
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
       {ELook::kUpload, {"<input type=\"file\" name=\"Filedata\""}},
-      {ELook::kTable, {"<table class=\"qz-rows\"><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
+      {ELook::kTable, {"<table class=\"qz-rows\"", "><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
       // The dashboard's widgets from the module's state, at their cells.
@@ -662,8 +662,9 @@ namespace {
 
 // Each use shows its effect at its own control, as the page's code said it (through the
 // language's functions where it calls them): the options a check box holds ticked (not
-// its first option's state), the chosen radio button, the captcha's check, the tree's
-// pick, the file an upload now holds, a widget widened on the designed grid.
+// its first option's state), the chosen radio button, a list's chosen row, the part of
+// an image map clicked, the captcha's check, the tree's pick, the file an upload now
+// holds, a widget widened on the designed grid.
 TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
@@ -704,6 +705,10 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
       {posted("INT_Options", "3"), "Express delivery, Gift wrap", false},
       {posted("INT_Options", "0"), "none", false},
       {posted("SEL_Mode", "3"), "Collection", false},
+      {posted("COMBO_Ville", "3"), "Marseille", false},
+      {posted("SEL_Pays", "2"), "Belgium & Luxembourg", false},
+      {posted("MAP_Carte", "3"), "Part 3 clicked: MAP_CarteL2", false},
+      {posted("MAP_Carte", "9"), "No part 9 in the picture.", true},
       {posted("CAPTCHA_Code", "abc"), "wrong", false},
       {pick, "Picked: Books \u203a Novels", false},
       {absent, "No such shelf: the selection stays.", true},
@@ -717,6 +722,18 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
     EXPECT_EQ(control.sAnswered, use.szAnswered);
     EXPECT_EQ(control.bRefused, use.bRefused);
   }
+  // A looper's line posts its number, as the module's line script does: the line
+  // becomes the current one and the page marks it; a table's row posts its row state.
+  const CControlView lines = ViewOf(session.Controls(), "LOOP_Lignes");
+  EXPECT_TRUE(lines.bLinePosted);
+  EXPECT_FALSE(ViewOf(session.Controls(), "TABLE_Commandes").bLinePosted);
+  EXPECT_NE(RenderPage({lines}, ECharset::kUtf8, nullptr).find("<table class=\"qz-rows\" data-line=\"number\">"),
+            std::string::npos);
+  ASSERT_EQ(PostValue(session, "LOOP_Lignes", "2").nHostStatus, 0);
+  const CControlView current = ViewOf(session.Controls(), "LOOP_Lignes");
+  EXPECT_EQ(current.nCurrentRow, 1);
+  EXPECT_NE(RenderPage({current}, ECharset::kUtf8, nullptr).find("<tr class=\"qz-current\" aria-current=\"true\"><td>Second"),
+            std::string::npos);
   // The dashboard's "wider" works where the grid has room: Stock widens into the free
   // cell beside it.
   const CPostResult widened = PostArrangement(session, 1, false);
