@@ -306,7 +306,13 @@
     if (effect) effect.textContent = elsewhere.join(' \u00b7 ');
     // What the page's code said at the control (its own words), once the element is
     // asked for again: shown instead.
-    if (section && !section.dataset.refresh && section.tagName === 'SECTION') await refresh(alias, section, false);
+    if (section && !section.dataset.refresh && section.tagName === 'SECTION') {
+      await refresh(alias, section, false);
+      // A picture the module draws for it, asked for again: the use may have changed it.
+      for (const picture of section.querySelectorAll(':scope > .qz-element img.qz-picture')) {
+        picture.src = picture.src.replace(/&n=\d+$/, '') + '&n=' + Date.now();
+      }
+    }
     if (section && !root.querySelector('CHAMP[ALIAS="' + CSS.escape(alias) + '"]')) {
       listAnswer(section, ['nothing for this control' + (elsewhere.length > 0 ? '; ' + elsewhere.join('; ') : '')]);
     }
