@@ -236,7 +236,7 @@ bool CCalendarPainter::GetDateCellRect(std::u16string_view date, int32_t mode, R
 }
 
 CComposedStyle CCalendarPainter::DayStyle(CCalendarStyleSet& styles, int32_t row, uint32_t flags,
-                                         const CElementStyle* special) {
+                                          const CElementStyle* special) {
   CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
   AdjustDayStyle(*style);
   auto merge = [&](int32_t n) { CElementStyle::MergeOverride(*style, styles.S(n)); };

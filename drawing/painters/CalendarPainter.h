@@ -175,8 +175,8 @@ class CCalendarPainter : public CPainter {
   // The style drawn over the rectangle with the text, greyed as asked; the text centred
   // when `centre`, else aligned as its style says. A text colour left unset takes the
   // process's default text colour.
-  void DrawPart(CDrawContext& target, CElementStyle& style, const RECT& rect, const std::u16string& text,
-                bool greyed, bool centre = true);
+  void DrawPart(CDrawContext& target, CElementStyle& style, const RECT& rect, const std::u16string& text, bool greyed,
+                bool centre = true);
   void DrawCellBorder(CDrawContext& target, const RECT& cell, bool lastColumn, bool lastRow, uint32_t colour);
 
   // A navigation button's image: the frames it holds side by side (1 to 5).

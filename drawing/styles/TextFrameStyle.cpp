@@ -51,7 +51,6 @@ RECT SubtractRectangle(const RECT& a, const RECT& b) {
 
 CServerDrawingScope::CServerDrawingScope() { ++t_serverDrawings; }
 CServerDrawingScope::~CServerDrawingScope() { --t_serverDrawings; }
-bool CServerDrawingScope::IsOpen() { return t_serverDrawings > 0; }
 
 CTextFrameStyle::CTextFrameStyle(ICodePageSource* owner) : CFrameStyle(kKindFilled), m_textStyle(owner) {}
 

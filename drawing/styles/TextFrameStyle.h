@@ -16,8 +16,6 @@ class CServerDrawingScope {
   ~CServerDrawingScope();
   CServerDrawingScope(const CServerDrawingScope&) = delete;
   CServerDrawingScope& operator=(const CServerDrawingScope&) = delete;
-  // Whether the thread is inside one.
-  static bool IsOpen();
 };
 
 class CTextFrameStyle : public CFrameStyle {

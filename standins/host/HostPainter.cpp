@@ -48,9 +48,9 @@ PainterState& Painter() {
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A line of the log; a host that records nothing keeps no log, and spends nothing on
 // the texts of its lines either.
-#define QZ_PAINTER_LOG(...)                              \
-  do {                                                   \
-    if (IsRecordingHostCalls()) LogLine(__VA_ARGS__);    \
+#define QZ_PAINTER_LOG(...)                           \
+  do {                                                \
+    if (IsRecordingHostCalls()) LogLine(__VA_ARGS__); \
   } while (0)
 void LogLine(const char* format, ...) {
   char line[512];
@@ -62,7 +62,6 @@ void LogLine(const char* format, ...) {
   std::lock_guard<std::mutex> guard(p.lock);
   p.log.emplace_back(line);
 }
-
 
 std::u16string Face(const LOGFONTW& font) {
   std::u16string face;
@@ -280,7 +279,8 @@ class StubSurface final : public IPaintSurface {
 
   void Polygon(const CBrushSpec* brush, const CPenSpec* pen, const POINT* points, int32_t count) override {
     SurfaceUse use(m_users);
-    QZ_PAINTER_LOG("Polygon %s %s %s", BrushText(brush).c_str(), PenText(pen).c_str(), PointsText(points, count).c_str());
+    QZ_PAINTER_LOG("Polygon %s %s %s", BrushText(brush).c_str(), PenText(pen).c_str(),
+                   PointsText(points, count).c_str());
     if (!points || count < 2) return;
     Path(points, count);
     cairo_close_path(m_cr);
@@ -303,7 +303,7 @@ class StubSurface final : public IPaintSurface {
                 const RECT* rect) override {
     SurfaceUse use(m_users);
     QZ_PAINTER_LOG("DrawText %s %s \"%s\" %s", FontText(font).c_str(), OptionsText(options).c_str(), Utf8(text).c_str(),
-        RectText(rect).c_str());
+                   RectText(rect).c_str());
     // As a host draws a text in a rectangle: nothing of it outside the rectangle.
     Text(font, options, text, rect, rect);
   }
@@ -312,7 +312,7 @@ class StubSurface final : public IPaintSurface {
                        const RECT* rect, const RECT* clip) override {
     SurfaceUse use(m_users);
     QZ_PAINTER_LOG("DrawText %s %s \"%s\" %s clip %s", FontText(font).c_str(), OptionsText(options).c_str(),
-        Utf8(text).c_str(), RectText(rect).c_str(), RectText(clip).c_str());
+                   Utf8(text).c_str(), RectText(rect).c_str(), RectText(clip).c_str());
     Text(font, options, text, rect, clip);
   }
 
@@ -330,7 +330,7 @@ class StubSurface final : public IPaintSurface {
     rect->right = rect->left + int32_t(extents.x_advance + 0.999);
     rect->bottom = rect->top + int32_t(size + 0.999);
     QZ_PAINTER_LOG("MeasureText %s %s \"%s\" -> %s", OptionsText(options).c_str(), FontText(font).c_str(), utf8.c_str(),
-        RectText(rect).c_str());
+                   RectText(rect).c_str());
   }
 
   IPaintFontObject* CreateFontObject() override {
@@ -379,7 +379,7 @@ class StubSurface final : public IPaintSurface {
     const int32_t width = pixels ? cairo_image_surface_get_width(pixels) : 0;
     const int32_t height = pixels ? cairo_image_surface_get_height(pixels) : 0;
     QZ_PAINTER_LOG("DrawImage image(%dx%d) style(%d,%d,%d,%d) %s%s%s", width, height, kind, columns, rows, frame,
-        RectText(destination).c_str(), clip ? " clip " : "", clip ? RectText(clip).c_str() : "");
+                   RectText(destination).c_str(), clip ? " clip " : "", clip ? RectText(clip).c_str() : "");
     if (!pixels || !destination || frame < 0 || frame >= columns * rows) return;
     const double cellWidth = double(width) / columns;
     const double cellHeight = double(height) / rows;
@@ -412,7 +412,8 @@ class StubSurface final : public IPaintSurface {
   bool RasterCopy(IPaintSurface* source, const RECT* sourceRect, const RECT* destination,
                   uint32_t rasterOperation) override {
     SurfaceUse use(m_users);
-    QZ_PAINTER_LOG("RasterCopy %s -> %s %06X", RectText(sourceRect).c_str(), RectText(destination).c_str(), rasterOperation);
+    QZ_PAINTER_LOG("RasterCopy %s -> %s %06X", RectText(sourceRect).c_str(), RectText(destination).c_str(),
+                   rasterOperation);
     if (!source || !sourceRect || !destination) return false;
     auto* other = static_cast<StubSurface*>(source);
     cairo_surface_flush(other->m_surface);

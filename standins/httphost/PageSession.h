@@ -93,6 +93,9 @@ struct CControlView {
   // grid as the module writes it; and the looper's current row (from 0; -1: none).
   std::vector<std::pair<std::string, std::string>> tabRowCalendars;
   int64_t nCurrentRow = -1;
+  // A looper's line, clicked, posts its number (from 1) as the module's own line script
+  // posts it; a table's row posts its row state (",,<row>..1").
+  bool bLinePosted = false;
   // Further properties the control is shown by (a slider's bounds, a range's ends), by
   // number, as text.
   std::vector<std::pair<int32_t, std::string>> tabProperties;

@@ -5,7 +5,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -464,6 +466,110 @@ TEST_F(CalendarPainterTest, ADaysOwnStyleAndColourAndTheTextDefaultsAreMerged) {
   EXPECT_EQ(painter.GetPartState(2), 0);
   calendar.greyed = true;
   EXPECT_EQ(painter.GetPartState(2), 2);
+}
+
+// The pixels of a rectangle of a drawn sheet that are not the colour given.
+struct CInk {
+  int nCount = 0;
+  int nLeft = 1 << 20, nTop = 1 << 20, nRight = -1, nBottom = -1;
+};
+CInk InkIn(cairo_surface_t* png, const RECT& r, uint32_t background) {
+  CInk ink;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      if (PixelAt(png, x, y) == background) continue;
+      ++ink.nCount;
+      ink.nLeft = std::min(ink.nLeft, x);
+      ink.nRight = std::max(ink.nRight, x + 1);
+      ink.nTop = std::min(ink.nTop, y);
+      ink.nBottom = std::max(ink.nBottom, y + 1);
+    }
+  }
+  return ink;
+}
+// How many pixels of the rectangle have that colour.
+int CountIn(cairo_surface_t* png, const RECT& r, uint32_t pixel) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) n += PixelAt(png, x, y) == pixel ? 1 : 0;
+  }
+  return n;
+}
+
+// How many pixels of the rectangle are of the texts' default colour (0xCC0000, blue)
+// rather than grey (a text's edges blended with the background included).
+int DefaultTextIn(cairo_surface_t* png, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t p = PixelAt(png, x, y);
+      n += int(p & 0xFF) > int((p >> 16) & 0xFF) + 60 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// Drawn on the server for any host (not only one that draws its pages itself): a day's
+// number is centred in its cell whatever the base day style's alignment; the previous
+// month's button points left and the next month's right, black; a greyed control (its
+// parts in state 2) draws them grey, and its footer's caption no longer in its colour.
+TEST_F(CalendarPainterTest, DayNumbersAreCentredAndAGreyedControlGreysItsButtonsAndFooter) {
+  constexpr uint32_t kWhite = 0xFFFFFFu, kWhitePixel = 0xFFFFFFFFu;
+  CCalendarDouble calendar;
+  calendar.width = 140;   // columns of 20 pixels
+  calendar.height = 180;  // rows of 20: title, header, six weeks, footer
+  calendar.options = kCalendarFooterBit;
+  calendar.selected.clear();
+  CCalendarStyleSet& s = calendar.styles;
+  s.SetGrid(0, 0);
+  Solid(s.S(CCalendarStyleSet::kBaseDay), kWhite);
+  s.S(CCalendarStyleSet::kBaseDay).SetTextAlignment(0, 0);
+  // Texts without a colour of their own: the days' and the footer's default colour.
+  s.S(CCalendarStyleSet::kBaseDay).Caption().SetTextColour(kStyleColourUnset);
+  Solid(s.S(CCalendarStyleSet::kFooter), kWhite);
+  s.Buttons().SetKind(CFrameStyle::kKindFilled);
+  s.Buttons().SetBackColour(kWhite);
+  CCalendarPainter painter(&calendar);
+  struct CSheet {
+    cairo_surface_t* png;
+    ~CSheet() { cairo_surface_destroy(png); }
+  };
+  const CSheet plain{PaintSheet(painter, 140, 180)};
+  ASSERT_EQ(cairo_surface_status(plain.png), CAIRO_STATUS_SUCCESS);
+  RECT cell{};
+  ASSERT_TRUE(painter.GetDateCellRect(u"20240320", 1, cell));
+  const CInk number = InkIn(plain.png, cell, kWhitePixel);
+  ASSERT_GT(number.nCount, 0);
+  EXPECT_LE(std::abs((number.nLeft - cell.left) - (cell.right - number.nRight)), 2)
+      << number.nLeft << ".." << number.nRight << " in " << cell.left << ".." << cell.right;
+  EXPECT_LE(std::abs((number.nTop - cell.top) - (cell.bottom - number.nBottom)), 4)
+      << number.nTop << ".." << number.nBottom << " in " << cell.top << ".." << cell.bottom;
+  // The chevrons: the previous one's point (its leftmost ink) half-way down, the next
+  // one's at its right.
+  const RECT previous = painter.GetPartRect(2), next = painter.GetPartRect(3);
+  const auto pointsLeft = [&](cairo_surface_t* png, const RECT& button) {
+    const CInk all = InkIn(png, button, kWhitePixel);
+    const int middle = (all.nTop + all.nBottom) / 2;
+    const CInk centre = InkIn(png, RECT{button.left, middle, button.right, middle + 1}, kWhitePixel);
+    return centre.nLeft == all.nLeft && centre.nRight < all.nRight;
+  };
+  EXPECT_TRUE(pointsLeft(plain.png, previous));
+  EXPECT_FALSE(pointsLeft(plain.png, next));
+  EXPECT_GT(CountIn(plain.png, previous, 0xFF000000u), 0);
+  EXPECT_EQ(CountIn(plain.png, previous, 0xFF808080u), 0);
+  const RECT footer = painter.GetFooterRect(0);
+  EXPECT_GT(DefaultTextIn(plain.png, footer), 0);
+
+  calendar.greyed = true;
+  ASSERT_EQ(painter.GetPartState(2), 2);
+  const CSheet greyed{PaintSheet(painter, 140, 180)};
+  ASSERT_EQ(cairo_surface_status(greyed.png), CAIRO_STATUS_SUCCESS);
+  for (const RECT& button : {previous, next}) {
+    EXPECT_EQ(CountIn(greyed.png, button, 0xFF000000u), 0);
+    EXPECT_GT(CountIn(greyed.png, button, 0xFF808080u), 0);
+  }
+  EXPECT_EQ(DefaultTextIn(greyed.png, footer), 0);
+  EXPECT_GT(InkIn(greyed.png, footer, kWhitePixel).nCount, 0) << "the caption is still drawn";
 }
 
 }  // namespace calendar_painter_test
