@@ -467,8 +467,7 @@ int main(int argc, char** argv) {
   CFloorAnswers fixed;
   fixed.pPost = MHD_create_response_from_buffer(answer.size(), answer.data(), MHD_RESPMEM_PERSISTENT);
   MHD_add_response_header(fixed.pPost, MHD_HTTP_HEADER_CONTENT_TYPE, contentType.c_str());
-  fixed.pText =
-      MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_PERSISTENT);
+  fixed.pText = MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_PERSISTENT);
   MHD_add_response_header(fixed.pText, MHD_HTTP_HEADER_CONTENT_TYPE, textType.c_str());
   const int floorSocket = ListenOnLoopback(0);
   sockaddr_in bound{};
@@ -479,8 +478,8 @@ int main(int argc, char** argv) {
   options.insert(options.end() - 1, {MHD_OPTION_LISTEN_SOCKET, floorSocket, nullptr});
   MHD_Daemon* floor = MHD_start_daemon(
       ServerFlags(limits), 0, nullptr, nullptr,
-      [](void* cls, MHD_Connection* connection, const char*, const char* method, const char*, const char*,
-         size_t* size, void** context) {
+      [](void* cls, MHD_Connection* connection, const char*, const char* method, const char*, const char*, size_t* size,
+         void** context) {
         // The header (nothing yet), the body (left), then the answer.
         if (!*context) {
           *context = cls;
@@ -533,8 +532,8 @@ int main(int argc, char** argv) {
       std::snprintf(line, sizeof line,
                     "  %s (answer of %zu bytes): floor %.0f requests/s, %.1f us of CPU per request; host %.0f "
                     "requests/s (%.2fx the floor), %.1f us of CPU per request\n",
-                    way.szName, way.nBytes, floorRate, floorCpu,
-                    hostRate, floorRate > 0 ? hostRate / floorRate : 0.0, hostCpu);
+                    way.szName, way.nBytes, floorRate, floorCpu, hostRate, floorRate > 0 ? hostRate / floorRate : 0.0,
+                    hostCpu);
       lines.emplace_back(line);
     }
   }
