@@ -463,13 +463,15 @@ int64_t NowMilliseconds() {
 
 // A connection as the host watches it (the server's socket context): its socket and the
 // time by which its next request must have come whole.
+struct CRequest;
 struct CConnectionWatch {
   int nSocket = -1;
-  std::atomic<int64_t> nDeadline{0};  // steady milliseconds; 0: none (a request is served)
+  std::atomic<int64_t> nDeadline{0};  // monotonic milliseconds; 0: none (a request is served)
   size_t nRequests = 0;               // answered (its event thread alone counts)
   bool bBegun = false;                // a request's header came
   CConnectionWatch* pPrevious = nullptr;
   CConnectionWatch* pNext = nullptr;
+  CRequest* pSpare = nullptr;  // the context of its last request, for its next one
 };
 
 // An answer as a route makes it.
@@ -521,6 +523,36 @@ struct CRequest {
   ~CRequest() {
     if (pParts) MHD_destroy_post_processor(pParts);
   }
+
+  // As made, for the connection's next request; a text that grew large lets its memory go
+  // (an idle connection keeps little).
+  void Reset() {
+    if (pParts) MHD_destroy_post_processor(pParts);
+    pParts = nullptr;
+    pConnection = nullptr;
+    pWatch = nullptr;
+    pRoute = nullptr;
+    sMethod = sPath = sArgument = sCookies = {};
+    const auto empty = [](std::string& text) {
+      if (text.capacity() > kKeptBytes) {
+        std::string().swap(text);
+      } else {
+        text.clear();
+      }
+    };
+    empty(sBody);
+    nReceived = 0;
+    bWellFormed = true;
+    for (std::string& value : oFields.values) empty(value);
+    oFields.counts = {};
+    empty(oFields.other);
+    tabFiles.clear();
+    pInto = nullptr;
+    empty(sIgnored);
+    bWhole = bAnswered = bQueued = false;
+    oAnswer = CAnswer();
+  }
+  static constexpr size_t kKeptBytes = 1024;
 };
 
 // The request context of a request refused before its body (whatever the server still
@@ -723,6 +755,7 @@ class CHttpHost::CServing {
         if (watch->pNext) watch->pNext->pPrevious = watch->pPrevious;
         if (self.m_pWatches == watch) self.m_pWatches = watch->pNext;
       }
+      delete watch->pSpare;
       delete watch;
       *socketContext = nullptr;
     }
@@ -764,7 +797,13 @@ class CHttpHost::CServing {
     if (watch && code == MHD_REQUEST_TERMINATED_COMPLETED_OK) {
       watch->nDeadline.store(NowMilliseconds() + self.m_allowed, std::memory_order_relaxed);
     }
-    if (request != &g_refused) delete request;
+    if (!request || request == &g_refused) return;
+    if (watch && !watch->pSpare) {
+      request->Reset();
+      watch->pSpare = request;
+    } else {
+      delete request;
+    }
   }
 
   // Every call for a request: its header (the first), pieces of its body, its end, and
@@ -852,7 +891,7 @@ class CHttpHost::CServing {
       *context = &g_refused;
       return Queue(connection, watch, refusal);
     }
-    auto* request = new CRequest;
+    CRequest* request = watch && watch->pSpare ? std::exchange(watch->pSpare, nullptr) : new CRequest;
     *context = request;
     request->pConnection = connection;
     request->pWatch = watch;
