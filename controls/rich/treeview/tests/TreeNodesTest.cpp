@@ -387,7 +387,8 @@ TEST(TreeNodesTest, SortedAdditionsFollowTheRuleAmongChildrenInAnyOrder) {
     const std::string number = std::to_string(step);
     const std::u16string hidden(number.begin(), number.end());
     if (what < 10) {
-      const auto at = std::find_if(expected.begin(), expected.end(), [&](const std::u16string& t) { return !(t < name); });
+      const auto at =
+          std::find_if(expected.begin(), expected.end(), [&](const std::u16string& t) { return !(t < name); });
       expected.insert(at, name);
       ASSERT_EQ(tree.AddNodeByPath(u"p\t" + name, u"", u"", hidden, kTreeAllowSameText, u""), 1);
     } else if (what < 12) {
@@ -449,8 +450,8 @@ TEST(TreeNodesTest, SortedAdditionsAfterOneOutOfOrderCostAsInOrder) {
   };
   const double inOrder = seconds(false);
   const double outOfOrder = seconds(true);
-  std::printf("32,000 sorted additions: in order %.4f s, after one out of order %.4f s (x%.1f)\n", inOrder,
-              outOfOrder, outOfOrder / inOrder);
+  std::printf("32,000 sorted additions: in order %.4f s, after one out of order %.4f s (x%.1f)\n", inOrder, outOfOrder,
+              outOfOrder / inOrder);
   EXPECT_LT(outOfOrder, 4 * inOrder);
 }
 
