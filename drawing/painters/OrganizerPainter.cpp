@@ -642,19 +642,27 @@ void COrganizerPainter::DrawDayHeaders(CDrawContext& target, COrganizerStyleSet&
     std::u16string mask = m_sHeaderMask;
     const size_t bar = mask.find(u'|');
     if (bar != std::u16string::npos) mask = mask.substr(bar + 1);
-    if (day == firstDay && (m_pOrganizer->GetOrganizerOptions() & 0x200) && mask.find(u'M') == std::u16string::npos) {
-      mask += u" (MMM)";
-    }
+    constexpr std::u16string_view kMonthSuffix = u" (MMM)";
+    const bool suffixed =
+        day == firstDay && (m_pOrganizer->GetOrganizerOptions() & 0x200) && mask.find(u'M') == std::u16string::npos;
+    if (suffixed) mask += kMonthSuffix;
     const std::u16string date = OrgDateTextOf(day);
     std::u16string label = m_pOrganizer->FormatDate(date, mask);
     // A label wider than its cell names the weekday short, as the month view's header
-    // does in a narrow column.
+    // does in a narrow column, and then goes without the month the first label adds.
     const CTextStyle& text = styles.S(CCalendarStyleSet::kWeekdayHeader).Caption();
+    const auto fits = [&](const std::u16string& candidate) {
+      return candidate.empty() ||
+             text.MeasureText(&target, candidate.c_str(), CTextExtent{kOrgMeasureRoom, kOrgMeasureRoom}, 0).width <=
+                 OrgWidthOf(cell) - 4;
+    };
     const size_t weekday = mask.find(u"JJJJ");
-    if (weekday != std::u16string::npos && !label.empty() &&
-        text.MeasureText(&target, label.c_str(), CTextExtent{kOrgMeasureRoom, kOrgMeasureRoom}, 0).width >
-            OrgWidthOf(cell) - 4) {
+    if (!fits(label) && weekday != std::u16string::npos) {
       label = m_pOrganizer->FormatDate(date, mask.replace(weekday, 4, u"JJJ"));
+    }
+    if (!fits(label) && suffixed) {
+      mask.resize(mask.size() - kMonthSuffix.size());
+      label = m_pOrganizer->FormatDate(date, mask);
     }
     DrawStyled(target, styles, styles.S(CCalendarStyleSet::kWeekdayHeader), cell, label);
   }

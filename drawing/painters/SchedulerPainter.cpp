@@ -8,9 +8,9 @@
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/OrganizerPainter.h"
 #include "drawing/painters/PaintService.h"
-#include "drawing/styles/TextFrameStyle.h"
 #include "drawing/styles/ElementStyle.h"
 #include "drawing/styles/StyleSets.h"
+#include "drawing/styles/TextFrameStyle.h"
 
 namespace qz {
 

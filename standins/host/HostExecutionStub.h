@@ -35,8 +35,7 @@ class HostExecutionClient {
       : m_get(platform::GetModuleFunction<void* (*)()>(module, "HostStub_GetExecutionObject")),
         m_set(platform::GetModuleFunction<void (*)(const char*, intptr_t)>(module, "HostStub_SetExecutionAnswer")),
         m_refs(platform::GetModuleFunction<int32_t (*)()>(module, "HostStub_GetExecutionRefCount")),
-        m_hook(
-            platform::GetModuleFunction<void (*)(void (*)(void*, int32_t), void*)>(module, "HostStub_SetEventHook")),
+        m_hook(platform::GetModuleFunction<void (*)(void (*)(void*, int32_t), void*)>(module, "HostStub_SetEventHook")),
         m_threadCode(platform::GetModuleFunction<void (*)(void (*)(void*, uint64_t, int32_t), void*)>(
             module, "HostStub_SetThreadEventCode")) {}
 

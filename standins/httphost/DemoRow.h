@@ -15,7 +15,8 @@
 //   shown       the property that holds what the control shows (kPropValue, or
 //               kPropCaption for the kinds without a value): a text posted from the
 //               section's fold goes there
-//   look        how the host shows it: the suffix of an ELook (PageSession.h)
+//   look        how the host shows it: a look's name (a kind's <Name>DemoLook.inc,
+//               DemoLook.h)
 //   hint        what a visitor does with it, in a line
 //   options     options of a check box or radio button, zones of an image map, panes
 //               of a tab control, banner or pane layout (0: none)

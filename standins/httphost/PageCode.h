@@ -32,10 +32,10 @@ namespace qz::httphost {
 // (the element the function works on), a text or an integer.
 class CCodeArgument {
  public:
-  CCodeArgument(CElement* control) : m_eKind(EKind::kControl), m_pControl(control) {}  // NOLINT: as written in calls
+  CCodeArgument(CElement* control) : m_eKind(EKind::kControl), m_pControl(control) {}    // NOLINT: as written in calls
   CCodeArgument(const char* utf8) : m_eKind(EKind::kText), m_sText(utf8 ? utf8 : "") {}  // NOLINT
   CCodeArgument(const std::string& utf8) : m_eKind(EKind::kText), m_sText(utf8) {}       // NOLINT
-  CCodeArgument(int32_t number) : m_eKind(EKind::kInteger), m_nInteger(number) {}       // NOLINT
+  CCodeArgument(int32_t number) : m_eKind(EKind::kInteger), m_nInteger(number) {}        // NOLINT
 
   enum class EKind { kControl, kText, kInteger };
   EKind Kind() const { return m_eKind; }

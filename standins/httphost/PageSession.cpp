@@ -31,7 +31,6 @@
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/captcha/CaptchaControl.h"
 #include "controls/rich/chart/ChartControl.h"
-#include "controls/rich/chart/ChartEventHelper.h"
 #include "controls/rich/dashboard/DashboardControl.h"
 #include "controls/framework/visit/ImageValueVisitor.h"
 #include "controls/framework/items/Panes.h"
@@ -91,8 +90,8 @@
 // code uses at its top).
 #define QZ_DEMO_ROW(...)
 #define QZ_DEMO_ROW_IN(...)
-#define QZ_DEMO_CODE(ALIAS, MOMENT, ...)                                            \
-  namespace qz::httphost::demo_code {                                              \
+#define QZ_DEMO_CODE(ALIAS, MOMENT, ...)                                                      \
+  namespace qz::httphost::demo_code {                                                         \
   [[maybe_unused]] static void ALIAS##_##MOMENT([[maybe_unused]] CPageCode& code) __VA_ARGS__ \
   }
 #include "standins/httphost/DemoRows.inc"
@@ -163,8 +162,15 @@ const CDesignTexts& TextsOf(EPageTexts texts) { return texts == EPageTexts::kHos
 // The project's site map as the host delivers it: the demonstration page under a shop's
 // pages.
 std::vector<standin::SiteMapPage> DemonstrationSite(const CDesignTexts& texts) {
-  return {{u"PAGE_Accueil", texts.pszHome, texts.pszHomeNote, {},
-           {{u"PAGE_Rayons", texts.pszShelves, u"Departments", {}, {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
+  return {{u"PAGE_Accueil",
+           texts.pszHome,
+           texts.pszHomeNote,
+           {},
+           {{u"PAGE_Rayons",
+             texts.pszShelves,
+             u"Departments",
+             {},
+             {{u"PAGE_Demonstration", texts.pszThisPage, u"", {}, {}}}}}},
           {u"PAGE_Contact", u"Contact", u"", {}, {}}};
 }
 std::vector<uint8_t> DemonstrationSiteMap(const CDesignTexts& texts) {
@@ -538,7 +544,8 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
       if (auto* panes = dynamic_cast<CPaneListControl*>(made); panes && row.nType != kTypeNav) {
         for (int32_t i = 0; i < row.nOptions; ++i) {
           CElement* pane = panes->CreateItemAt(i);
-          if (auto* tab = dynamic_cast<CTabPane*>(pane)) tab->SetCaptionText(platform::Utf8ToUtf16("Step " + std::to_string(i + 1)).c_str());
+          if (auto* tab = dynamic_cast<CTabPane*>(pane))
+            tab->SetCaptionText(platform::Utf8ToUtf16("Step " + std::to_string(i + 1)).c_str());
         }
       }
       // The page an internal page shows (nothing loads while the page is designed).
@@ -652,8 +659,6 @@ void OpenPage(CPage& page, const CDesignTexts& texts) {
     if (auto* siteMap = dynamic_cast<CSiteMapControlBase*>(element)) siteMap->PrepareOutput(0);
     // An internal page shows its page (the language's function that opens it).
     if (auto* internal = dynamic_cast<CInternalPageControl*>(element)) (void)internal->LoadHostedPage(nullptr);
-    // The first challenge of a captcha (the language's new-challenge function).
-    if (auto* captcha = dynamic_cast<CCaptchaControl*>(element)) captcha->PrepareOutput(0);
     if (auto* tree = dynamic_cast<CTreeControl*>(element)) {
       // A tree view's nodes, one path per line.
       std::vector<std::string> paths = Lines(row.szRows);
@@ -1475,7 +1480,8 @@ struct CPageSession::CState {
         switch (argument.Kind()) {
           case CCodeArgument::EKind::kControl:
             if (i <= declared && overload->pSignature && overload->pSignature[i] == kFacadeArgument) {
-              storage.pFacade = CIfacePtr<CElementFacade>(argument.Control() ? argument.Control()->GetFacade() : nullptr);
+              storage.pFacade =
+                  CIfacePtr<CElementFacade>(argument.Control() ? argument.Control()->GetFacade() : nullptr);
               storage.pFacadeArgument = storage.pFacade.Get();
               pointers.push_back(&storage.pFacadeArgument);
             } else {
@@ -1517,8 +1523,8 @@ struct CPageSession::CState {
     }
     bool Write(CElement* control, int32_t property, const std::string& text) override {
       CIfacePtr<CElementFacade> facade(control ? control->GetFacade() : nullptr);
-      return facade && GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), property,
-                                                                                Text(text.c_str())) != 0;
+      return facade &&
+             GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), property, Text(text.c_str())) != 0;
     }
 
     void Show(const std::string& text) override { m_state.Answer(m_control, text, false); }
@@ -1545,7 +1551,8 @@ struct CPageSession::CState {
     effects[control.GetAlias()] = {text, refused};
     CElement* shown = readBack;
     CIfacePtr<CElementFacade> facade(shown && shown != &control ? shown->GetFacade() : nullptr);
-    if (facade) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, Text(text.c_str()));
+    if (facade)
+      (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropCaption, Text(text.c_str()));
   }
 
   // Runs the control's code of the moment; false when it declares none.
@@ -1723,8 +1730,8 @@ struct CPageSession::CState {
     if (element) {
       effects.erase(posted.sAlias);
       code = value && posted.nEvent < 0 && RunCode(*element, EMoment::kValue, &posted);
-      const std::string problem = code                ? std::string()
-                                  : posted.bWindow       ? Window(*element, posted.oWindow)
+      const std::string problem = code                      ? std::string()
+                                  : posted.bWindow          ? Window(*element, posted.oWindow)
                                   : posted.tabFiles.empty() ? Apply(*element, *design, posted.sValue, posted.nEvent)
                                                             : Upload(*element, request, posted.tabFiles);
       if (!problem.empty()) {

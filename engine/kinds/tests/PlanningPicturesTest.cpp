@@ -206,5 +206,35 @@ TEST_F(PlanningPicturesTest, ASchedulerDrawsEachDayOfEachResourceInTheResourcesC
   EXPECT_NE(picture.At(129, 80), kRed) << "the planning object's own colour is not a resource's";
 }
 
+// A vertical scheduler (resources across, time downwards) writes each day's label at the
+// day's top in its hour column and the day's hour labels below it, never over it.
+TEST_F(PlanningPicturesTest, AVerticalSchedulersHourLabelsKeepClearOfItsDayLabels) {
+  kit.SetPlanningAnswer("ResourceKind", 1);
+  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Vertical");
+  ASSERT_NE(sch, nullptr);
+  sch->SetFirstDate(At(4, 0), 1);
+  sch->SetSize(320, 400);
+  sch->SetSizeWord(3, 6);  // 6 pixels an hour: a day of 08:00-18:00 is 60 high
+  sch->AddResource(u"Salle A");
+  std::unique_ptr<CPainter> painter(sch->CreatePainter(kHelperKindPainter));
+  ASSERT_NE(painter, nullptr);
+  const CPicture picture = Paint(*painter, 320, 400);
+  std::vector<RECT> days, hours;
+  for (const CDrawnText& text : DrawnTexts(picture.log)) {
+    if (text.sText.empty() || text.sText == "Salle A") continue;
+    (text.sText.find(':') != std::string::npos ? hours : days).push_back(text.rect);
+  }
+  EXPECT_GE(days.size(), 3u);
+  EXPECT_GE(hours.size(), 3u);
+  for (const RECT& day : days) {
+    for (const RECT& hour : hours) {
+      const bool apart = hour.bottom <= day.top || hour.top >= day.bottom || hour.right <= day.left ||
+                         hour.left >= day.right;
+      EXPECT_TRUE(apart) << "day label " << day.top << ".." << day.bottom << ", hour label " << hour.top << ".."
+                         << hour.bottom;
+    }
+  }
+}
+
 }  // namespace planning_pictures_test
 }  // namespace qz::test

@@ -1,13 +1,15 @@
 // The request road in a real browser: the stand-in HTTP host serves the demonstration
-// page; headless Chromium opens the browser test's run page (the page of hostile texts),
-// whose run script does with each control what its kind's demonstration row says a
-// visitor does, checks that the page shows the module's answer, then posts hostile texts
-// to every control. In both answer charsets the page the browser ends with (--dump-dom)
-// must show every use answered, every value the module answered as text, a refusal as
-// the module's message at its control, and no element or script that came in with a
-// value. The demonstration page itself (a shop's texts), fetched as a visitor fetches
-// it, holds no machine text, no text encoded twice and none of the hostile texts; its
-// picture is kept for the documentation.
+// page. Headless Chromium, driven through its DevTools pipe with real mouse and keyboard
+// input, does with each control of the shop's page what its kind's demonstration row
+// says a visitor does, and the control's own section must show the effect; no script
+// error may be thrown, and a second visitor meets the page as designed (its picture is
+// kept for the documentation). Headless Chromium also opens the browser test's run page
+// (the page of hostile texts), whose run script posts hostile texts to every control: in
+// both answer charsets the page the browser ends with (--dump-dom) must show every value
+// the module answered as text, a refusal as the module's message at its control, and no
+// element or script that came in with a value. The shop's page, fetched as a visitor
+// fetches it, holds no machine text, no text encoded twice and none of the hostile
+// texts.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

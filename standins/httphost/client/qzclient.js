@@ -13,7 +13,10 @@
 // - <RESULTAT>: shown in the status line.
 // A dashboard's widgets post their arrangement as the dashboard's script does; the page
 // then shows the widgets as the module holds them (the host writes them, every text
-// escaped). A refusal shows the module's message at the control.
+// escaped). After a use, the control's section says what the page's code said at the
+// control (its effect under it, a refusal as its message), or else what the answer
+// changed at other controls, and lists the parts of the answer (its fold, as text).
+// The framework's functions that the module's markup calls (Obj) are defined here.
 // Nothing else of an answer is run, and no text is ever inserted as markup, but the
 // value of a control that shows a fragment of the module's own (a pager's or a site
 // map's links, in a ".qz-html" element): the module writes it and escapes every text in
@@ -303,7 +306,13 @@
     if (effect) effect.textContent = elsewhere.join(' \u00b7 ');
     // What the page's code said at the control (its own words), once the element is
     // asked for again: shown instead.
-    if (section && !section.dataset.refresh && section.tagName === 'SECTION') await refresh(alias, section, false);
+    if (section && !section.dataset.refresh && section.tagName === 'SECTION') {
+      await refresh(alias, section, false);
+      // A picture the module draws for it, asked for again: the use may have changed it.
+      for (const picture of section.querySelectorAll(':scope > .qz-element img.qz-picture')) {
+        picture.src = picture.src.replace(/&n=\d+$/, '') + '&n=' + Date.now();
+      }
+    }
     if (section && !root.querySelector('CHAMP[ALIAS="' + CSS.escape(alias) + '"]')) {
       listAnswer(section, ['nothing for this control' + (elsewhere.length > 0 ? '; ' + elsewhere.join('; ') : '')]);
     }

@@ -62,8 +62,9 @@ CPostResult PostArrangement(CPageSession& session, size_t index, bool move) {
   std::string json = "[";
   for (size_t i = 0; i < board.tabWidgets.size(); ++i) {
     const CControlView::CWidget& widget = board.tabWidgets[i];
-    json += (i ? "," : "") + std::string("{\"m_sNomFI\":\"") + widget.sPage + "\",\"m_bVisible\":" +
-            (widget.bVisible ? "true" : "false") + ",\"m_nColonne\":" + std::to_string(widget.nColumn) +
+    json += (i ? "," : "") + std::string("{\"m_sNomFI\":\"") + widget.sPage +
+            "\",\"m_bVisible\":" + (widget.bVisible ? "true" : "false") +
+            ",\"m_nColonne\":" + std::to_string(widget.nColumn) +
             ",\"m_nLigne\":" + std::to_string(widget.nRow + (i == index && move ? 1 : 0)) +
             ",\"m_nLargeur\":" + std::to_string(widget.nColumns + (i == index && !move ? 1 : 0)) +
             ",\"m_nHauteur\":" + std::to_string(widget.nRows) + "}";
@@ -164,12 +165,14 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kRange2, {"<div class=\"qz-range2\"><input type=\"range\"", "data-end=\"high\""}},
       {ELook::kBar, {"<progress class=\"qz-bar\" max=\"100\" value=\"35\""}},
       {ELook::kStars, {"<button type=\"button\" class=\"qz-star qz-on\" data-star=\"3\"", "data-star=\"5\""}},
-      {ELook::kTabs, {"<button type=\"button\" role=\"tab\" data-pane=\"1\" aria-selected=\"true\">",
-                      "<div class=\"qz-pane\" role=\"tabpanel\" data-pane=\"2\" hidden>"}},
+      {ELook::kTabs,
+       {"<button type=\"button\" role=\"tab\" data-pane=\"1\" aria-selected=\"true\">",
+        "<div class=\"qz-pane\" role=\"tabpanel\" data-pane=\"2\" hidden>"}},
       // The month grid as the module writes it, inserted as HTML.
       {ELook::kCalendar, {"<div class=\"qz-calendar\" data-month=\"", "<tbody><tr style=", ".OnJourClick(event, '"}},
-      {ELook::kMenu, {"<nav class=\"qz-menu\"><ul><li><a href=\"#\" data-path=\"File\">File</a><ul>",
-                      "data-path=\"File.Open\">Open the file</a>"}},
+      {ELook::kMenu,
+       {"<nav class=\"qz-menu\"><ul><li><a href=\"#\" data-path=\"File\">File</a><ul>",
+        "data-path=\"File.Open\">Open the file</a>"}},
       {ELook::kDrawn, {"<img class=\"qz-picture\" src=\"/picture/utf-8?alias="}},
       {ELook::kAgenda, {"<ol class=\"qz-agenda\"><li><button type=\"button\" class=\"qz-appointment\" data-id=\"1\">"}},
       {ELook::kPlot, {"<div class=\"qz-plot\""}},
@@ -178,13 +181,14 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kPopup, {"<button type=\"button\" class=\"qz-open\">Aide</button><div class=\"qz-popup-box\" hidden>"}},
       {ELook::kZones, {"<div class=\"qz-zones\"><div class=\"qz-zone\">", "</div><div class=\"qz-zone\">"}},
       // A holder's own text, then the controls it holds, each a control of its own.
-      {ELook::kHolder, {"<div class=\"qz-box qz-holder\"><span class=\"qz-prop\"",
-                        "<div class=\"qz-inside\"><div class=\"qz-control qz-inner\" data-alias=\"",
-                        "</div><!--/qz-inner--></div>"}},
-      {ELook::kNavBar, {"<div class=\"qz-navcaption\"><span class=\"qz-prop\" data-prop=\"3\">Navigation</span>",
-                        "<div class=\"qz-inside qz-across\" role=\"navigation\"><div class=\"qz-control qz-inner\" "
-                        "data-alias=\"LIEN_Accueil\"",
-                        "data-alias=\"LIEN_Contact\""}},
+      {ELook::kHolder,
+       {"<div class=\"qz-box qz-holder\"><span class=\"qz-prop\"",
+        "<div class=\"qz-inside\"><div class=\"qz-control qz-inner\" data-alias=\"", "</div><!--/qz-inner--></div>"}},
+      {ELook::kNavBar,
+       {"<div class=\"qz-navcaption\"><span class=\"qz-prop\" data-prop=\"3\">Navigation</span>",
+        "<div class=\"qz-inside qz-across\" role=\"navigation\"><div class=\"qz-control qz-inner\" "
+        "data-alias=\"LIEN_Accueil\"",
+        "data-alias=\"LIEN_Contact\""}},
       {ELook::kCode, {"<div class=\"qz-cmp\"><form class=\"qz-send\"><label>Promotion code <input name=\"value\""}},
       {ELook::kSocial, {"<a class=\"qz-social\" target=\"_blank\" rel=\"noopener\" href=\"/page\""}},
   };
@@ -195,9 +199,10 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       // The site map's nested tables; the way down to this page, which ends it as text
       // (outside a request the links that post the page back are relative to the page).
       {"PLAN_Site", {"<div class=\"qz-html\"><table ", " href=\"?QZ_ACTION_=CLICSMP;PLAN_Site;3\">Contact</a>"}},
-      {"FIL_Ariane", {"<div class=\"qz-html\"><a class=\"FIL_Ariane_0 FIL_Ariane_0\" href=\"?QZ_ACTION_=CLICSMP;FIL_Ariane;0\"",
-                      ">Home</a><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
-                      "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">Demonstration</span>"}},
+      {"FIL_Ariane",
+       {"<div class=\"qz-html\"><a class=\"FIL_Ariane_0 FIL_Ariane_0\" href=\"?QZ_ACTION_=CLICSMP;FIL_Ariane;0\"",
+        ">Home</a><span class=\"FIL_Ariane_1\">&nbsp;&gt;&nbsp;</span>",
+        "<span class=\"FIL_Ariane_2 FIL_Ariane_2\">Demonstration</span>"}},
   };
   for (const CControlView& control : controls) {
     SCOPED_TRACE(control.sAlias);
@@ -505,8 +510,9 @@ TEST(PageKindsTest, TheChartsFieldChangesWhatIsDrawn) {
     const char* szTyped;
     const char* szAnswered;  // null: refused
   } kUses[] = {
-      {"bars", "Drawn as bars"},      {"3 5 2 6 9", "North: 3 5 2 6 9"}, {"lines", "Drawn as lines"},
-      {"bars and lines", nullptr}, {"camembert", nullptr},            {"-4", nullptr},
+      {"bars", "Drawn as bars"},   {"3 5 2 6 9", "North: 3 5 2 6 9"},
+      {"lines", "Drawn as lines"}, {"bars and lines", nullptr},
+      {"camembert", nullptr},      {"-4", nullptr},
   };
   for (const auto& use : kUses) {
     SCOPED_TRACE(use.szTyped);
@@ -732,8 +738,9 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   ASSERT_EQ(PostValue(session, "LOOP_Lignes", "2").nHostStatus, 0);
   const CControlView current = ViewOf(session.Controls(), "LOOP_Lignes");
   EXPECT_EQ(current.nCurrentRow, 1);
-  EXPECT_NE(RenderPage({current}, ECharset::kUtf8, nullptr).find("<tr class=\"qz-current\" aria-current=\"true\"><td>Second"),
-            std::string::npos);
+  EXPECT_NE(
+      RenderPage({current}, ECharset::kUtf8, nullptr).find("<tr class=\"qz-current\" aria-current=\"true\"><td>Second"),
+      std::string::npos);
   // The dashboard's "wider" works where the grid has room: Stock widens into the free
   // cell beside it.
   const CPostResult widened = PostArrangement(session, 1, false);
