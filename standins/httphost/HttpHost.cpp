@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -452,10 +453,12 @@ int ListenOnLoopback(int port) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+// The coarse monotonic clock (a few milliseconds fine, read without the time counter):
+// the deadlines are seconds long, and every answer sets one.
 int64_t NowMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // A connection as the host watches it (the server's socket context): its socket and the
@@ -919,11 +922,16 @@ class CHttpHost::CServing {
     request.bAnswered = true;
   }
 
+  // A request's answer is sent from its own body: the request lasts until the server
+  // has written it or closed the connection (Completed).
   static MHD_Result Queue(CRequest& request) {
     request.bQueued = true;
+    if (request.oAnswer.sStaticBody.empty()) request.oAnswer.sStaticBody = request.oAnswer.sBody;
     return Queue(request.pConnection, request.pWatch, request.oAnswer);
   }
 
+  // A body in `sStaticBody` is sent as it is (it outlives the answer's sending), one in
+  // `sBody` copied.
   static MHD_Result Queue(MHD_Connection* connection, CConnectionWatch* watch, CAnswer& answer) {
     MHD_Response* response =
         answer.sStaticBody.empty()

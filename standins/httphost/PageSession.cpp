@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "controls/basic/image/ImageRendering.h"
@@ -343,19 +344,32 @@ constexpr CDeclaredCode kDeclaredCode[] = {
 #undef QZ_DEMO_ROW_IN
 #undef QZ_DEMO_CODE
 
-// The code the control declares for the moment (null: none).
+// The code the control declares for the moment (null: none). The code is indexed by
+// alias once: every post looks its control's up.
 const CDeclaredCode* CodeOf(const char* alias, EMoment moment) {
-  for (const CDeclaredCode& code : kDeclaredCode) {
-    if (code.eMoment == moment && std::strcmp(code.szAlias, alias) == 0) return &code;
-  }
-  return nullptr;
+  using CMoments = std::array<const CDeclaredCode*, size_t(EMoment::kEvent) + 1>;
+  static const std::unordered_map<std::string_view, CMoments> index = [] {
+    std::unordered_map<std::string_view, CMoments> made;
+    for (const CDeclaredCode& code : kDeclaredCode) {
+      const CDeclaredCode*& slot = made[code.szAlias][size_t(code.eMoment)];
+      if (!slot) slot = &code;
+    }
+    return made;
+  }();
+  const auto found = alias ? index.find(alias) : index.end();
+  return found == index.end() ? nullptr : found->second[size_t(moment)];
 }
 
+// The control's row of the designed page (null: none), indexed by alias once.
 const CDesignedControl* DesignOf(const CElement& element) {
-  for (const CDesignedControl& row : kDesignedPage) {
-    if (std::strcmp(row.szAlias, element.GetAlias()) == 0) return &row;
-  }
-  return nullptr;
+  static const std::unordered_map<std::string_view, const CDesignedControl*> index = [] {
+    std::unordered_map<std::string_view, const CDesignedControl*> made;
+    for (const CDesignedControl& row : kDesignedPage) made.emplace(row.szAlias, &row);
+    return made;
+  }();
+  const char* alias = element.GetAlias();
+  const auto found = alias ? index.find(alias) : index.end();
+  return found == index.end() ? nullptr : found->second;
 }
 
 // The lines of a designed text.

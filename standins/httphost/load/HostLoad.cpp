@@ -1,20 +1,25 @@
-// qzhttphost_load: a bounded load of concurrent posts over loopback, with the load
+// qzhttphost_load: a bounded load of concurrent requests over loopback, with the load
 // generator wrk (Debian package "wrk"). It serves the demonstration host and, beside it,
 // the HTTP server library's floor: a server of the library with the same settings whose
-// one address answers a fixed text of the same size and content type as the module's
-// answer, on the server's own event threads. wrk posts to each
-// for the same time with the same connections (each connection a session of its own on
-// the host), the floor first and the host second, twice; the figures are the better run
-// of each. The host's resident memory is read after a first warm-up run and after the
-// measured runs.
+// one handler answers fixed texts from the server's own event threads, each of the same
+// size and content type as the host's answer it stands beside. wrk loads each for the
+// same time with the same connections (each connection a session of its own on the
+// host) in two ways:
+//   post  every request posts a value to the edit field: the host answers with the
+//         module's answer (its HTTP side and the module's post);
+//   text  every request gets the index, a text the host answers itself: the host's HTTP
+//         side alone (reading the request, its route, its answer).
+// Each round runs the floor and the host in turn for both ways; the figures are the
+// medians of the rounds. The host's resident memory is read after a first warm-up run and
+// after the measured runs.
 //
-//   qzhttphost_load [--seconds N] [--connections N] [--check]
+//   qzhttphost_load [--seconds N] [--rounds N] [--connections N[,N...]] [--check]
 //
-// It prints the requests per second of both, their ratio, the CPU time this process
-// spent per request in each (the server's threads alone: wrk runs in its own process),
-// the errors and the memory.
+// For each number of connections it prints the requests per second of both, their
+// ratio, and the CPU time this process spent per request in each (the server's threads
+// alone: wrk runs in its own process), then the errors and the memory.
 // With --check it fails (exit 1) when a request failed or the host's memory grew by more
-// than 8 MB; the ratio is printed, not checked (it depends on the machine's other load).
+// than 8 MB; the ratios are printed, not checked (they depend on the machine's other load).
 //
 //   qzhttphost_load --hostile
 //
@@ -134,22 +139,25 @@ CRun RunWrk(const std::string& url, const std::string& script, int seconds, int 
   return run;
 }
 
-// The wrk script: every connection (one per wrk thread) posts with a cookie of its own.
-std::string WriteScript(const std::string& body, const std::vector<std::string>& cookies) {
-  const std::string path = "/tmp/qzload-" + std::to_string(getpid()) + ".lua";
+// The wrk script: every connection (one per wrk thread) sends the request with a cookie
+// of its own (the form's body when it posts). `name` tells the scripts of a run apart.
+std::string WriteScript(const std::string& name, const char* method, const std::string& body,
+                        const std::vector<std::string>& cookies) {
+  const std::string path = "/tmp/qzload-" + std::to_string(getpid()) + "-" + name + ".lua";
   std::ofstream script(path);
   script << "local cookies = {";
   for (const std::string& cookie : cookies) script << "\"" << cookie << "\",";
   script << "}\nlocal made = 0\n"
             "function setup(thread)\n  made = made + 1\n  thread:set(\"cookie\", cookies[made])\nend\n"
             "function init(args)\n"
-            "  wrk.method = \"POST\"\n"
-            "  wrk.body = \""
-         << body
-         << "\"\n"
-            "  wrk.headers[\"Content-Type\"] = \"application/x-www-form-urlencoded\"\n"
-            "  wrk.headers[\"Cookie\"] = cookie\n"
-            "end\n";
+            "  wrk.method = \""
+         << method << "\"\n";
+  if (!body.empty()) {
+    script << "  wrk.body = \"" << body
+           << "\"\n"
+              "  wrk.headers[\"Content-Type\"] = \"application/x-www-form-urlencoded\"\n";
+  }
+  script << "  wrk.headers[\"Cookie\"] = cookie\nend\n";
   return path;
 }
 
@@ -342,11 +350,41 @@ int MeasureMemory(CPageModule& module, long posts, bool leave) {
   return failed ? 1 : 0;
 }
 
+// The floor's answers: the text to a GET, the module's answer's stand-in to anything else.
+struct CFloorAnswers {
+  MHD_Response* pText = nullptr;
+  MHD_Response* pPost = nullptr;
+};
+
+// A way of loading both: the floor's and the host's runs, one of each per round.
+struct CWay {
+  const char* szName;
+  std::string sScript;
+  std::string sPath;
+  size_t nBytes;  // the answer's
+  std::vector<CRun> tabFloor;
+  std::vector<CRun> tabHost;
+};
+
+double PerRequest(const CRun& run) { return run.nRequests > 0 ? run.dCpuMicroseconds / double(run.nRequests) : 0.0; }
+
+// The medians of the runs: requests per second and CPU time per request.
+std::pair<double, double> Medians(const std::vector<CRun>& runs) {
+  std::vector<double> rates;
+  std::vector<double> cpu;
+  for (const CRun& run : runs) {
+    rates.push_back(run.dRequestsPerSecond);
+    cpu.push_back(PerRequest(run));
+  }
+  return {Median(rates), Median(cpu)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int seconds = 10;
-  int connections = 4;
+  int rounds = 3;
+  std::vector<int> connectionCounts;
   bool check = false;
   bool hostile = false;
   long memoryPosts = 0;
@@ -354,8 +392,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--connections") == 0 && i + 1 < argc) {
-      connections = std::atoi(argv[++i]);
+      for (const char* at = argv[++i]; *at;) {
+        char* end = nullptr;
+        connectionCounts.push_back(int(std::strtol(at, &end, 10)));
+        if (end == at || (*end && *end != ',')) {
+          connectionCounts.push_back(0);
+          break;
+        }
+        at = *end ? end + 1 : end;
+      }
     } else if (std::strcmp(argv[i], "--check") == 0) {
       check = true;
     } else if (std::strcmp(argv[i], "--hostile") == 0) {
@@ -365,14 +413,17 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--leave") == 0) {
       leave = true;
     } else {
-      std::fprintf(
-          stderr,
-          "usage: qzhttphost_load [--seconds N] [--connections N] [--check] | --hostile | --memory POSTS [--leave]\n");
+      std::fprintf(stderr,
+                   "usage: qzhttphost_load [--seconds N] [--rounds N] [--connections N[,N...]] [--check] | --hostile | "
+                   "--memory POSTS [--leave]\n");
       return 2;
     }
   }
-  if (seconds < 1 || connections < 1 || connections > 64) {
-    std::fprintf(stderr, "qzhttphost_load: 1 s or more, 1 to 64 connections\n");
+  if (connectionCounts.empty()) connectionCounts.push_back(4);
+  const int connections = *std::max_element(connectionCounts.begin(), connectionCounts.end());
+  if (seconds < 1 || rounds < 1 || rounds > 15 ||
+      std::any_of(connectionCounts.begin(), connectionCounts.end(), [](int n) { return n < 1 || n > 64; })) {
+    std::fprintf(stderr, "qzhttphost_load: 1 s or more, 1 to 15 rounds, 1 to 64 connections\n");
     return 2;
   }
   CPageModule module(qzdemo::LibraryDirectory());
@@ -406,9 +457,18 @@ int main(int argc, char** argv) {
     contentType = posted->get_header_value("Content-Type");
   }
 
-  // The floor: the same settings, a fixed answer of the same size.
-  MHD_Response* fixed = MHD_create_response_from_buffer(answer.size(), answer.data(), MHD_RESPMEM_PERSISTENT);
-  MHD_add_response_header(fixed, MHD_HTTP_HEADER_CONTENT_TYPE, contentType.c_str());
+  // The index, the text the host answers itself.
+  const auto index = client.Get("/");
+  if (!index || index->status != 200) return 1;
+  const std::string text = index->body;
+  const std::string textType = index->get_header_value("Content-Type");
+
+  // The floor: the same settings, fixed answers of the same sizes and types.
+  CFloorAnswers fixed;
+  fixed.pPost = MHD_create_response_from_buffer(answer.size(), answer.data(), MHD_RESPMEM_PERSISTENT);
+  MHD_add_response_header(fixed.pPost, MHD_HTTP_HEADER_CONTENT_TYPE, contentType.c_str());
+  fixed.pText = MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_PERSISTENT);
+  MHD_add_response_header(fixed.pText, MHD_HTTP_HEADER_CONTENT_TYPE, textType.c_str());
   const int floorSocket = ListenOnLoopback(0);
   sockaddr_in bound{};
   socklen_t boundSize = sizeof bound;
@@ -418,7 +478,7 @@ int main(int argc, char** argv) {
   options.insert(options.end() - 1, {MHD_OPTION_LISTEN_SOCKET, floorSocket, nullptr});
   MHD_Daemon* floor = MHD_start_daemon(
       ServerFlags(limits), 0, nullptr, nullptr,
-      [](void* cls, MHD_Connection* connection, const char*, const char*, const char*, const char*, size_t* size,
+      [](void* cls, MHD_Connection* connection, const char*, const char* method, const char*, const char*, size_t* size,
          void** context) {
         // The header (nothing yet), the body (left), then the answer.
         if (!*context) {
@@ -429,50 +489,67 @@ int main(int argc, char** argv) {
           *size = 0;
           return MHD_YES;
         }
-        return MHD_queue_response(connection, MHD_HTTP_OK, static_cast<MHD_Response*>(cls));
+        const auto& answers = *static_cast<const CFloorAnswers*>(cls);
+        return MHD_queue_response(connection, MHD_HTTP_OK,
+                                  std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ? answers.pText : answers.pPost);
       },
-      fixed, MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+      &fixed, MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
   if (!floor) return 1;
 
-  const std::string script = WriteScript(body, cookies);
-  const std::string hostUrl = "http://127.0.0.1:" + std::to_string(host.Port()) + "/ajax/utf-8";
-  const std::string floorUrl = "http://127.0.0.1:" + std::to_string(floorPort) + "/ajax/utf-8";
+  const std::string hostUrl = "http://127.0.0.1:" + std::to_string(host.Port());
+  const std::string floorUrl = "http://127.0.0.1:" + std::to_string(floorPort);
+  CWay ways[] = {{"post", WriteScript("post", "POST", body, cookies), "/ajax/utf-8", answer.size(), {}, {}},
+                 {"text", WriteScript("text", "GET", "", cookies), "/", text.size(), {}, {}}};
   // A warm-up run: the allocator's and the threads' memory settle.
-  const CRun warmUp = RunWrk(hostUrl, script, std::max(1, seconds / 2), connections);
+  const CRun warmUp = RunWrk(hostUrl + ways[0].sPath, ways[0].sScript, std::max(1, seconds / 2), connections);
   const long before = ResidentKb();
-  CRun floorBest;
-  CRun hostBest;
   long errors = warmUp.nErrors;
   long requests = 0;
   bool ran = warmUp.bRan;
-  for (int round = 0; round < 2; ++round) {
-    const CRun floorRun = RunWrk(floorUrl, script, seconds, connections);
-    const CRun hostRun = RunWrk(hostUrl, script, seconds, connections);
-    ran = ran && floorRun.bRan && hostRun.bRan;
-    errors += floorRun.nErrors + hostRun.nErrors;
-    requests += hostRun.nRequests;
-    if (floorRun.dRequestsPerSecond > floorBest.dRequestsPerSecond) floorBest = floorRun;
-    if (hostRun.dRequestsPerSecond > hostBest.dRequestsPerSecond) hostBest = hostRun;
+  std::vector<std::string> lines;
+  for (const int count : connectionCounts) {
+    for (CWay& way : ways) {
+      way.tabFloor.clear();
+      way.tabHost.clear();
+    }
+    for (int round = 0; round < rounds; ++round) {
+      for (CWay& way : ways) {
+        const CRun floorRun = RunWrk(floorUrl + way.sPath, way.sScript, seconds, count);
+        const CRun hostRun = RunWrk(hostUrl + way.sPath, way.sScript, seconds, count);
+        ran = ran && floorRun.bRan && hostRun.bRan;
+        errors += floorRun.nErrors + hostRun.nErrors;
+        requests += hostRun.nRequests;
+        way.tabFloor.push_back(floorRun);
+        way.tabHost.push_back(hostRun);
+      }
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "%d connections, %d s per run, medians of %d rounds\n", count, seconds, rounds);
+    lines.emplace_back(line);
+    for (const CWay& way : ways) {
+      const auto [floorRate, floorCpu] = Medians(way.tabFloor);
+      const auto [hostRate, hostCpu] = Medians(way.tabHost);
+      std::snprintf(line, sizeof line,
+                    "  %s (answer of %zu bytes): floor %.0f requests/s, %.1f us of CPU per request; host %.0f "
+                    "requests/s (%.2fx the floor), %.1f us of CPU per request\n",
+                    way.szName, way.nBytes, floorRate, floorCpu, hostRate, floorRate > 0 ? hostRate / floorRate : 0.0,
+                    hostCpu);
+      lines.emplace_back(line);
+    }
   }
   const long after = ResidentKb();
-  std::remove(script.c_str());
+  for (const CWay& way : ways) std::remove(way.sScript.c_str());
   MHD_stop_daemon(floor);
-  MHD_destroy_response(fixed);
+  MHD_destroy_response(fixed.pPost);
+  MHD_destroy_response(fixed.pText);
   host.Stop();
 
   if (!ran) {
     std::fprintf(stderr, "qzhttphost_load: wrk did not run (install the Debian package wrk)\n");
     return 3;
   }
-  const double ratio =
-      floorBest.dRequestsPerSecond > 0 ? hostBest.dRequestsPerSecond / floorBest.dRequestsPerSecond : 0;
-  std::printf("%d connections, %d s per run, answer of %zu bytes\n", connections, seconds, answer.size());
-  auto perRequest = [](const CRun& run) { return run.nRequests > 0 ? run.dCpuMicroseconds / run.nRequests : 0.0; };
-  std::printf("floor (fixed answer): %.0f requests/s, %.1f us of CPU per request\n", floorBest.dRequestsPerSecond,
-              perRequest(floorBest));
-  std::printf("host (module answer): %.0f requests/s (%.2fx the floor), %.1f us of CPU per request\n",
-              hostBest.dRequestsPerSecond, ratio, perRequest(hostBest));
-  std::printf("errors: %ld; host posts measured: %ld\n", errors, requests);
+  for (const std::string& line : lines) std::fputs(line.c_str(), stdout);
+  std::printf("errors: %ld; host requests measured: %ld\n", errors, requests);
   std::printf("host memory: %ld KB after the warm-up, %ld KB after the measured runs (%+ld KB)\n", before, after,
               after - before);
   if (check && (errors != 0 || after - before > 8 * 1024)) return 1;
