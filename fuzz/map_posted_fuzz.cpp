@@ -1,6 +1,6 @@
 // The state a map's browser posts (one JSON object: centre, zoom, markers, routes), read
-// through the map's handler with the host's JSON service (the stand-in host's) into a map
-// that already holds a marker and a route. The first byte says how often the text is
+// through the map's handler with the host's JSON service (the stand-in host's, reached
+// through the map's page) into a map that already holds a marker and a route. The first byte says how often the text is
 // posted (1 + its value modulo 3: a state posted again must leave the same markers); the rest
 // is the posted text. No input may crash, hang or leak a parsed value; the map then holds
 // no more markers, routes or positions than its bounds, each marker is found again by its
@@ -22,7 +22,9 @@
 #include "engine/PageEngine.h"
 #include "engine/PageExports.h"
 #include "engine/browser/JsonCheck.h"
+#include "engine/host/HostInterfaces.h"
 #include "engine/kinds/MapKind.h"
+#include "engine/page/Page.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/XError.h"
 #include "foundation/strings/HtmlText.h"
@@ -37,13 +39,15 @@ namespace map_posted_fuzz {
 using namespace qz;
 
 // An image the map may keep: empty, an http(s) address, or a relative path with no
-// scheme that never climbs above its folder.
+// scheme (a colon in a later segment names none) that never climbs above its folder.
 bool IsKeptImage(const std::u16string& image) {
   if (image.empty() || IsHttpUrl(image.c_str())) return true;
   if (image[0] == u'/' || image[0] == u'\\') return false;
+  // A scheme: a colon before the first separator, query or fragment.
+  const size_t colon = image.find(u':');
+  if (colon != std::u16string::npos && colon < image.find_first_of(u"/\\?#")) return false;
   const size_t end = image.find_first_of(u"?#");
   const std::u16string_view path = std::u16string_view(image).substr(0, end);
-  if (path.find(u':') != std::u16string_view::npos) return false;
   int32_t depth = 0;
   size_t start = 0;
   while (start <= path.size()) {
@@ -89,8 +93,14 @@ extern "C" int QzFuzz_map_posted(const uint8_t* data, size_t size) {
   const int32_t posts = 1 + data[0] % 3;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  auto* owner = new fuzz::CKindFuzzOwner();
-  auto* map = dynamic_cast<CMapKind*>(fuzz::MakeOwnedControl(kTypeMap, *owner));
+  // The map stands on a page attached to the host's execution object, so that the posted
+  // text reaches the host's JSON service through the page's browser services.
+  static IHostExecution* const execution =
+      static_cast<IHostExecution*>(host.Get<void* (*)()>("HostStub_GetExecutionObject")());
+  auto* page = new CPage(nullptr, 0);
+  page->SetAlias("PAGE");
+  page->GetContextHolder()->Attach(execution, page);
+  auto* map = dynamic_cast<CMapKind*>(fuzz::MakeOwnedControl(kTypeMap, *page));
   if (!map) std::abort();
   CMapClientState& state = map->GetClientState();
   {
@@ -136,7 +146,8 @@ extern "C" int QzFuzz_map_posted(const uint8_t* data, size_t size) {
   absent->Release();
   if (foundAbsent) std::abort();
 
-  owner->Release();
+  page->GetContextHolder()->Detach(false, false);
+  page->Release();
   if (host.LiveJsonObjects() != live) std::abort();
   return 0;
 }

@@ -25,7 +25,8 @@ bool ParsePostedIntegerInRange(std::string_view text, int64_t least, int64_t mos
     text.remove_prefix(1);
   }
   // The largest magnitude the range allows on that side (that of INT64_MIN included).
-  const uint64_t limit = negative ? 0 - static_cast<uint64_t>(least) : static_cast<uint64_t>(std::max<int64_t>(most, 0));
+  const uint64_t limit =
+      negative ? 0 - static_cast<uint64_t>(least) : static_cast<uint64_t>(std::max<int64_t>(most, 0));
   uint64_t magnitude = 0;
   if (!ParsePostedDigits(text, limit, magnitude)) return false;
   const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);

@@ -362,8 +362,8 @@ void CTreeNodes::Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePo
   }
   // The order holds while the new child stands between its neighbours.
   if (parent.m_bChildrenSorted) {
-    parent.m_bChildrenSorted = (at == children.begin() || !TextBelow(node, *(at - 1))) &&
-                               (at == children.end() || !TextBelow(*at, node));
+    parent.m_bChildrenSorted =
+        (at == children.begin() || !TextBelow(node, *(at - 1))) && (at == children.end() || !TextBelow(*at, node));
   }
   children.insert(at, node);
 }

@@ -122,8 +122,9 @@ TEST(PostedValuesTest, ParsePostedDateRefusesDatesOutOfRange) {
   EXPECT_EQ(date.ToUnixMilliseconds(), 1700000000000);
 
   const CDateTime kept(2001, 2, 3);
-  const char* refused[] = {"",           "x",     "-1", "9223372036854775808", "18446744073709551615", "9223372036854775807",
-                           "99999999999999999999", "1e308", "1.9"};
+  const char* refused[] = {
+      "",      "x",  "-1", "9223372036854775808", "18446744073709551615", "9223372036854775807", "99999999999999999999",
+      "1e308", "1.9"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     date = kept;

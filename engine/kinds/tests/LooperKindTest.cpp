@@ -229,8 +229,9 @@ TEST_F(LooperKindTest, TheCurrentRowsBackground) {
 TEST_F(LooperKindTest, APostedRowIsTakenOnlyWhenItIsExactlyARow) {
   for (const int32_t type : {kTypeLooper, kTypeLLooper}) {
     SCOPED_TRACE(type);
-    CTableControl* looper = type == kTypeLooper ? static_cast<CTableControl*>(AddKind<CLooperKind>(m_page, type, "BOUCLE"))
-                                                : AddKind<CLLoopKind>(m_page, type, "BOUCLE_L");
+    CTableControl* looper = type == kTypeLooper
+                                ? static_cast<CTableControl*>(AddKind<CLooperKind>(m_page, type, "BOUCLE"))
+                                : AddKind<CLLoopKind>(m_page, type, "BOUCLE_L");
     ASSERT_NE(looper, nullptr);
     ASSERT_EQ(looper->AddColumn(u"A", kTypeStatic, -1, false), 0);
     for (const char16_t* row : {u"x", u"y", u"z"}) ASSERT_GE(looper->AddRowFromText(row, 0), 0);
@@ -242,13 +243,15 @@ TEST_F(LooperKindTest, APostedRowIsTakenOnlyWhenItIsExactlyARow) {
       CXError error;
       const char* left = handler ? handler->ParsePostedValue(text, &error) : nullptr;
       if (handler) handler->Release();
-      if (left) (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropValue, TextValue(left));
+      if (left) {
+        (void)GetPageEngine()->GetMainInterface()->SetPropertyByNumber(facade.Get(), kPropValue, TextValue(left));
+      }
       return error.GetId();
     };
     EXPECT_EQ(post("2"), 0);
     EXPECT_EQ(looper->GetCurrentRow(), 1);
-    for (const char* refused : {"0", "4", "-1", "1.9", "3.0", "1e308", "2147483648", "99999999999999999999", " 3", "3 ",
-                                "+3", "x"}) {
+    for (const char* refused :
+         {"0", "4", "-1", "1.9", "3.0", "1e308", "2147483648", "99999999999999999999", " 3", "3 ", "+3", "x"}) {
       SCOPED_TRACE(refused);
       EXPECT_EQ(post(refused), errors::kErrIndexOutOfRange);
       EXPECT_EQ(looper->GetCurrentRow(), 1);

@@ -236,7 +236,9 @@ TEST_F(TreeViewKindTest, TextsOutsideAsciiReachTheAnswerOnce) {
 TEST_F(TreeViewKindTest, TheHtmlOfATreeIsBounded) {
   CTreeControl* tree = Tree();
   std::u16string chain;
-  for (int32_t level = 0; level < 100; ++level) chain += (level ? u"\t" : u"") + std::u16string(1000, u'a' + level % 26);
+  for (int32_t level = 0; level < 100; ++level) {
+    chain += (level ? u"\t" : u"") + std::u16string(1000, u'a' + level % 26);
+  }
   for (int32_t leaf = 0; leaf < 400; ++leaf) {
     const std::string name = "f" + std::to_string(leaf);
     ASSERT_EQ(tree->Nodes().AddNodeByPath(chain + u"\t" + std::u16string(name.begin(), name.end()), u"", u"", u"",

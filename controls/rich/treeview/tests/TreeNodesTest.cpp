@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "controls/rich/treeview/TreeNodes.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
+#include "foundation/testing/AllocationSweep.h"
 #include "foundation/text/Base64.h"
 
 namespace qz::test {
@@ -387,7 +390,8 @@ TEST(TreeNodesTest, SortedAdditionsFollowTheRuleAmongChildrenInAnyOrder) {
     const std::string number = std::to_string(step);
     const std::u16string hidden(number.begin(), number.end());
     if (what < 10) {
-      const auto at = std::find_if(expected.begin(), expected.end(), [&](const std::u16string& t) { return !(t < name); });
+      const auto at =
+          std::find_if(expected.begin(), expected.end(), [&](const std::u16string& t) { return !(t < name); });
       expected.insert(at, name);
       ASSERT_EQ(tree.AddNodeByPath(u"p\t" + name, u"", u"", hidden, kTreeAllowSameText, u""), 1);
     } else if (what < 12) {
@@ -449,9 +453,42 @@ TEST(TreeNodesTest, SortedAdditionsAfterOneOutOfOrderCostAsInOrder) {
   };
   const double inOrder = seconds(false);
   const double outOfOrder = seconds(true);
-  std::printf("32,000 sorted additions: in order %.4f s, after one out of order %.4f s (x%.1f)\n", inOrder,
-              outOfOrder, outOfOrder / inOrder);
+  std::printf("32,000 sorted additions: in order %.4f s, after one out of order %.4f s (x%.1f)\n", inOrder, outOfOrder,
+              outOfOrder / inOrder);
   EXPECT_LT(outOfOrder, 4 * inOrder);
+}
+
+// An addition that meets a failed allocation, wherever it comes (the levels it makes,
+// their index entries, the children's order kept for sorted additions), leaves the tree
+// as it was: the levels it made go again.
+TEST(TreeNodesTest, AFailedAdditionLeavesTheTreeAsItWas) {
+  const auto describe = [](CTreeNodes& tree) {
+    return std::to_string(tree.Count()) + ":" + ChildTexts(tree, u"") + ":" + ChildTexts(tree, u"p");
+  };
+  const int64_t runs = RunAllocationSweep([&](int64_t) {
+    std::optional<AllocationSweep::Spare> spare(std::in_place);
+    auto tree = std::make_unique<CTreeNodes>();
+    for (const char16_t* path : {u"p\tm", u"p\tb", u"q"}) {
+      (void)tree->AddNodeByPath(path, u"", u"", u"", kTreeInsertLast, u"");
+    }
+    const std::string before = describe(*tree);
+    spare.reset();
+    bool added = false;
+    try {
+      added = tree->AddNodeByPath(P(u"p/c/d/e"), u"", u"", u"", 0, u"") == 1;
+    } catch (const std::bad_alloc&) {
+    }
+    const AllocationSweep::Spare checking;
+    if (added) {
+      EXPECT_EQ(ChildTexts(*tree, u"p"), "c,m,b");
+      EXPECT_NE(tree->FindNodeByPath(P(u"p/c/d/e")), nullptr);
+    } else {
+      EXPECT_EQ(describe(*tree), before);
+      EXPECT_EQ(tree->FindChild(*tree->FindNodeByPath(u"p"), u"c"), nullptr);
+    }
+    tree.reset();
+  });
+  EXPECT_GT(runs, 3);
 }
 
 TEST(TreeNodesTest, ThePostedExpandedListExpandsWhatItNames) {
