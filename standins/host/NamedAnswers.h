@@ -35,7 +35,7 @@ class CNamedAnswers {
 
  private:
   std::mutex m_lock;
-  std::atomic<bool> m_bAny{false};  // an answer is set
+  std::atomic<bool> m_bAny{false};                         // an answer is set
   std::map<std::string, intptr_t, std::less<>> m_answers;  // found without a copy of the name
 };
 
