@@ -21,6 +21,7 @@
 #include "drawing/painters/Painter.h"
 #include "drawing/painters/SchedulerPainter.h"
 #include "controls/basic/imagemap/ImageMapControl.h"
+#include "controls/basic/plugin/PluginControls.h"
 #include "controls/framework/element/HostLocale.h"
 #include "controls/basic/upload/UploadControl.h"
 #include "controls/framework/control/Control.h"
@@ -597,6 +598,12 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
         control->GetOption(1)->SetPropertyByNumber(61, Text("on"), 0);
         control->SetPropertyByNumber(kPropCaption, Text("Off\tOn\r\nActive"), 0);
       }
+      // The formatted total shows its amount through a numeric mask with two decimals
+      // and the currency's symbol.
+      if (auto* total = dynamic_cast<CFstcControl*>(made)) {
+        (void)total->SetInputKind(kEditKindNumber);
+        total->CreateMask(Text("99 999,99 $"), false);
+      }
       // A table's columns; a list's rows: its initial content, one row per line.
       if (auto* table = dynamic_cast<CTableControl*>(made)) {
         const std::vector<std::string> lines = Lines(row.szRows);
@@ -842,6 +849,9 @@ void ReadLook(CElement& element, CControlView& view) {
       break;
     case ELook::kFold:
     case ELook::kPopup: view.tabProperties.emplace_back(kPropCaption, ValueText(element, kPropCaption)); break;
+    case ELook::kFormatted:
+      view.tabProperties.emplace_back(kPropDisplayedValue, ValueText(element, kPropDisplayedValue));
+      break;
     case ELook::kHtml:
       if (dynamic_cast<CPagerControl*>(&element)) view.sPaged = platform::Utf16ToUtf8(kPagedTable);
       break;

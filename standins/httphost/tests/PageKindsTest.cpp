@@ -143,7 +143,8 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kThumbnail, {"<a class=\"qz-thumb\" target=\"_blank\" rel=\"noopener\" href=\"/site/print.png\"><img"}},
       {ELook::kWebcam, {"<figure class=\"qz-webcam\"><img class=\"qz-image\" src=\"/site/entrance.png\""}},
       {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offer.png\"", "<span class=\"qz-peel-flap\">"}},
-      {ELook::kFormatted, {"<output class=\"qz-prop qz-formatted\" data-prop=\"21\">"}},
+      // The total as its mask formats it (the host's locale: a decimal comma).
+      {ELook::kFormatted, {"<output class=\"qz-prop qz-formatted\" data-prop=\"21\">12,50 €</output>"}},
       {ELook::kImageMap, {"<img class=\"qz-image\" src=\"/site/", "<area shape=\"rect\""}},
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
@@ -178,7 +179,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kPlot, {"<div class=\"qz-plot\""}},
       {ELook::kVideo, {"<video class=\"qz-video\" controls"}},
       {ELook::kFold, {"<details class=\"qz-fold\"><summary>Terms of sale</summary>"}},
-      {ELook::kPopup, {"<button type=\"button\" class=\"qz-open\">Aide</button><div class=\"qz-popup-box\" hidden>"}},
+      {ELook::kPopup, {"<button type=\"button\" class=\"qz-open\">Help</button><div class=\"qz-popup-box\" hidden>"}},
       {ELook::kZones, {"<div class=\"qz-zones\"><div class=\"qz-zone\">", "</div><div class=\"qz-zone\">"}},
       // A holder's own text, then the controls it holds, each a control of its own.
       {ELook::kHolder,
