@@ -144,7 +144,8 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kWebcam, {"<figure class=\"qz-webcam\"><img class=\"qz-image\" src=\"/site/entrance.png\""}},
       {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offer.png\"", "<span class=\"qz-peel-flap\">"}},
       // The total as its mask formats it (the host's locale: a decimal comma).
-      {ELook::kFormatted, {"<span class=\"qz-formatted\"><output class=\"qz-prop\" data-prop=\"21\">12,50 €</output></span>"}},
+      {ELook::kFormatted,
+       {"<span class=\"qz-formatted\"><output class=\"qz-prop\" data-prop=\"21\">12,50 €</output></span>"}},
       {ELook::kImageMap, {"<img class=\"qz-image\" src=\"/site/", "<area shape=\"rect\""}},
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
