@@ -805,6 +805,8 @@ void ReadParts(CElement& element, CControlView& view) {
       }
       view.tabRows.push_back(std::move(cells));
     }
+    // A looper's current line is marked, with or without controls in its lines.
+    if (dynamic_cast<CLooperControl*>(table)) view.nCurrentRow = table->GetCurrentRow();
     ReadRowCalendars(*table, first, end, view);
   } else if (list) {
     std::vector<int64_t> selected;

@@ -711,8 +711,13 @@
       // row state.
       const row = !event.target.closest('.qz-days') && event.target.closest('table.qz-rows tbody tr');
       const number = row ? Number(section.dataset.start || 0) + row.sectionRowIndex : 0;
-      if (row && row.closest('table.qz-rows').dataset.line === 'number') use(post(alias, String(number + 1)));
-      else if (row) use(post(alias, ',,' + number + '..1'));
+      // The looper's lines are written again: the module's current line is marked.
+      if (row && row.closest('table.qz-rows').dataset.line === 'number') {
+        use(post(alias, String(number + 1)).then(async (applied) => {
+          await refreshRows(alias, section);
+          return applied;
+        }));
+      } else if (row) use(post(alias, ',,' + number + '..1'));
     });
     // A table's window: pages of three rows, sorted by a title's column (a second click
     // reverses the order), or from the row the search finds.

@@ -741,12 +741,17 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   EXPECT_FALSE(ViewOf(session.Controls(), "TABLE_Commandes").bLinePosted);
   EXPECT_NE(RenderPage({lines}, ECharset::kUtf8, nullptr).find("<table class=\"qz-rows\" data-line=\"number\">"),
             std::string::npos);
-  ASSERT_EQ(PostValue(session, "LOOP_Lignes", "2").nHostStatus, 0);
-  const CControlView current = ViewOf(session.Controls(), "LOOP_Lignes");
-  EXPECT_EQ(current.nCurrentRow, 1);
-  EXPECT_NE(
-      RenderPage({current}, ECharset::kUtf8, nullptr).find("<tr class=\"qz-current\" aria-current=\"true\"><td>Second"),
-      std::string::npos);
+  // Both generations of looper, with a calendar in their lines or without.
+  for (const auto& [alias, second] : {std::pair{"LOOP_Lignes", "Second"}, std::pair{"LLOOP_Lignes", "Two"}}) {
+    SCOPED_TRACE(alias);
+    ASSERT_EQ(PostValue(session, alias, "2").nHostStatus, 0);
+    const CControlView current = ViewOf(session.Controls(), alias);
+    EXPECT_EQ(current.nCurrentRow, 1);
+    EXPECT_EQ(current.sAnswered, "2");
+    EXPECT_NE(RenderPage({current}, ECharset::kUtf8, nullptr)
+                  .find(std::string("<tr class=\"qz-current\" aria-current=\"true\"><td>") + second),
+              std::string::npos);
+  }
   // The dashboard's "wider" works where the grid has room: Stock widens into the free
   // cell beside it.
   const CPostResult widened = PostArrangement(session, 1, false);
