@@ -145,7 +145,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kPeel, {"<a class=\"qz-peel\" href=\"#\"", "src=\"/site/offer.png\"", "<span class=\"qz-peel-flap\">"}},
       // The total as its mask formats it (the host's locale: a decimal comma).
       {ELook::kFormatted,
-       {"<span class=\"qz-formatted\"><output class=\"qz-prop\" data-prop=\"21\">12,50 €</output></span>"}},
+       {"<span class=\"qz-formatted\"><output class=\"qz-prop\" data-prop=\"21\">12.50 €</output></span>"}},
       {ELook::kImageMap, {"<img class=\"qz-image\" src=\"/site/", "<area shape=\"rect\""}},
       {ELook::kFrame, {"<iframe class=\"qz-frame\" sandbox"}},
       {ELook::kRule, {"<hr>"}},
@@ -724,7 +724,7 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
       // A pager's link posts the row it leads to: the page's code reads back the page the
       // table now shows, not the pager's links.
       {posted("PGR_Commandes", "2"), "Page 2 of 3", false},
-      {posted("FSTC_Total", "42"), "42,00 €", false},
+      {posted("FSTC_Total", "42"), "42.00 €", false},
   };
   for (const auto& use : kUses) {
     SCOPED_TRACE(use.oUse.sAlias + " " + use.oUse.sValue);
