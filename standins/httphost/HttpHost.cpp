@@ -1073,8 +1073,8 @@ struct CHttpHost::CRoutes {
 
   static void Index(CHttpHost&, CRequest& request) {
     request.oAnswer.sStaticBody =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240</title></head><body>\n"
-        "<h1>qz240: the request road in a browser</h1>\n<ul>\n"
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240: the demonstration page</title></head><body>\n"
+        "<h1>qz240: the demonstration page, a small shop with every kind of control</h1>\n<ul>\n"
         "<li><a href=\"/page/utf-8\">the demonstration page, answered in UTF-8</a></li>\n"
         "<li><a href=\"/page/iso-8859-1\">the demonstration page, answered in ISO-8859-1</a></li>\n"
         "</ul></body></html>\n";

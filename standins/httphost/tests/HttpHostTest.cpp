@@ -386,6 +386,17 @@ TEST_F(HttpHostTest, ItListensOnTheLoopbackAddressOnly) {
   if (tried == 0) GTEST_SKIP() << "this machine has no other IPv4 address to try";
 }
 
+// The host's first page says what it leads to, in a visitor's words.
+TEST_F(HttpHostTest, TheIndexSaysWhatThePageIs) {
+  const CRawAnswer answer = Exchange(Port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+  ASSERT_EQ(answer.nStatus, 200);
+  const size_t heading = answer.sBody.find("<h1>");
+  ASSERT_NE(heading, std::string::npos) << answer.sBody;
+  const std::string title = answer.sBody.substr(heading, answer.sBody.find("</h1>") - heading);
+  EXPECT_NE(title.find("demonstration page"), std::string::npos) << title;
+  EXPECT_EQ(title.find("road"), std::string::npos) << title;
+}
+
 TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
   const std::vector<CControlView> controls = {
       {"A\"<b>", 3, "static text", 3, "</script><script>x()</script>&amp;'"},
