@@ -28,6 +28,20 @@ constexpr int32_t kInsertBefore = 5;
 // The order of children: code unit by code unit.
 bool TextBelow(const CTreeViewNode* a, const CTreeViewNode* b) { return a->Text() < b->Text(); }
 
+// Moves the positions of records from `from` on by one, forward or back. In blocks of a
+// fixed size, which the compiler turns into vector instructions: it runs over the
+// records after every addition and deletion, as the children's own move does.
+void ShiftRecords(std::vector<uint32_t>& records, std::vector<uint32_t>::iterator from, bool forward) {
+  constexpr size_t kBlock = 16;
+  const uint32_t by = forward ? 1u : ~0u;
+  uint32_t* p = records.data() + (from - records.begin());
+  uint32_t* const end = records.data() + records.size();
+  for (; end - p >= std::ptrdiff_t(kBlock); p += kBlock) {
+    for (size_t i = 0; i < kBlock; ++i) p[i] += by;
+  }
+  for (; p != end; ++p) *p += by;
+}
+
 }  // namespace
 
 // ---- Keys ------------------------------------------------------------------------------
@@ -299,73 +313,110 @@ CTreeViewNode* CTreeNodes::FindNodeByUtf8Path(std::string_view path) const {
   return FindNodeByPath(platform::Utf8ToUtf16(path));
 }
 
+bool CTreeNodes::Below(const CTreeViewNode* a, const CTreeViewNode* b) {
+  ++m_nPlacementSteps;
+  return TextBelow(a, b);
+}
+
 void CTreeNodes::MakeRoom(CTreeViewNode& parent, const CTreePosition& position) {
   std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
   if (children.size() == children.capacity()) children.reserve(std::max<size_t>(20, children.size() * 2));
   if (parent.m_bChildrenSorted) return;
-  std::vector<CTreeViewNode*>& records = parent.m_tabRecords;
+  std::vector<uint32_t>& records = parent.m_tabRecords;
   if (position.nMode == 0 && !parent.m_bRecordsKnown) {
     records.clear();
-    for (CTreeViewNode* child : children) {
-      if (records.empty() || TextBelow(records.back(), child)) records.push_back(child);
+    records.reserve(children.capacity());
+    for (size_t i = 0; i < children.size(); ++i) {
+      if (records.empty() || Below(children[records.back()], children[i])) records.push_back(uint32_t(i));
     }
     parent.m_bRecordsKnown = true;
   }
-  if (parent.m_bRecordsKnown && records.size() == records.capacity()) {
-    records.reserve(std::max<size_t>(8, records.size() * 2));
+  if (parent.m_bRecordsKnown && records.capacity() < children.capacity()) records.reserve(children.capacity());
+}
+
+void CTreeNodes::RecordInsertion(CTreeViewNode& parent, size_t at) {
+  std::vector<uint32_t>& records = parent.m_tabRecords;
+  const std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
+  const CTreeViewNode* node = children[at];
+  const auto next = std::lower_bound(records.begin(), records.end(), uint32_t(at));
+  ShiftRecords(records, next, true);
+  // A record when it stands above the last record before it, which stands above every
+  // child before it; the records after it that it is not below stop being records.
+  if (next != records.begin() && !Below(children[*(next - 1)], node)) return;
+  auto kept = next;
+  while (kept != records.end() && !Below(node, children[*kept])) ++kept;
+  if (kept == next) {
+    records.insert(next, uint32_t(at));
+  } else {
+    *next = uint32_t(at);
+    records.erase(next + 1, kept);
   }
+}
+
+void CTreeNodes::RecordRemoval(CTreeViewNode& parent, size_t at) {
+  std::vector<uint32_t>& records = parent.m_tabRecords;
+  const std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
+  auto next = std::lower_bound(records.begin(), records.end(), uint32_t(at));
+  if (next != records.end() && *next == at) {
+    // The children it stood above, up to the next record, that stand above every child
+    // before them become records in its place: added at the end, then turned into place.
+    const size_t first = size_t(next - records.begin());
+    const size_t stop = first + 1 < records.size() ? records[first + 1] : children.size();
+    const CTreeViewNode* top = first > 0 ? children[records[first - 1]] : nullptr;
+    records.erase(next);
+    const size_t kept = records.size();
+    for (size_t i = at + 1; i < stop; ++i) {
+      if (!top || Below(top, children[i])) {
+        records.push_back(uint32_t(i));
+        top = children[i];
+      }
+    }
+    std::rotate(records.begin() + std::ptrdiff_t(first), records.begin() + std::ptrdiff_t(kept), records.end());
+    next = records.begin() + std::ptrdiff_t(first);
+  }
+  ShiftRecords(records, next, false);
+}
+
+void CTreeNodes::TakeFromParent(CTreeViewNode& node) {
+  CTreeViewNode& parent = *node.m_pParent;
+  std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
+  const auto at = std::find(children.begin(), children.end(), &node);
+  if (!parent.m_bChildrenSorted && parent.m_bRecordsKnown) RecordRemoval(parent, size_t(at - children.begin()));
+  children.erase(at);
 }
 
 void CTreeNodes::Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePosition& position) {
   std::vector<CTreeViewNode*>& children = parent.m_tabChildren;
-  std::vector<CTreeViewNode*>& records = parent.m_tabRecords;
   const bool tracked = !parent.m_bChildrenSorted && parent.m_bRecordsKnown;
-  auto at = children.end();
+  size_t at = children.size();
+  const auto below = [this](const CTreeViewNode* a, const CTreeViewNode* b) { return Below(a, b); };
   if (position.nMode == 0) {
     if (parent.m_bChildrenSorted) {
       // The first child not below the new text: in children in order, found by halving.
-      at = std::lower_bound(children.begin(), children.end(), node, TextBelow);
+      at = size_t(std::lower_bound(children.begin(), children.end(), node, below) - children.begin());
     } else {
       // Out of order, the first child not below the new text is the first record not
-      // below it, found by halving the records. The new child stands above every child
-      // before it: a record, in place of a record of the same text.
-      const auto record = std::lower_bound(records.begin(), records.end(), node, TextBelow);
-      if (record == records.end()) {
-        records.push_back(node);
-      } else {
-        at = std::find(children.begin(), children.end(), *record);
-        if (TextBelow(node, *record)) {
-          records.insert(record, node);
-        } else {
-          *record = node;
-        }
-      }
+      // below it, found by halving the records.
+      const std::vector<uint32_t>& records = parent.m_tabRecords;
+      const auto record =
+          std::lower_bound(records.begin(), records.end(), node,
+                           [&](uint32_t child, const CTreeViewNode* text) { return Below(children[child], text); });
+      if (record != records.end()) at = *record;
     }
   } else if (position.nMode == kTreeInsertFirst) {
-    at = children.begin();
-    if (tracked) {
-      // The records not above the new first child stop being records.
-      const auto kept = std::upper_bound(records.begin(), records.end(), node, TextBelow);
-      if (kept == records.begin()) {
-        records.insert(kept, node);
-      } else {
-        records.front() = node;
-        records.erase(records.begin() + 1, kept);
-      }
-    }
-  } else if (position.nMode == kTreeInsertLast) {
-    if (tracked && (records.empty() || TextBelow(records.back(), node))) records.push_back(node);
-  } else {
-    at = std::find(children.begin(), children.end(), position.pAfter);
-    if (at != children.end()) ++at;
-    parent.m_bRecordsKnown = false;
+    at = 0;
+  } else if (position.nMode == 1) {
+    const auto after = std::find(children.begin(), children.end(), position.pAfter);
+    m_nPlacementSteps += uint64_t(after - children.begin());
+    if (after != children.end()) at = size_t(after - children.begin()) + 1;
   }
   // The order holds while the new child stands between its neighbours.
   if (parent.m_bChildrenSorted) {
     parent.m_bChildrenSorted =
-        (at == children.begin() || !TextBelow(node, *(at - 1))) && (at == children.end() || !TextBelow(*at, node));
+        (at == 0 || !below(node, children[at - 1])) && (at == children.size() || !below(children[at], node));
   }
-  children.insert(at, node);
+  children.insert(children.begin() + std::ptrdiff_t(at), node);
+  if (tracked) RecordInsertion(parent, at);
 }
 
 CTreeViewNode* CTreeNodes::CreateChild(CTreeViewNode& parent, const CTreeNodeTexts& texts,
@@ -393,8 +444,7 @@ CTreeViewNode* CTreeNodes::CreateChild(CTreeViewNode& parent, const CTreeNodeTex
     try {
       m_oIndex.AddHead(made);
     } catch (...) {
-      parent.m_tabChildren.erase(std::find(parent.m_tabChildren.begin(), parent.m_tabChildren.end(), made));
-      parent.m_bRecordsKnown = false;
+      TakeFromParent(*made);
       delete made;
       throw;
     }
@@ -634,13 +684,11 @@ int32_t CTreeNodes::DeleteDescendants(CTreeViewNode& node) {
 }
 
 int32_t CTreeNodes::Unlink(CTreeViewNode& node) {
-  CTreeViewNode* parent = node.m_pParent;
   ForgetEnumerationIn(node);
   ++m_nGeneration;
   const int32_t removed = DeleteDescendants(node);
   m_oIndex.Remove(&node);
-  parent->m_tabChildren.erase(std::find(parent->m_tabChildren.begin(), parent->m_tabChildren.end(), &node));
-  parent->m_bRecordsKnown = false;
+  TakeFromParent(node);
   delete &node;
   --m_nCount;
   return removed + 1;

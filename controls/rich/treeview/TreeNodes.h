@@ -107,12 +107,13 @@ class CTreeViewNode {
   bool m_bChildrenSorted = true;
   // While the children are out of order: whether m_tabRecords is up to date.
   bool m_bRecordsKnown = false;
-  // The children whose text is above the text of every child before them, in display
-  // order (so in ascending order of their texts). The first child not below a text is
-  // one of them, so a sorted addition among children out of order still finds its place
-  // by halving. Kept up to date by additions first and last, built again on first use
-  // after any other change.
-  std::vector<CTreeViewNode*> m_tabRecords;
+  // The positions among the children of the children whose text is above the text of
+  // every child before them (in ascending order of position and so of text). The first
+  // child not below a text is one of them, so a sorted addition among children out of
+  // order still finds its place by halving. Kept up to date by every addition and
+  // deletion, built again on first use after a rename; while known, it has room for
+  // every child, so that keeping it up to date never allocates.
+  std::vector<uint32_t> m_tabRecords;
 };
 
 // The case-insensitive index of a tree: (parent, folded text) -> the child that heads
@@ -175,6 +176,10 @@ class CTreeNodes {
   int32_t Count() const { return m_nCount; }
   // Grows with every deletion (walks that call out find their nodes again after one).
   uint64_t Generation() const { return m_nGeneration; }
+  // The steps taken since the tree was made to find where new children go and to keep
+  // the records of children out of order up to date: children's texts compared and
+  // children passed over one by one.
+  uint64_t PlacementSteps() const { return m_nPlacementSteps; }
 
   // --- Lookup ---
   // The child of `parent` with that text (case ignored): the head of its chain.
@@ -246,8 +251,16 @@ class CTreeNodes {
                              CTreeViewNode* sameTextHead);
   // Every allocation placing a child may need, made before the child is: then Place
   // cannot fail.
-  static void MakeRoom(CTreeViewNode& parent, const CTreePosition& position);
-  static void Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePosition& position);
+  void MakeRoom(CTreeViewNode& parent, const CTreePosition& position);
+  void Place(CTreeViewNode& parent, CTreeViewNode* node, const CTreePosition& position);
+  // The records of a parent out of order after a child came at `at`, or before the child
+  // at `at` goes; neither allocates.
+  void RecordInsertion(CTreeViewNode& parent, size_t at);
+  void RecordRemoval(CTreeViewNode& parent, size_t at);
+  // The node out of its parent's children (and records), without allocating.
+  void TakeFromParent(CTreeViewNode& node);
+  // a's text below b's, counted as a step.
+  bool Below(const CTreeViewNode* a, const CTreeViewNode* b);
   // Takes a node and its subtree out of the tree without allocating (the selection is
   // not looked at); answers the nodes removed.
   int32_t Unlink(CTreeViewNode& node);
@@ -263,6 +276,7 @@ class CTreeNodes {
   CTreeViewNode* m_pEnumNode = nullptr;
   int32_t m_nEnumIndex = -1;
   uint64_t m_nGeneration = 0;
+  uint64_t m_nPlacementSteps = 0;
 };
 
 // Decodes standard base64 strictly (alphabet, length a multiple of four, padding only

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <random>
@@ -425,37 +424,57 @@ TEST(TreeNodesTest, SortedAdditionsFollowTheRuleAmongChildrenInAnyOrder) {
   }
 }
 
-// Sorted additions after one child added out of order cost what they cost among
-// children in order, where each finds its place by halving: 32,000 of them (searched
-// one child after another, they would cost about 60 times as much).
-TEST(TreeNodesTest, SortedAdditionsAfterOneOutOfOrderCostAsInOrder) {
-  std::vector<std::u16string> paths;
-  for (int32_t i = 0; i < 32000; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "n%05d", i);
-    paths.push_back(u"p\t" + std::u16string(name, name + std::strlen(name)));
-  }
-  const auto seconds = [&](bool outOfOrder) {
-    double best = 1e9;
-    for (int32_t run = 0; run < 3; ++run) {
-      CTreeNodes tree;
-      AddAll(tree, {u"p/b", outOfOrder ? u"p/a" : u"p/c"}, kTreeInsertLast);
-      EXPECT_EQ(tree.FindNodeByPath(u"p")->ChildrenSorted(), !outOfOrder);
-      timespec start{}, end{};
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-      for (const std::u16string& path : paths) (void)tree.AddNodeByPath(path, u"", u"", u"", 0, u"");
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-      best = std::min(best, double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9);
-      EXPECT_EQ(tree.Count(), int32_t(paths.size()) + 3);
-      EXPECT_EQ(ChildTexts(tree, u"p").substr(0, 11), outOfOrder ? "b,a,n00000," : "b,c,n00000,");
-    }
-    return best;
+// Placing children among many costs what it costs among children in order, where a
+// sorted addition finds its place by halving, after a child added out of order as well:
+// sorted additions one after another, and a child deleted and its text added again, over
+// and over. Counted in the steps the placement takes (texts compared, children passed
+// over), at sizes up to the node limit; one child looked at in turn per placement would
+// cost thousands of times as many at the largest.
+TEST(TreeNodesTest, PlacingAmongChildrenOutOfOrderCostsAsInOrder) {
+  const auto name = [](int32_t i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "n%05d", i);
+    return u"p\t" + std::u16string(text, text + std::strlen(text));
   };
-  const double inOrder = seconds(false);
-  const double outOfOrder = seconds(true);
-  std::printf("32,000 sorted additions: in order %.4f s, after one out of order %.4f s (x%.1f)\n", inOrder, outOfOrder,
-              outOfOrder / inOrder);
-  EXPECT_LT(outOfOrder, 4 * inOrder);
+  struct CStart {
+    const char* what;
+    const char16_t* path;  // the one child out of order (null: none)
+    int32_t flags;
+  };
+  const CStart starts[] = {
+      {"in order", nullptr, 0},
+      {"one below the others added last", u"p\ta", kTreeInsertLast},
+      {"one above the others added first", u"p\t~", kTreeInsertFirst},
+  };
+  for (const int32_t n : {1000, 8000, 32000}) {
+    SCOPED_TRACE(n);
+    std::vector<uint64_t> additions, churn;
+    for (const CStart& start : starts) {
+      SCOPED_TRACE(start.what);
+      CTreeNodes tree;
+      AddAll(tree, {u"p/b"});
+      if (start.path) {
+        ASSERT_EQ(tree.AddNodeByPath(start.path, u"", u"", u"", start.flags, u""), 1);
+      }
+      EXPECT_EQ(tree.FindNodeByPath(u"p")->ChildrenSorted(), start.path == nullptr);
+      uint64_t before = tree.PlacementSteps();
+      for (int32_t i = 0; i < n; ++i) ASSERT_EQ(tree.AddNodeByPath(name(i), u"", u"", u"", 0, u""), 1);
+      additions.push_back(tree.PlacementSteps() - before);
+      before = tree.PlacementSteps();
+      for (int32_t i = 0; i < n; ++i) {
+        const std::u16string path = name(int32_t(int64_t(i) * 7919 % n));
+        ASSERT_EQ(tree.DeleteNode(*tree.FindNodeByPath(path)), 1);
+        ASSERT_EQ(tree.AddNodeByPath(path, u"", u"", u"", 0, u""), 1);
+      }
+      churn.push_back(tree.PlacementSteps() - before);
+      EXPECT_EQ(tree.Count(), n + (start.path ? 3 : 2));
+    }
+    for (size_t road = 1; road < std::size(starts); ++road) {
+      SCOPED_TRACE(starts[road].what);
+      EXPECT_LE(additions[road], 2 * additions[0]);
+      EXPECT_LE(churn[road], 2 * churn[0]);
+    }
+  }
 }
 
 // An addition that meets a failed allocation, wherever it comes (the levels it makes,
