@@ -34,6 +34,7 @@ void CBarCodeDrawer::TakeMessage() {
 }
 
 bool CBarCodeDrawer::Prepare(IBarCodeControl& control, const CValue* value, CDrawContext* target) {
+  m_refused = false;
   IHostBarCodeService* service = GetService();
   if (!service) return false;
   const int32_t innerWidth = control.GetInnerWidth();
@@ -47,6 +48,7 @@ bool CBarCodeDrawer::Prepare(IBarCodeControl& control, const CValue* value, CDra
   if (parameters) parameters->SetBox(box);
   if (value && service->Encode(parameters, value, control.GetContextWord()) != 0) {
     TakeMessage();
+    m_refused = true;
     return false;
   }
   bool done = true;

@@ -43,6 +43,9 @@ class CBarCodeDrawer {
   // parameters, encodes the value when one is given and lets the service grow the box
   // to the bar code's natural size. False on failure (the message says why).
   bool Prepare(IBarCodeControl& control, const CValue* value, CDrawContext* target);
+  // Whether the last preparation failed because the service refused to encode its value
+  // (the symbol cannot carry it), rather than for want of a service or of room.
+  bool EncodingRefused() const { return m_refused; }
   bool Draw(CDrawContext& target);
   const char16_t* GetMessage() const { return m_message.c_str(); }
   // The service, asked for on first need; null when the host has none.
@@ -55,6 +58,7 @@ class CBarCodeDrawer {
 
   IHostBarCodeService* m_service = nullptr;
   bool m_asked = false;
+  bool m_refused = false;
   std::u16string m_message;
   int32_t m_width = 0;
   int32_t m_height = 0;

@@ -1,10 +1,12 @@
 // Stand-in of the host's bar-code service "CodeBarre" and the control surface of the
 // drawing services (the bar-code service and the XML manager). The bar-code service
 // records every call as one text line. It encodes the value as the symbol of the
-// parameters' kind word with libzint and draws that symbol, in the parameters' colours,
-// centred in the rectangle last set, at the largest whole number of pixels per module
-// that fits (a scanner reads it back). A test may force the answer of any operation;
-// a forced encoding encodes nothing.
+// parameters' kind word with libzint, refusing a value the symbol cannot carry, and
+// draws that symbol with its human-readable text (where the symbology has one), in the
+// parameters' colours, centred in the rectangle last set, at the largest whole number
+// of pixels per module that fits, and never under the two pixels a scanner needs: its
+// natural size is the symbol at two pixels per module. A test may force the answer of
+// any operation; a forced encoding encodes nothing.
 #include <zint.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -119,6 +122,39 @@ struct CSymbolDeleter {
 };
 using CSymbolPtr = std::unique_ptr<zint_symbol, CSymbolDeleter>;
 
+// Pixels per module: the least a scanner reads a screen's picture at (one pixel is not
+// enough), and the most one needs however large the box.
+constexpr int32_t kLeastModule = 2;
+constexpr int32_t kLargestModule = 32;
+// The least height of a linear symbol's bars, in modules (the natural size's).
+constexpr int32_t kLeastBarModules = 10;
+
+// The symbol of the text laid out by the library in a picture of `module` pixels per
+// module (at two and more, a linear symbol's human-readable text is under its bars), with
+// its quiet zones or none, a linear symbol's bars `barModules` high (a matrix symbol
+// keeps its own height). Null when the text does not fit the symbology, with the
+// library's reason.
+CSymbolPtr LaySymbol(int symbology, const std::string& text, int32_t module, bool quietZones, int32_t barModules,
+                     std::u16string& reason) {
+  CSymbolPtr symbol(ZBarcode_Create());
+  if (!symbol) {
+    reason = u"Out of memory";
+    return nullptr;
+  }
+  symbol->symbology = symbology;
+  symbol->input_mode = UNICODE_MODE;
+  symbol->output_options |= quietZones ? BARCODE_QUIET_ZONES : BARCODE_NO_QUIET_ZONES;
+  symbol->height = static_cast<float>(barModules);
+  symbol->scale = 0.5f * static_cast<float>(module);  // the library's scale 1 is two pixels a module
+  const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<int>(text.size()));
+  if (encoded >= ZINT_ERROR || ZBarcode_Buffer(symbol.get(), 0) >= ZINT_ERROR) {
+    reason = Wide(symbol->errtxt);
+    return nullptr;
+  }
+  return symbol;
+}
+
 // A solid fill of the surface in a 0x00BBGGRR colour.
 void Fill(IPaintSurface* surface, uint32_t colour, int32_t x, int32_t y, int32_t width, int32_t height) {
   CBrushSpec brush(colour);
@@ -148,11 +184,6 @@ class StubBarCodeService final : public IHostBarCodeService {
       m_message = u"The bar-code type " + Wide(std::to_string(kind).c_str()) + u" is not one this service draws";
       return 1;
     }
-    CSymbolPtr symbol(ZBarcode_Create());
-    if (!symbol) {
-      m_message = u"Out of memory";
-      return 1;
-    }
     std::string text = TextToEncode(parameters, value);
     if (kind == kKindEan13 && text.size() < 12) {
       text.insert(0, 12 - text.size(), '0');  // a shorter article number is an EAN-13 all the same
@@ -163,19 +194,15 @@ class StubBarCodeService final : public IHostBarCodeService {
       }
       if (text.size() == 8) symbology = BARCODE_EANX_CHK;  // the check digit given is checked
     }
-    symbol->symbology = symbology;
-    symbol->input_mode = UNICODE_MODE;
-    symbol->output_options |= BARCODE_QUIET_ZONES;
-    symbol->scale = 0.5f;  // one pixel per module: the natural size
-    const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()),
-                                        static_cast<int>(text.size()));
-    if (encoded >= ZINT_ERROR || ZBarcode_Buffer(symbol.get(), 0) >= ZINT_ERROR) {
-      m_message = Wide(symbol->errtxt);
-      return 1;
-    }
+    // The natural size: the symbol at the least module a scanner reads, its quiet zones
+    // left to the box's margin.
+    CSymbolPtr symbol = LaySymbol(symbology, text, kLeastModule, false, kLeastBarModules, m_message);
+    if (!symbol) return 1;
     m_naturalWidth = symbol->bitmap_width;
     m_naturalHeight = symbol->bitmap_height;
     m_symbol = std::move(symbol);
+    m_symbology = symbology;
+    m_text = std::move(text);
     m_message.clear();
     return 0;
   }
@@ -240,22 +267,44 @@ class StubBarCodeService final : public IHostBarCodeService {
     return s.message;
   }
 
+  // The symbol laid out for the box: at the largest module (up to kLargestModule) at
+  // which it fits with its quiet zones, or without them (the box's margin stands for
+  // them) where they would take it under the least module; a linear symbol's bars as
+  // high as the box leaves them, a module short of its edges. Null when it cannot be
+  // laid out again.
+  CSymbolPtr LayForBox(int32_t boxWidth, int32_t boxHeight) {
+    const bool matrix = ZBarcode_Cap(m_symbology, ZINT_CAP_FIXED_RATIO) != 0;
+    std::u16string reason;
+    int32_t module = 0;
+    int32_t barModules = kLeastBarModules;
+    bool quietZones = true;
+    for (const bool quiet : {true, false}) {
+      // Sizes in modules, from the symbol at the least module (they grow in proportion).
+      const CSymbolPtr probe = LaySymbol(m_symbology, m_text, kLeastModule, quiet, kLeastBarModules, reason);
+      if (!probe) return nullptr;
+      const int32_t width = probe->bitmap_width / kLeastModule;
+      const int32_t height = probe->bitmap_height / kLeastModule;
+      const int32_t below = matrix ? 0 : height - kLeastBarModules;  // the text under the bars
+      const int32_t fits = std::min(boxWidth / width, boxHeight / (matrix ? height : below + kLeastBarModules));
+      module = std::clamp(fits, 1, kLargestModule);
+      barModules = std::max(kLeastBarModules, boxHeight / module - below - 2);
+      quietZones = quiet;
+      if (module >= kLeastModule) break;
+    }
+    return LaySymbol(m_symbology, m_text, module, quietZones, barModules, reason);
+  }
+
   // The box filled with the background, then the symbol's dark pixels in the bar
   // colour: runs of a row, rows that repeat the one above joined into one rectangle.
   bool DrawSymbol(IPaintSurface* surface) {
     const int32_t boxWidth = m_box.right - m_box.left;
     const int32_t boxHeight = m_box.bottom - m_box.top;
-    if (boxWidth <= 0 || boxHeight <= 0 || m_naturalWidth <= 0 || m_naturalHeight <= 0) return false;
-    // A large box gets large modules, up to a size no scanner needs more of (the
-    // library's picture of the symbol stays small however large the control is).
-    constexpr int32_t kLargestModule = 32;
-    const int32_t scale =
-        std::clamp(std::min(boxWidth / m_naturalWidth, boxHeight / m_naturalHeight), 1, kLargestModule);
-    m_symbol->scale = 0.5f * static_cast<float>(scale);
-    if (ZBarcode_Buffer(m_symbol.get(), 0) >= ZINT_ERROR) return false;
-    const int32_t width = m_symbol->bitmap_width;
-    const int32_t height = m_symbol->bitmap_height;
-    const unsigned char* bitmap = m_symbol->bitmap;
+    if (boxWidth <= 0 || boxHeight <= 0 || !m_symbol) return false;
+    const CSymbolPtr symbol = LayForBox(boxWidth, boxHeight);
+    if (!symbol) return false;
+    const int32_t width = symbol->bitmap_width;
+    const int32_t height = symbol->bitmap_height;
+    const unsigned char* bitmap = symbol->bitmap;
     const int32_t left = m_box.left + (boxWidth - width) / 2;
     const int32_t top = m_box.top + (boxHeight - height) / 2;
     Fill(surface, m_backgroundColour, m_box.left, m_box.top, boxWidth, boxHeight);
@@ -289,7 +338,10 @@ class StubBarCodeService final : public IHostBarCodeService {
 
   std::u16string m_message;
   RECT m_box{0, 0, 0, 0};
+  // The encoded symbol (its natural size), with what it was made from.
   CSymbolPtr m_symbol;
+  int m_symbology = 0;
+  std::string m_text;
   int32_t m_naturalWidth = 0;
   int32_t m_naturalHeight = 0;
   uint32_t m_barColour = 0;

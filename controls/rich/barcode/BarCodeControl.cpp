@@ -1,6 +1,7 @@
 #include "controls/rich/barcode/BarCodeControl.h"
 
 #include <iterator>
+#include <string>
 
 #include "controls/framework/control/ElementText.h"
 #include "controls/framework/element/ElementErrors.h"
@@ -8,6 +9,8 @@
 #include "controls/rich/RichBlock.h"
 #include "controls/rich/barcode/BarCodeFacade.h"
 #include "drawing/painters/DrawContext.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XErrorModule31.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/values/Value.h"
 
@@ -81,10 +84,14 @@ CPainter* CBarCodeControl::CreatePainter(int32_t mode) {
 
 bool CBarCodeControl::RebuildPicture(const CValue* value) {
   if (HasHostFlag4() || !m_pModel) return false;
-  m_bPicture = m_pModel->Prepare(m_paintView, value, nullptr);
+  TakePicture(m_pModel->Prepare(m_paintView, value, nullptr));
+  return m_bPicture;
+}
+
+void CBarCodeControl::TakePicture(bool prepared) {
+  m_bPicture = prepared;
   ReleaseCachedDrawings();
   MarkImageChanged();
-  return m_bPicture;
 }
 
 void CBarCodeControl::ReapplyValue() {
@@ -130,11 +137,40 @@ void CBarCodeControl::SetBackColour(uint32_t colour) {
 }
 
 void CBarCodeControl::SetProperty1(const CValue& value) {
-  if (!HasHostFlag4()) NoteImageToRequest();
   CRefString text;
   if (CValue::CopyAsString(value, 0, nullptr, text) != kValueDone) RequireRefOk(text.SetText(u""));
+  const CRefString kept = m_parameters.GetText();
   m_parameters.SetText(text);
-  (void)RebuildPicture(&value);
+  if (HasHostFlag4()) return;
+  if (!m_pModel) {
+    NoteImageToRequest();
+    return;
+  }
+  const bool prepared = m_pModel->Prepare(m_paintView, &value, nullptr);
+  if (!prepared && m_pModel->EncodingRefused()) RefuseValue(kept);
+  NoteImageToRequest();
+  TakePicture(prepared);
+}
+
+void CBarCodeControl::RefuseValue(const CRefString& kept) {
+  const std::u16string reason = m_pModel->GetMessage();
+  // The service holds the refused value's failure: it is given the kept value again, so
+  // that the picture it draws stays the last one. The value it refused again (its kind
+  // word changed) leaves no picture.
+  bool prepared = false;
+  if (CompareRefStrings(kept, m_parameters.GetText()) != 0) {
+    m_parameters.SetText(kept);
+    CValue keptValue;
+    RequireRefOk(keptValue.SetText(kept.GetText()));
+    prepared = m_pModel->Prepare(m_paintView, &keptValue, nullptr);
+  }
+  if (!prepared || !m_bPicture) TakePicture(prepared);
+  COwnedString property;
+  LoadPropertyName(property, kPropValue);
+  auto error = _CXErrorModule31::ConstructFromId(errors::kErrBadPropertyValue, GetName() ? GetName() : u"",
+                                                 property.GetText());
+  error.AppendContextText(reason.c_str());
+  throw error;
 }
 
 void CBarCodeControl::GetProperty1(CValue& result) {

@@ -59,6 +59,9 @@ class CBarCodeControl : public CImageControl {
   void SetProperty10(const CValue& value) override;
   void SetProperty11(const CValue& value) override;
 
+  // Property 1: a value the service refuses to encode (its symbol cannot carry it) is
+  // refused with 310151 and the service's reason as context; the control keeps its last
+  // value and its last picture.
   QZ_KIND_ACCESSORS(QZ_BAR_CODE_PROPERTIES)
 
   // The picture rebuilt, then the image family's.
@@ -103,6 +106,12 @@ class CBarCodeControl : public CImageControl {
    private:
     CBarCodeControl& m_control;
   };
+
+  // The model's preparation becomes the picture: the drawings are let go and the image
+  // marked changed.
+  void TakePicture(bool prepared);
+  // Gives the model the kept value again and throws 310151 for the value it refused.
+  [[noreturn]] void RefuseValue(const CRefString& kept);
 
   CBarCodeParameters m_parameters;
   CPaintView m_paintView{*this};

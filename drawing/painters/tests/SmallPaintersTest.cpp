@@ -255,14 +255,14 @@ uint32_t PixelAt(cairo_surface_t* png, int x, int y) {
 }
 
 // The service draws the symbol of the control's text in the box moved by the target's
-// offset, and nothing outside it.
+// offset, and nothing outside it (the box holds the symbol at its natural size).
 TEST_F(SmallPaintersTest, BarCodeDrawsTheSymbolInTheMovedBoxOnly) {
   CBarCodeDouble control;
-  control.width = 120;
+  control.width = 240;
   control.height = 60;
   control.text = u"9780201379624";
   CBarCodePainter painter(&control);
-  CTestTarget target(140, 80, 6, 4);
+  CTestTarget target(260, 80, 6, 4);
   painter.Paint(target.Context());
   test::CTempDirectory directory;
   const std::string path = directory.NativePath("barcode.png");
@@ -275,7 +275,7 @@ TEST_F(SmallPaintersTest, BarCodeDrawsTheSymbolInTheMovedBoxOnly) {
     uint32_t pixel;
   } pixels[] = {
       // The background's corners, then four points just outside the moved box.
-      {6, 4, 0xFFFFFFFF}, {125, 63, 0xFFFFFFFF}, {5, 4, 0}, {6, 3, 0}, {126, 63, 0}, {125, 64, 0},
+      {6, 4, 0xFFFFFFFF}, {245, 63, 0xFFFFFFFF}, {5, 4, 0}, {6, 3, 0}, {246, 63, 0}, {245, 64, 0},
   };
   for (const auto& p : pixels) EXPECT_EQ(PixelAt(png, p.x, p.y), p.pixel) << p.x << "," << p.y;
   cairo_surface_destroy(png);

@@ -219,14 +219,12 @@ Lines ScannedSymbols(CBarCodeKind* code, IPageEngineMain* main) {
 }
 
 // The picture is the symbol of the value and its type: a scanner reads the value back.
-// A value the type cannot hold, or a type the service does not draw, leaves no symbol
-// and the service's message.
 TEST_F(BarCodeKindTest, AScannerReadsTheValueBackFromThePicture) {
   IPageEngineMain* main = Manager().GetMainInterface();
   const struct {
     int32_t kind;
     const char* value;
-    const char* read;  // what the scanner finds; null: no symbol
+    const char* read;  // what the scanner finds
   } cases[] = {
       {1, "9780201379624", "EAN-13:9780201379624"},
       {1, "01234567890", "UPC-A:012345678905"},  // padded to 0012345678905, which is a UPC-A
@@ -237,9 +235,6 @@ TEST_F(BarCodeKindTest, AScannerReadsTheValueBackFromThePicture) {
       {7, "12345678", "I2/5:12345678"},
       {9, "CODE 93", "CODE-93:CODE 93"},
       {10, "https://example.org/article?n=42", "QR-Code:https://example.org/article?n=42"},
-      {1, "9780201379623", nullptr},  // a wrong check digit
-      {1, "978<2>", nullptr},
-      {99, "42", nullptr},  // no such type
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + c.value);
@@ -248,9 +243,9 @@ TEST_F(BarCodeKindTest, AScannerReadsTheValueBackFromThePicture) {
     CIfacePtr<CElementFacade> facade(code->GetFacade());
     dynamic_cast<CBarCodeFacade*>(facade.Get())->SetKindWord(c.kind);
     code->SetPropertyByNumber(1, TextValue(c.value), 0);
-    EXPECT_EQ(code->HasPicture(), c.read != nullptr);
-    EXPECT_EQ(std::u16string(code->GetModelMessage()).empty(), c.read != nullptr);
-    EXPECT_EQ(ScannedSymbols(code, main), c.read ? Lines{c.read} : Lines{});
+    EXPECT_TRUE(code->HasPicture());
+    EXPECT_EQ(std::u16string(code->GetModelMessage()), u"");
+    EXPECT_EQ(ScannedSymbols(code, main), Lines{c.read});
   }
   // The colours are the control's: dark bars on a light background still scan.
   CBarCodeKind* coloured = BarCode("BCOD_Couleur");
@@ -259,6 +254,65 @@ TEST_F(BarCodeKindTest, AScannerReadsTheValueBackFromThePicture) {
   coloured->SetBackColour(0xC0FFFF);
   coloured->SetPropertyByNumber(1, TextValue("9780201379624"), 0);
   EXPECT_EQ(ScannedSymbols(coloured, main), Lines{"EAN-13:9780201379624"});
+}
+
+// At the size the demonstration page gives its bar code (220 x 70, the picture its host
+// serves), the symbol is drawn at no less than two pixels a module, which a scanner
+// reads, with the digits under the bars where the symbology has them; a symbol that
+// needs more room than the control is drawn at its natural size.
+TEST_F(BarCodeKindTest, AScannerReadsThePictureAtTheSizeThePageServes) {
+  IPageEngineMain* main = Manager().GetMainInterface();
+  const struct {
+    int32_t kind;
+    const char* value;
+    const char* read;
+  } cases[] = {
+      {1, "036000291452", "UPC-A:360002914522"},  // an EAN-13 that starts with 0 is a UPC-A
+      {1, "9780201379624", "EAN-13:9780201379624"},
+      {6, "AB-42", "CODE-128:AB-42"},
+      {10, "https://example.org/article?n=42", "QR-Code:https://example.org/article?n=42"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + c.value);
+    CBarCodeKind* code = BarCode("BCOD_Article");
+    code->SetSize(220, 70);
+    CIfacePtr<CElementFacade> facade(code->GetFacade());
+    dynamic_cast<CBarCodeFacade*>(facade.Get())->SetKindWord(c.kind);
+    code->SetPropertyByNumber(1, TextValue(c.value), 0);
+    EXPECT_EQ(ScannedSymbols(code, main), Lines{c.read});
+  }
+}
+
+// A value its symbol cannot carry is refused through the module's property road (error
+// 310151, the service's reason in its context): the control keeps its value, and its
+// picture still scans as the last value's.
+TEST_F(BarCodeKindTest, AValueItsSymbolCannotCarryIsRefusedAndThePictureKept) {
+  IPageEngineMain* main = Manager().GetMainInterface();
+  CBarCodeKind* code = BarCode();
+  code->SetSize(220, 70);
+  code->SetPropertyByNumber(1, TextValue("9780201379624"), 0);
+  ASSERT_EQ(ScannedSymbols(code, main), Lines{"EAN-13:9780201379624"});
+  CIfacePtr<CElementFacade> facade(code->GetFacade());
+  for (const char* refused : {"9780201379623" /* a wrong check digit */, "ABC-123", "97802013796241234567"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(main->SetPropertyByNumber(facade.Get(), 1, TextValue(refused)), 0);
+    try {
+      code->SetPropertyByNumber(1, TextValue(refused), 0);
+      ADD_FAILURE() << "taken";
+    } catch (const CXError& error) {
+      EXPECT_EQ(error.GetId(), errors::kErrBadPropertyValue);
+      EXPECT_NE(std::u16string(error.GetContext()), u"");
+    }
+    EXPECT_EQ(ValueText(code, 1), "9780201379624");
+    EXPECT_TRUE(code->HasPicture());
+    EXPECT_EQ(ScannedSymbols(code, main), Lines{"EAN-13:9780201379624"});
+  }
+  // A type the service does not draw takes no value: the value stays, without a picture.
+  dynamic_cast<CBarCodeFacade*>(facade.Get())->SetKindWord(99);
+  EXPECT_EQ(main->SetPropertyByNumber(facade.Get(), 1, TextValue("42")), 0);
+  EXPECT_EQ(ValueText(code, 1), "9780201379624");
+  EXPECT_FALSE(code->HasPicture());
+  EXPECT_EQ(ScannedSymbols(code, main), Lines{});
 }
 
 }  // namespace bar_code_kind_test

@@ -165,16 +165,16 @@ TEST_F(KindPaintingTest, TheRangeSliderDrawsItsTrackBandAndCursorsWhereItsValues
 TEST_F(KindPaintingTest, TheBarCodeIsDrawnByTheServiceInTheControlsBox) {
   auto* code = AddKind<CBarCodeKind>(m_page, kTypeBarCode, "BCOD_Article");
   ASSERT_NE(code, nullptr);
-  code->SetSize(120, 60);
+  code->SetSize(240, 60);  // room for the symbol at its natural size
   code->SetPropertyByNumber(16, TextValue("9780201379624"), 0);  // the painter draws the pending value
   code->CreatePainterAndHelper(kHelperKindPainter, 0);
   ASSERT_NE(code->GetPainter(), nullptr);
-  CCanvas canvas(140, 80);
+  CCanvas canvas(260, 80);
   canvas.Context().SetOffset(6, 4);
   code->GetPainter()->Paint(canvas.Context());
   EXPECT_EQ(ScanSymbols(canvas.Png()), std::vector<std::string>{"EAN-13:9780201379624"});
   EXPECT_EQ(canvas.Pixel(6, 4), kWhitePixel);  // the background's corner
-  for (auto [x, y] : {std::pair{5, 4}, std::pair{6, 3}, std::pair{126, 63}, std::pair{125, 64}}) {
+  for (auto [x, y] : {std::pair{5, 4}, std::pair{6, 3}, std::pair{246, 63}, std::pair{245, 64}}) {
     EXPECT_EQ(canvas.Pixel(x, y), kNothing) << x << "," << y;  // outside the moved box
   }
   const std::vector<std::string> log = StandInDrawing().BarCodeLog();
