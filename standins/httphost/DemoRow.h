@@ -23,8 +23,9 @@
 //   caption     property 3 of the kinds with a value (nullptr: none)
 //   shown text  the shown property's first value (nullptr: none)
 //   rows        rows the page's code fills at opening, one per line, cells split by
-//               tabs (a table's first line: its column titles; in a tree-view table a
-//               line led by '>' is a child of the last line without)
+//               tabs (a table's first line: its column titles, a title led by '#' a
+//               number column's; in a tree-view table a line led by '>' is a child of
+//               the last line without)
 //   see         the browser test: a CSS selector, inside the control's element, of
 //               what a visitor sees of it (it must be there and take room)
 //   use         the browser test: what a visitor does with mouse and keyboard, steps

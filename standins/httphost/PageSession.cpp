@@ -69,6 +69,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/values/Value.h"
 #include "foundation/values/ValueHooks.h"
+#include "foundation/values/ValueOperators.h"
 #include "platform/CodePage1252.h"
 #include "platform/Module.h"
 #include "platform/TextCodec.h"
@@ -604,14 +605,19 @@ void DesignControls(CPage& page, const CDesignTexts& texts, std::string& problem
         (void)total->SetInputKind(kEditKindNumber);
         total->CreateMask(Text("99 999,99 $"), false);
       }
-      // A table's columns; a list's rows: its initial content, one row per line.
+      // A table's columns (a title led by '#' is a number column's); a list's rows: its
+      // initial content, one row per line.
       if (auto* table = dynamic_cast<CTableControl*>(made)) {
         const std::vector<std::string> lines = Lines(row.szRows);
         if (!lines.empty()) {
-          for (const std::string& title : Cells(lines.front())) {
+          for (std::string title : Cells(lines.front())) {
+            const bool number = title.starts_with('#');
+            if (number) title.erase(0, 1);
             const int32_t column = table->AddColumn(platform::Utf8ToUtf16("COL_" + title).c_str(), kTypeEdit, -1, false);
             if (CTableColumn* added = column >= 0 ? table->GetTableColumn(column) : nullptr) {
               added->SetPropertyByNumber(kPropCaption, Text(title.c_str()), 0);
+              auto* cells = dynamic_cast<CEditControl*>(added->GetCellControl());
+              if (number && cells) (void)cells->SetInputKind(kEditKindNumber);
             }
           }
         }
@@ -1085,7 +1091,13 @@ struct CPageModule::CShared {
       return false;
     }
     attached = true;
+    // As the virtual machine does once it loaded the module: the runtime's conversions
+    // and operators (the tables' sorts and searches compare numbers through them).
     bInitVKConvFromVM(host.Handle(), 2, 1);
+    if (bInitVKCalcFromVM(host.Handle(), kOperatorInterfaceVersion, kOperatorInterfaceVersion) != 1) {
+      error = "the runtime's operators could not be bound";
+      return false;
+    }
     // The page's language is English on both charsets: its texts and data, and the
     // module's month and day names through the locale each session answers.
     unicodeLocale = host.NewLocale(kEnglishProfile);

@@ -161,12 +161,25 @@
     if (!lines.some((row) => row.querySelector('COLONNE'))) return;
     body.textContent = '';
     if (part.hasAttribute('DEBUT')) section.dataset.start = String(Number(part.getAttribute('DEBUT')) - 1);
+    // The rows the module holds selected are marked.
+    const selected = new Set(Array.from(part.querySelectorAll('SELECTIONS > SELECTION'), (row) => row.textContent));
     for (const line of lines) {
       const row = body.insertRow();
+      if (selected.has(line.getAttribute('NUMERO'))) markRow(row);
       for (const cell of line.children) {
         if (cell.nodeName === 'COLONNE') row.insertCell().textContent = cell.textContent;
       }
     }
+  }
+
+  // A row marked as the one picked, alone in its table.
+  function markRow(row) {
+    for (const other of row.parentNode.querySelectorAll(':scope > tr.qz-current')) {
+      other.classList.remove('qz-current');
+      other.removeAttribute('aria-current');
+    }
+    row.classList.add('qz-current');
+    row.setAttribute('aria-current', 'true');
   }
 
   // A tree view's part: its nodes, and the lists the browser posts back.
@@ -717,7 +730,13 @@
           await refreshRows(alias, section);
           return applied;
         }));
-      } else if (row) use(post(alias, ',,' + number + '..1'));
+      } else if (row) {
+        // A table's row: marked once the page's code took the pick.
+        use(post(alias, ',,' + number + '..1').then((applied) => {
+          if (row.isConnected && !section.querySelector(':scope > .qz-message').textContent) markRow(row);
+          return applied;
+        }));
+      }
     });
     // A table's window: pages of three rows, sorted by a title's column (a second click
     // reverses the order), or from the row the search finds.

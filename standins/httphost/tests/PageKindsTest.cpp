@@ -786,3 +786,60 @@ TEST(PageKindsTest, ThePageSpeaksOneLanguageInBothCharsets) {
 
 }  // namespace
 }  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// The orders' table: its Quantity column holds numbers and sorts as numbers, both ways;
+// a click on a row names the row the table picked by its cells, as the page's code
+// reads them, and a use that picked no row says so.
+TEST(PageKindsTest, TheTableSortsItsNumbersAndNamesThePickedRow) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  const auto quantities = [&](int32_t operation) {
+    CPostedRequest request;
+    request.sAlias = "TABLE_Commandes";
+    request.bWindow = true;
+    request.oWindow = {0, 6, 1, operation, ""};
+    const CPostResult sorted = session.Post(request);
+    EXPECT_EQ(sorted.nHostStatus, 0) << sorted.sHostText;
+    std::string cells;
+    const std::string body = sorted.tabAnswers.empty() ? std::string() : sorted.tabAnswers.front().sBody;
+    for (size_t at = body.find("</COLONNE><COLONNE>"); at != std::string::npos;
+         at = body.find("</COLONNE><COLONNE>", at + 1)) {
+      const size_t start = at + std::strlen("</COLONNE><COLONNE>");
+      cells += (cells.empty() ? "" : " ") + body.substr(start, body.find('<', start) - start);
+    }
+    return cells;
+  };
+  EXPECT_EQ(quantities(0), "1 2 3 4 9 12");
+  EXPECT_EQ(quantities(1), "12 9 4 3 2 1");
+
+  const struct {
+    const char* szPosted;
+    const char* szAnswered;
+    bool bRefused;
+  } kUses[] = {
+      {",,1..1", "Row 2: Pencil, 9", false},
+      {",,5..1", "Row 6: Ruler, 1", false},
+  };
+  for (const auto& use : kUses) {
+    SCOPED_TRACE(use.szPosted);
+    const std::string body = PostedBody(session, "TABLE_Commandes", use.szPosted);
+    EXPECT_NE(body.find(std::string("<PROP NUM=\"3\">") + use.szAnswered + "</PROP>"), std::string::npos) << body;
+    const CControlView table = ViewOf(session.Controls(), "TABLE_Commandes");
+    EXPECT_EQ(table.sAnswered, use.szAnswered);
+    EXPECT_EQ(table.bRefused, use.bRefused);
+  }
+  // A fresh page, a text that picks no row.
+  (void)session.LoadPage();
+  (void)PostedBody(session, "TABLE_Commandes", "abc");
+  const CControlView fresh = ViewOf(session.Controls(), "TABLE_Commandes");
+  EXPECT_EQ(fresh.sAnswered, "No row picked: click a row of the orders.");
+  EXPECT_TRUE(fresh.bRefused);
+}
+
+}  // namespace
+}  // namespace qz::httphost
