@@ -1,7 +1,7 @@
 // The stream codec against raw deflate (zlib, level 1), libdeflate level 1, zstd level 1
-// and LZ4 on the same inputs: a synthetic
-// saved page state of about 1 MB, and 10,000 row tokens of 60 bytes each coded on
-// its own. Throughput counts plain bytes; "ratio" is coded size / plain size.
+// and LZ4 on the same inputs: the demonstration page's saved states, a synthetic saved
+// page state of about 1 MB, texts, and 10,000 row tokens of 60 bytes each coded on its
+// own. Throughput counts plain bytes; "ratio" is coded size / plain size.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <zlib.h>
@@ -26,6 +26,7 @@
 #include "bench/PairTiming.h"
 #include "foundation/serial/LzwCodec.h"
 #include "foundation/serial/StreamCompressor.h"
+#include "standins/httphost/PageSession.h"
 
 namespace codec_bench {
 
@@ -444,24 +445,20 @@ const Bytes& SmallTextCorpus() {
 }
 
 // Real page states: the bytes that the demonstration page's saved state codes, the
-// page designed with its controls once, 13 times and 130 times over (63 KB, 813 KB and
-// 8.1 MB; bench/data, written by qzbench_demo_states). Timed by the thread's CPU time,
-// so that a shared machine's other programs weigh on none of the contenders.
-Bytes ReadGzipFile(const std::string& path) {
-  Bytes out;
-  if (gzFile file = gzopen(path.c_str(), "rb")) {
-    uint8_t chunk[65536];
-    int got;
-    while ((got = gzread(file, chunk, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + got);
-    gzclose(file);
-  }
-  return out;
+// page designed as the stand-in HTTP host designs it, with its controls placed once, 13
+// times and 130 times over (about 70 KB, 0.9 MB and 9.1 MB). They are made from the page
+// the first time a benchmark asks for them (a second or two), so they are always what the
+// page saves today; the module stays attached for them to the end of the program. Timed
+// by the thread's CPU time, so that a shared machine's other programs weigh on none of
+// the contenders.
+qz::httphost::CPageModule& DemoPage() {
+  static auto* module = new qz::httphost::CPageModule(QZ_LIB_DIR);
+  return *module;
 }
 
 template <int kCopies>
 const Bytes& DemoState() {
-  static const Bytes state =
-      ReadGzipFile(std::string(QZ_SOURCE_DIR) + "/bench/data/demo_state_x" + std::to_string(kCopies) + ".bin.gz");
+  static const Bytes state = DemoPage().DesignedPlainState(kCopies);
   return state;
 }
 
