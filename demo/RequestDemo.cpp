@@ -222,24 +222,26 @@ int main() {
     designed->Release();
   }
   auto* page = new CPage(nullptr, 0);
-  bool fromBytes = false;
-  if (description.GetSize() > 0) {
+  // Why the page could not come from its description ("" when it did).
+  std::string unloaded = description.GetSize() > 0 ? "" : "the designed page saved no bytes";
+  if (unloaded.empty()) {
     try {
       page->LoadFromBuffer(description.GetData(), static_cast<size_t>(description.GetSize()), false, nullptr);
-      fromBytes = FindByAlias(*page, "SAI_Nom") != nullptr;
+      if (!FindByAlias(*page, "SAI_Nom")) unloaded = "the loaded page has no control SAI_Nom";
     } catch (const CXError& error) {
-      std::printf("  the description could not be loaded: %s\n", platform::Utf16ToUtf8(error.GetMessage()).c_str());
+      unloaded = "its load failed with error " + std::to_string(error.GetId()) + ": " +
+                 platform::Utf16ToUtf8(error.GetMessage());
     }
   }
-  if (fromBytes) {
+  if (unloaded.empty()) {
     std::printf("1. page %s loaded from its compiled description (%d bytes)\n",
                 platform::Utf16ToUtf8(page->GetName()).c_str(), description.GetSize());
   } else {
-    // Without the page state in the build, the page is made as designed.
+    // The demonstration goes on with the page made as designed, and says why.
     page->Release();
     page = new CPage(nullptr, 0);
     BuildOrderPage(*page);
-    std::printf("1. page PAGE_Commande made as designed (the page state loader is not in this build)\n");
+    std::printf("1. page PAGE_Commande made as designed: its description did not load (%s)\n", unloaded.c_str());
   }
   page->Open(nullptr);
   page->GetContextHolder()->Attach(execution.Object(), page);
