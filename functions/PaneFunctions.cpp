@@ -1,6 +1,5 @@
 #include "functions/PaneFunctions.h"
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/page/Page.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefString.h"
+#include "foundation/time/Clock.h"
 #include "foundation/values/Value.h"
 #include "functions/CallContext.h"
 #include "functions/ListCallSupport.h"
@@ -165,7 +165,7 @@ int32_t Pause(const CLanguageCall& call, int32_t n) {
   if (hundredths == 0) {
     std::this_thread::yield();
   } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10));
+    GetClock().Sleep(hundredths * 10);
   }
   return 0;
 }

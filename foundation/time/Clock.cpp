@@ -1,9 +1,11 @@
 #include "foundation/time/Clock.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "foundation/core/ModuleServices.h"
 #include "foundation/time/TimeRecord.h"
@@ -166,6 +168,10 @@ int64_t IClock::GetUtcSeconds() {
   CSystemTime now{};
   GetUtcTime(now);
   return SystemTimeToUnixSeconds(now);
+}
+
+void IClock::Sleep(int64_t milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 IClock& GetSystemClock() {

@@ -3,7 +3,8 @@
 // "now" (today's date, the current local time, UTC for the time-zone conversion)
 // goes through the one process-wide IClock, and so does the tick count that element
 // identifiers are made from, so tests can install a fixed clock and a fixed time zone.
-// The default reads the C library (clock_gettime, localtime_r).
+// A pause of the page's code sleeps through it too, so a test counts the pauses instead
+// of timing them. The default reads the C library (clock_gettime, localtime_r).
 #include <cstdint>
 
 namespace qz {
@@ -49,6 +50,9 @@ class IClock {
   virtual uint32_t GetTickCount() = 0;
   // The current UTC time in whole seconds since 1970 (by default from GetUtcTime).
   virtual int64_t GetUtcSeconds();
+  // Suspends the calling thread for at least that many milliseconds (by default the
+  // C library's sleep; nothing for 0 or less).
+  virtual void Sleep(int64_t milliseconds);
 };
 
 // The clock every part of the module uses: the one in the module's services (tests put

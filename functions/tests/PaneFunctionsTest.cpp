@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <deque>
 #include <string>
@@ -16,6 +15,7 @@
 #include "controls/rich/popup/PopupControl.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/ErrorTable.h"
+#include "foundation/testing/TestClock.h"
 #include "functions/PaneFunctions.h"
 #include "functions/tests/FunctionCallSupport.h"
 
@@ -116,23 +116,36 @@ TEST_F(PaneFunctionsTest, WordsAreAddedToggledAndRemoved) {
   }
 }
 
-// The call interface hears of each wait, begun and ended, in that order.
+// The call interface hears of each wait, begun and ended, in that order; the pause
+// sleeps through the module's clock, ten milliseconds per unit of either sign, and a
+// pause of 0 does not sleep at all.
 TEST_F(PaneFunctionsTest, PauseSleepsTenMillisecondsPerUnitOfEitherSign) {
-  const auto start = std::chrono::steady_clock::now();
-  RunInts(23, 2, {-20});
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(200));
-  EXPECT_EQ(ErrorId(), 0);
-  const auto again = std::chrono::steady_clock::now();
-  Call(23, 1, {});
-  // No wait at all; the bound stays below the 200 ms above for slow (sanitized, loaded) runs.
-  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(190));
-  std::vector<std::string> waits;
-  for (const HostStubCall& recorded : testing::StandInHost().Calls()) {
-    const std::string name = recorded.szName;
-    if (name == "VM.BeginWait" || name == "VM.EndWait") waits.push_back(name);
+  CFixedClock clock;
+  const struct {
+    std::vector<void*> arguments;
+    uint32_t form;
+    std::vector<int64_t> sleeps;
+  } cases[] = {
+      {{&m_ints.emplace_back(-20)}, 2, {200}},
+      {{&m_ints.emplace_back(7)}, 2, {70}},
+      {{&m_ints.emplace_back(INT_MIN)}, 2, {int64_t{INT_MIN} * -10}},
+      {{&m_ints.emplace_back(0)}, 2, {}},
+      {{}, 1, {}},
+  };
+  for (const auto& c : cases) {
+    const size_t before = testing::StandInHost().CallCount();
+    clock.sleeps.clear();
+    Call(23, c.form, c.arguments);
+    EXPECT_EQ(ErrorId(), 0);
+    EXPECT_EQ(clock.sleeps, c.sleeps) << c.form;
+    const std::vector<HostStubCall> calls = testing::StandInHost().Calls();
+    std::vector<std::string> waits;
+    for (size_t i = before; i < calls.size(); ++i) {
+      const std::string name = calls[i].szName;
+      if (name == "VM.BeginWait" || name == "VM.EndWait") waits.push_back(name);
+    }
+    EXPECT_EQ(waits, (std::vector<std::string>{"VM.BeginWait", "VM.EndWait"}));
   }
-  EXPECT_EQ(waits, (std::vector<std::string>{"VM.BeginWait", "VM.EndWait", "VM.BeginWait", "VM.EndWait"}));
 }
 
 // What each popup function hands to the current request: the page's text or the
