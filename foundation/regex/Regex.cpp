@@ -3,6 +3,7 @@
 
 #include <locale.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,8 @@ std::mutex& SyntaxLock() {
   static std::mutex lock;
   return lock;
 }
+
+std::atomic<uint64_t> gCompilations{0};
 
 // The C locale, made once; the engine reads the thread's locale when it compiles
 // and matches, so code-page 1252 bytes are single characters there.
@@ -132,6 +135,8 @@ char16_t MapCharacterCase(char16_t c, bool upper) {
 
 }  // namespace
 
+uint64_t RegexCompilationCount() { return gCompilations.load(std::memory_order_relaxed); }
+
 CRegex::CRegex() {
   std::memset(&m_pattern, 0, sizeof(m_pattern));
   std::memset(&m_registers, 0, sizeof(m_registers));
@@ -189,6 +194,7 @@ int32_t CRegex::CompileNarrow(std::string_view pattern, bool caseSensitive) {
   {
     std::lock_guard<std::mutex> lock(SyntaxLock());
     const reg_syntax_t previous = re_set_syntax(syntax);
+    gCompilations.fetch_add(1, std::memory_order_relaxed);
     message = re_compile_pattern(pattern.data(), pattern.size(), &m_pattern);
     re_set_syntax(previous);
   }

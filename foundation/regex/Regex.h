@@ -28,6 +28,10 @@ static_assert(kRegexSyntax == (RE_CHAR_CLASSES | RE_DOT_NEWLINE | RE_INTERVALS |
 // MatchAt answer when no expression is compiled.
 inline constexpr int32_t kRegexNotCompiled = -2;
 
+// How many patterns this process has handed the engine to compile so far, whether they
+// compiled or not: tests count the compilations an operation asks for.
+uint64_t RegexCompilationCount();
+
 class CRegex {
  public:
   re_pattern_buffer m_pattern;   // the engine's compiled program, fastmap, translate table

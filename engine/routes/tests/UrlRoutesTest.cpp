@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "engine/routes/tests/RouteFileBuilder.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
+#include "foundation/regex/Regex.h"
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/text/TextCompare.h"
@@ -357,21 +357,25 @@ TEST(UrlRouteFileTest, PatternsTheEngineCannotServeSafelyAreRefused) {
 }
 
 // "/a" and thirty "?" then "++++": the engine compiled or matched it for minutes
-// (over 20 s per call). Refused at once, whichever route comes first.
+// (over 20 s per call). Refused at once, whichever route comes first: the engine is
+// never asked to compile it (only the route before it compiles).
 TEST(UrlRouteFileTest, StackedRepetitionsAreRefusedAtOnce) {
   const std::string pattern = "/a" + std::string(30, '?') + "++++";
   const std::vector<uint8_t> alone = RouteFile('/', {{"d", {}, pattern}});
   ASSERT_EQ(alone.size(), 131u);  // the route file of the finding
   const std::vector<uint8_t> after = RouteFile('/', {{"doc", {Named("p")}, "/DOC/([a-z]+)"}, {"d", {}, pattern}});
-  for (const std::vector<uint8_t>* file : {&alone, &after}) {
-    const auto start = std::chrono::steady_clock::now();
+  const struct {
+    const std::vector<uint8_t>* file;
+    uint64_t compilations;
+  } cases[] = {{&alone, 0}, {&after, 1}};
+  for (const auto& c : cases) {
+    const uint64_t before = RegexCompilationCount();
     CRouteMatch m;
-    Match(m, *file, u"/DOC/a/b.html");
-    const auto took = std::chrono::steady_clock::now() - start;
+    Match(m, *c.file, u"/DOC/a/b.html");
     EXPECT_FALSE(m.matched);
     EXPECT_EQ(m.error.GetId(), errors::kErrBadRouteFile);
     EXPECT_EQ(m.sink.calls, std::vector<std::string>{"reset"});
-    EXPECT_LT(took, std::chrono::milliseconds(500)) << file->size() << " bytes";
+    EXPECT_EQ(RegexCompilationCount() - before, c.compilations) << c.file->size() << " bytes";
   }
 }
 
