@@ -72,6 +72,11 @@ class Event : public Waitable {
   // kWaitObject0 when signalled, kWaitTimeout when the time ran out.
   uint32_t Wait(uint32_t timeoutMs = kInfinite) override;
 
+  // What the word says now, for tests that wait until every waiter sleeps: whether the
+  // event is signalled, and how many threads sleep (or are about to sleep) on it.
+  bool IsSignalled() const { return (m_word.load(std::memory_order_acquire) & kSignalled) != 0; }
+  uint32_t Sleepers() const { return m_word.load(std::memory_order_acquire) / kOneSleeper; }
+
  private:
   static constexpr uint32_t kSignalled = 1;
   static constexpr uint32_t kOneSleeper = 2;

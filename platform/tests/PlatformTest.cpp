@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -58,34 +59,71 @@ TEST(Sync, AutoResetEventReleasesOneWaitThenResets) {
   setter.join();
 }
 
+// Spins until `ready` holds, at most a minute (a limit no load reaches): false when it
+// never did.
+template <typename Ready>
+bool SpinUntil(Ready ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 TEST(Sync, EventWakesEveryWaiterItMust) {
   // A manual-reset event releases every sleeper; an auto-reset one exactly one per Set.
   constexpr int kWaiters = 4;
-  Event manual(true, false);
-  Event autoReset(false, false);
-  std::atomic<int> passedManual{0}, passedAuto{0};
+  // Shared with the waiters, which a failed check leaves behind.
+  struct CShared {
+    Event manual{true, false};
+    Event autoReset{false, false};
+    std::atomic<int> passedManual{0}, passedAuto{0};
+  };
+  const auto shared = std::make_shared<CShared>();
+  CShared& s = *shared;
   std::vector<std::thread> waiters;
   for (int i = 0; i < kWaiters; ++i) {
-    waiters.emplace_back([&] {
-      if (manual.Wait() == kWaitObject0) ++passedManual;
-      if (autoReset.Wait() == kWaitObject0) ++passedAuto;
+    waiters.emplace_back([shared] {
+      if (shared->manual.Wait() == kWaitObject0) ++shared->passedManual;
+      if (shared->autoReset.Wait() == kWaitObject0) ++shared->passedAuto;
     });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  manual.Set();
+  const auto leave = [&] {
+    for (std::thread& waiter : waiters) waiter.detach();
+  };
+  // Every waiter sleeps on the manual event before it is set: one Set wakes them all.
+  if (!SpinUntil([&] { return s.manual.Sleepers() == kWaiters; })) {
+    ADD_FAILURE() << "the waiters never slept";
+    return leave();
+  }
+  s.manual.Set();
   for (int released = 1; released <= kWaiters; ++released) {
-    autoReset.Set();
-    while (passedAuto < released) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(passedAuto, released);
+    s.autoReset.Set();
+    // Settled: the signal taken, and each waiter either through or asleep again (the
+    // count passed is read first, so a waiter between the two is in neither); or more
+    // through than were released.
+    int passed = 0;
+    if (!SpinUntil([&] {
+          passed = s.passedAuto.load();
+          return passed > released || (!s.autoReset.IsSignalled() && passed + int(s.autoReset.Sleepers()) == kWaiters);
+        })) {
+      ADD_FAILURE() << "the Set " << released << " woke no waiter";
+      return leave();
+    }
+    if (passed != released) {
+      ADD_FAILURE() << passed << " waiters through after " << released << " Sets";
+      return leave();
+    }
   }
   for (std::thread& waiter : waiters) waiter.join();
-  EXPECT_EQ(passedManual, kWaiters);
-  EXPECT_EQ(autoReset.Wait(0), kWaitTimeout);
-  manual.Reset();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(manual.Wait(30), kWaitTimeout);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_EQ(s.passedManual, kWaiters);
+  EXPECT_EQ(s.autoReset.Wait(0), kWaitTimeout);
+  s.manual.Reset();
+  // A wait that times out returns after its deadline, never before.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+  EXPECT_EQ(s.manual.Wait(30), kWaitTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now(), deadline);
 }
 
 TEST(Sync, EventHandsOverBetweenTwoThreadsManyTimes) {
@@ -101,7 +139,7 @@ TEST(Sync, EventHandsOverBetweenTwoThreadsManyTimes) {
   });
   for (int i = 0; i < kRounds; ++i) {
     ready.Set();
-    ASSERT_EQ(done.Wait(5000), kWaitObject0);
+    ASSERT_EQ(done.Wait(60000), kWaitObject0);  // a lost wake-up fails, however loaded the machine
     ASSERT_EQ(value, i + 1);
   }
   worker.join();
