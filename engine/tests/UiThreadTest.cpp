@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/UiThread.h"
@@ -34,17 +32,10 @@ class UiThread : public EngineFixture {
     m_web.SetAnswer(m_request, "GetServerFlag", 1);
   }
   void TearDown() override {
+    m_obj.HoldWindows(false);  // a failed check may leave a window's making held
     EngineFixture::TearDown();
     platform::SetModuleDirectory(m_previousDirectory);
   }
-  bool WaitForLine(const std::string& line) {
-    for (int i = 0; i < 500; ++i) {
-      if (HasLine(m_obj.Log(), line)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
   standin::QzObjClient m_obj{LibDir() + "/libqz240obj.so"};
   std::string m_previousDirectory;
 };
@@ -103,17 +94,24 @@ TEST_F(UiThread, AThreadWithoutWindowHandsItsFailureToTheStarter) {
   EXPECT_EQ(Manager().PostToUiThread(1, &error), 0);
 }
 
+// The window's making is held until the stop has given up waiting, so the stop cannot
+// see the thread end however slow the machine; the holder then goes with the thread.
 TEST_F(UiThread, TheHolderOutlivesAStopThatDidNotWaitLongEnough) {
-  m_obj.SetCreateDelay(1500);
+  m_obj.HoldWindows(true);
   CXError error;
   EXPECT_EQ(Manager().StartUiThread(0, true, &error), 1);
   EXPECT_EQ(Manager().StartUiThread(0, true, &error), 1);  // goes on to make the window
   std::weak_ptr<CUiThread> holder = Manager().GetUiThread();
-  EXPECT_FALSE(Manager().StopUiThread());  // 1000 ms were not enough
+  ASSERT_TRUE(m_obj.WaitForLine("CreateUiWindow flag=0"));
+  const int references = m_obj.References();  // the manager's and the holder's
+  EXPECT_FALSE(Manager().StopUiThread());      // its wait ended before the thread
   EXPECT_EQ(Manager().GetUiThread(), nullptr);
-  EXPECT_TRUE(WaitForLine("OnWindowThreadEnd window=1"));
-  for (int i = 0; i < 200 && !holder.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(holder.expired());  // the thread let it go when it ended
+  EXPECT_FALSE(holder.expired());  // the thread still holds it
+  m_obj.HoldWindows(false);
+  EXPECT_TRUE(m_obj.WaitForLine("OnWindowThreadEnd window=1"));
+  // The thread let the holder go when it ended, and the holder its reference.
+  EXPECT_TRUE(m_obj.WaitForReferences(references - 1));
+  EXPECT_TRUE(holder.expired());
 }
 
 TEST_F(UiThread, TheLastDetachStopsTheThreadAndUnloadsQz240obj) {

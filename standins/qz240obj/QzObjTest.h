@@ -11,7 +11,13 @@
 //   int    QzObj_GetLogLine(size_t i, char* out, size_t capacity);
 //   int    QzObj_GetLiveObjects(void);            interfaces and windows not yet released
 //   void   QzObj_SetWindowFails(int on);          CreateUiWindow answers 0 (no window)
-//   void   QzObj_SetCreateDelay(int ms);          CreateUiWindow waits this long first
+//   void   QzObj_HoldWindows(int on);             CreateUiWindow, its line logged, waits
+//                                                 until the hold is lifted (Reset lifts it)
+//   int    QzObj_WaitForLine(const char* line, int timeoutMs);
+//                                                 1 once the record holds the line
+//   int    QzObj_GetReferences(void);             references held on the interfaces
+//   int    QzObj_WaitForReferences(int count, int timeoutMs);
+//                                                 1 once exactly `count` are held
 //   void   QzObj_SetRateTable(const int32_t* rates, const char16_t* names, int count,
 //                             int inputDefault, int valueDefault);
 //          the exchange-rate table OBJ_pclGetTauxDeChange answers: `count` rates and
@@ -38,7 +44,10 @@ class QzObjClient {
     m_line = platform::GetModuleFunction<int (*)(size_t, char*, size_t)>(m_module, "QzObj_GetLogLine");
     m_live = platform::GetModuleFunction<int (*)()>(m_module, "QzObj_GetLiveObjects");
     m_windowFails = platform::GetModuleFunction<void (*)(int)>(m_module, "QzObj_SetWindowFails");
-    m_createDelay = platform::GetModuleFunction<void (*)(int)>(m_module, "QzObj_SetCreateDelay");
+    m_holdWindows = platform::GetModuleFunction<void (*)(int)>(m_module, "QzObj_HoldWindows");
+    m_waitForLine = platform::GetModuleFunction<int (*)(const char*, int)>(m_module, "QzObj_WaitForLine");
+    m_references = platform::GetModuleFunction<int (*)()>(m_module, "QzObj_GetReferences");
+    m_waitForReferences = platform::GetModuleFunction<int (*)(int, int)>(m_module, "QzObj_WaitForReferences");
     m_rateTable = platform::GetModuleFunction<RateTableFn>(m_module, "QzObj_SetRateTable");
   }
   ~QzObjClient() { platform::FreeModule(m_module); }
@@ -46,12 +55,17 @@ class QzObjClient {
   QzObjClient& operator=(const QzObjClient&) = delete;
 
   bool IsLoaded() const {
-    return m_reset && m_count && m_line && m_live && m_windowFails && m_createDelay && m_rateTable;
+    return m_reset && m_count && m_line && m_live && m_windowFails && m_holdWindows && m_waitForLine && m_references &&
+           m_waitForReferences && m_rateTable;
   }
   void Reset() const { m_reset(); }
   int LiveObjects() const { return m_live(); }
   void SetWindowFails(bool on) const { m_windowFails(on ? 1 : 0); }
-  void SetCreateDelay(int ms) const { m_createDelay(ms); }
+  void HoldWindows(bool on) const { m_holdWindows(on ? 1 : 0); }
+  // The waits for what another thread does: a minute at most, which no load reaches.
+  bool WaitForLine(const std::string& line) const { return m_waitForLine(line.c_str(), kWaitLimitMs) != 0; }
+  int References() const { return m_references(); }
+  bool WaitForReferences(int count) const { return m_waitForReferences(count, kWaitLimitMs) != 0; }
   // Rates with their names (each name at most eight characters).
   void SetRateTable(const std::vector<std::pair<int32_t, std::u16string>>& currencies, int inputDefault = 0,
                     int valueDefault = 0) const {
@@ -82,7 +96,11 @@ class QzObjClient {
   int (*m_line)(size_t, char*, size_t) = nullptr;
   int (*m_live)() = nullptr;
   void (*m_windowFails)(int) = nullptr;
-  void (*m_createDelay)(int) = nullptr;
+  static constexpr int kWaitLimitMs = 60000;
+  void (*m_holdWindows)(int) = nullptr;
+  int (*m_waitForLine)(const char*, int) = nullptr;
+  int (*m_references)() = nullptr;
+  int (*m_waitForReferences)(int, int) = nullptr;
   using RateTableFn = void (*)(const int32_t*, const char16_t*, int, int, int);
   RateTableFn m_rateTable = nullptr;
 };

@@ -1,10 +1,13 @@
 // Stand-in of the object-services module qz240obj: it answers the entry points the
 // page engine binds and hands out its object-services interface (proxy 18), which
 // makes the user-interface thread's window. The window records the messages it
-// handles and closes itself on the close message.
+// handles and closes itself on the close message. A test can hold the window's making
+// and wait for a line of the record or for the interfaces' references to come down.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -23,10 +26,12 @@ namespace {
 
 struct ObjState {
   std::mutex lock;
+  std::condition_variable changed;  // a line logged, a reference taken or let go, the hold lifted
   std::vector<std::string> log;
   std::atomic<int> live{0};
   std::atomic<bool> windowFails{false};
-  std::atomic<int> createDelayMs{0};
+  bool holdWindows = false;  // CreateUiWindow waits until the hold is lifted
+  int references = 0;        // held on the object-services interfaces
   // The exchange-rate table OBJ_pclGetTauxDeChange answers (null when `noTable`).
   std::vector<int32_t> rates;
   std::vector<std::array<char16_t, qz::kCurrencyNameChars>> names;
@@ -57,8 +62,29 @@ ObjState& State() {
 
 void Log(const std::string& line) {
   ObjState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.log.push_back(line);
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.log.push_back(line);
+  }
+  s.changed.notify_all();
+}
+
+// Adds `step` to the references held on the interfaces.
+void CountReferences(int step) {
+  ObjState& s = State();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.references += step;
+  }
+  s.changed.notify_all();
+}
+
+// Waits until `ready` holds (checked under the state's lock), at most `timeoutMs`.
+template <typename Ready>
+int WaitUntil(int timeoutMs, Ready ready) {
+  ObjState& s = State();
+  std::unique_lock<std::mutex> guard(s.lock);
+  return s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), ready) ? 1 : 0;
 }
 
 class StubWindow final : public qz::IUiWindow {
@@ -84,13 +110,20 @@ class StubWindow final : public qz::IUiWindow {
 
 class StubObjectServices final : public qz::IObjectServices {
  public:
-  StubObjectServices() { ++State().live; }
+  StubObjectServices() {
+    ++State().live;
+    CountReferences(1);
+  }
   int32_t QueryInterface(const void*, void** out) override {
     if (out) *out = nullptr;
     return -1;
   }
-  uint32_t AddRef() override { return static_cast<uint32_t>(++m_refs); }
+  uint32_t AddRef() override {
+    CountReferences(1);
+    return static_cast<uint32_t>(++m_refs);
+  }
   uint32_t Release() override {
+    CountReferences(-1);
     const int remaining = --m_refs;
     if (remaining == 0) {
       Log("Release");
@@ -100,9 +133,12 @@ class StubObjectServices final : public qz::IObjectServices {
     return static_cast<uint32_t>(remaining);
   }
   int32_t CreateUiWindow(qz::CWindowRequest* request, qz::CXError* /*error*/) override {
-    const int delay = State().createDelayMs.load();
-    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Log("CreateUiWindow flag=" + std::to_string(request ? request->nWindowFlag : -1));
+    {
+      ObjState& s = State();
+      std::unique_lock<std::mutex> guard(s.lock);
+      s.changed.wait(guard, [&] { return !s.holdWindows; });
+    }
     if (!request || State().windowFails.load()) return 0;
     request->hWindow = new StubWindow();
     return 1;
@@ -161,8 +197,9 @@ QZ_EXPORT void QzObj_Reset() {
   std::lock_guard<std::mutex> guard(s.lock);
   s.log.clear();
   s.windowFails = false;
-  s.createDelayMs = 0;
+  s.holdWindows = false;
   SetDefaultRates(s);
+  s.changed.notify_all();
 }
 
 // The exchange-rate table (no arguments); the caller reads it and never frees it.
@@ -208,4 +245,30 @@ QZ_EXPORT int QzObj_GetLogLine(size_t i, char* out, size_t capacity) {
 
 QZ_EXPORT int QzObj_GetLiveObjects() { return State().live.load(); }
 QZ_EXPORT void QzObj_SetWindowFails(int on) { State().windowFails.store(on != 0); }
-QZ_EXPORT void QzObj_SetCreateDelay(int ms) { State().createDelayMs.store(ms); }
+
+QZ_EXPORT void QzObj_HoldWindows(int on) {
+  ObjState& s = State();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.holdWindows = on != 0;
+  }
+  s.changed.notify_all();
+}
+
+QZ_EXPORT int QzObj_WaitForLine(const char* line, int timeoutMs) {
+  const std::string wanted = line ? line : "";
+  return WaitUntil(timeoutMs, [&] {
+    const std::vector<std::string>& log = State().log;
+    return std::find(log.begin(), log.end(), wanted) != log.end();
+  });
+}
+
+QZ_EXPORT int QzObj_GetReferences() {
+  ObjState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.references;
+}
+
+QZ_EXPORT int QzObj_WaitForReferences(int count, int timeoutMs) {
+  return WaitUntil(timeoutMs, [&] { return State().references == count; });
+}
