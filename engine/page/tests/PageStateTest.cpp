@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "foundation/strings/RefString.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/testing/TestClock.h"
+#include "foundation/time/Clock.h"
 #include "standins/host/HostServicesStub.h"
 #include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
@@ -487,8 +487,9 @@ TEST_F(PageStateTest, TheSamePageFromTheSameInputsSavesTheSameBytes) {
     AddTracked(&page, 7, "SEL_Pays");
     CByteBuffer saved;
     page.SaveToBuffer(saved);
-    // Real time passes between the two makings.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    // Real time passes between the two makings: the system's tick count moves on.
+    const uint32_t tick = GetSystemClock().GetTickCount();
+    while (GetSystemClock().GetTickCount() == tick) std::this_thread::yield();
     return Bytes(saved.GetData(), saved.GetData() + saved.GetSize());
   };
   const Bytes first = saveFresh();
