@@ -231,6 +231,15 @@ CTreeNode* CTreeRows::InsertNode(int64_t position, int64_t parent, int64_t n, bo
   auto node = std::make_unique<CTreeNode>();
   node->SetExpanded(expanded);
   CTreeNode* raw = node.get();
+  // What allocates comes first, before the node is linked: a failed allocation leaves the
+  // rows as they were. The row array grows by doubling, so that the insertion below
+  // allocates nothing; an appended row's visibility grows by one entry.
+  if (m_tabNodes.size() == m_tabNodes.capacity()) m_tabNodes.reserve(std::max<size_t>(8, m_tabNodes.capacity() * 2));
+  const bool append = position == Size();
+  const bool visibilityKept = append && !m_bRowsStale && !m_bVisibilityStale;
+  if (visibilityKept) {
+    m_oVisible.Append(!parentNode || (parentNode->IsExpanded() && m_oVisible.Get(parentNode->m_nRow)));
+  }
   if (parentNode) {
     CTreeNode* next = n >= 0 ? parentNode->ChildAt(n) : nullptr;
     raw->LinkAfter(parentNode, next ? next->m_pPrevious : parentNode->m_pLastChild, nullptr);
@@ -243,19 +252,14 @@ CTreeNode* CTreeRows::InsertNode(int64_t position, int64_t parent, int64_t n, bo
     raw->LinkAfter(nullptr, previous, m_pTopLast);
     if (!raw->m_pNext) m_pTopLast = raw;
   }
-  const bool append = position == Size();
   m_tabNodes.insert(m_tabNodes.begin() + position, std::move(node));
   if (!append) {
     m_bRowsStale = m_bVisibilityStale = true;
     return raw;
   }
   raw->m_nRow = position;
-  if (m_bRowsStale || m_bVisibilityStale) {
-    m_bVisibilityStale = true;
-    return raw;
-  }
-  // Appended: the Fenwick tree grows by one entry.
-  m_oVisible.Append(!parentNode || (parentNode->IsExpanded() && m_oVisible.Get(parentNode->m_nRow)));
+  // Appended to fresh rows, the Fenwick tree grew by one entry above.
+  if (!visibilityKept) m_bVisibilityStale = true;
   return raw;
 }
 
@@ -562,15 +566,22 @@ void CVisibleRows::AddToBlock(size_t block, int32_t delta) {
 }
 
 void CVisibleRows::Append(bool visible) {
-  const int64_t row = m_nSize++;
+  const int64_t row = m_nSize;
   if ((row & 63) == 0) {
-    // A new block: its Fenwick entry covers the blocks (i - low(i), i].
-    m_tabBits.push_back(0);
-    const size_t i = m_tabBits.size();
+    // A new block: its Fenwick entry covers the blocks (i - low(i), i]. Both arrays grow
+    // or neither does.
+    const size_t i = m_tabBits.size() + 1;
     int32_t sum = 0;
     for (size_t j = i - 1; j > i - (i & (~i + 1)); j -= j & (~j + 1)) sum += m_tabFenwick[j];
     m_tabFenwick.push_back(sum);
+    try {
+      m_tabBits.push_back(0);
+    } catch (...) {
+      m_tabFenwick.pop_back();
+      throw;
+    }
   }
+  ++m_nSize;
   if (visible) Set(row, true);
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "controls/tables/treeview/TreeNode.h"
 #include "foundation/errors/XError.h"
+#include "foundation/testing/AllocationSweep.h"
 
 namespace qz {
 namespace tree_node_test {
@@ -366,6 +368,46 @@ TEST(TreeNodeModel, VisibilityAcrossManyBlocks) {
     rows.RemoveLeaf(last);
   }
   EXPECT_EQ(rows.CheckInvariants(), "");
+}
+
+// A node added while an allocation fails (the row array growing, a new block of the
+// visibility bits) leaves the rows as they were, and the next addition is made: appended
+// at a block's end, under an expanded node, and inserted among the rows.
+TEST(TreeNodeModel, ANodeThatMeetsAFailedAllocationLeavesTheRowsAsTheyWere) {
+  using test::AllocationSweep;
+  using test::RunAllocationSweep;
+  const struct {
+    int64_t nRows;    // rows before the addition
+    int64_t nParent;  // the new node's parent (-1: the top level)
+    bool bAppended;   // at the end, else as the parent's first child
+  } kCases[] = {{64, -1, true}, {63, 62, true}, {8, 0, false}, {128, 127, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.nRows);
+    const int64_t runs = RunAllocationSweep([&](int64_t) {
+      std::optional<AllocationSweep::Spare> spare(std::in_place);
+      auto rows = std::make_unique<CTreeRows>();
+      for (int64_t r = 0; r < c.nRows; ++r) static_cast<void>(rows->AppendNode(r == 0 ? -1 : r - 1, true));
+      rows->Collapse(0);
+      const int64_t visible = rows->VisibleCount();
+      spare.reset();
+      bool added = false;
+      try {
+        added = (c.bAppended ? rows->AppendNode(c.nParent, true)
+                             : rows->InsertNode(c.nParent + 1, c.nParent, 0, true)) != nullptr;
+      } catch (const std::bad_alloc&) {
+      }
+      const AllocationSweep::Spare checking;
+      EXPECT_EQ(rows->CheckInvariants(), "");
+      EXPECT_EQ(rows->Size(), c.nRows + (added ? 1 : 0));
+      if (!added) {
+        EXPECT_EQ(rows->VisibleCount(), visible);
+        EXPECT_NE(rows->AppendNode(-1, true), nullptr);
+        EXPECT_EQ(rows->CheckInvariants(), "");
+      }
+      rows.reset();
+    });
+    EXPECT_GT(runs, 1);
+  }
 }
 
 }  // namespace qz
