@@ -16,6 +16,16 @@
 //          kLookImage (its value names a picture)
 //   css    the look's style rules, added to the page's style sheet once
 //
+// A part of a look's element that the client asks for again after a use (a table's rows,
+// a dashboard's widgets) is a block of its own, named by the look and the part:
+//
+//   QZ_DEMO_LOOK_PART(Name, part) {
+//     ... return the part as HTML, from `control` ...
+//   }
+//
+// What the look shows beyond the view's common parts is its record (a type of its
+// kind's <Name>DemoView.inc), read by the look's reading (DemoHost.h): RecordOf<Type>(control).
+//
 // A look writes every text through the helpers below (escaped by its context); only
 // markup the module itself wrote (and escaped) goes in as it is. The stand-in host's
 // build joins every such file (sorted by path): a kind with a look of its own touches
@@ -58,10 +68,18 @@ std::string SiteAddress(const std::string& name);
 std::string Property(const CControlView& control, int32_t property, const std::string& otherwise);
 // A boolean value as the module's text gives it.
 bool IsTrue(const std::string& text);
-// An address a link may lead to: http, https or the site's own (starting with one '/').
+// An address a link may lead to: http, https or the site's own (starting with one '/'),
+// made of the characters an address holds.
 bool IsWebAddress(const std::string& text);
 // The address of the picture the module draws for the control.
 std::string PictureAddress(const CControlView& control, const CLookPage& page);
+// The look's record of the control (an empty one when its reading made none).
+template <class Look>
+const Look& RecordOf(const CControlView& control) {
+  static const Look kNone;
+  const Look* data = control.LookData<Look>();
+  return data ? *data : kNone;
+}
 
 }  // namespace look
 

@@ -6,21 +6,29 @@
 //   QZ_DEMO_CODE(alias, moment, { statements })
 //
 //   alias      the control's alias, bare (CAPTCHA_Code)
-//   moment     Open: when the page opens (after its description loaded); Use: after a
-//              visitor's use of the control reached it (its posted value, its files)
+//   moment     Open: when the page opens (after its description loaded); Value: a
+//              visitor's use posted a value, which the code takes in place of the
+//              control (its handler); Files: a visitor's use posted files, which the
+//              code takes (a control without such code takes none); Use: after a visitor's use of the control
+//              reached it; Arrive: the visitor arrived at a page of the site; Event: the
+//              module runs the control's event code
 //   statements C++ over `code` (a CPageCode) alone: the language's functions the
 //              control's code calls, through the module's function table as the host's
 //              virtual machine calls them (Call), what the page then shows at the control
 //              (Show, Refuse), and what the host knows of the use and of its project
 //
-// The code reaches the module only through its function table and the properties of its
-// controls (their facades' property road), as a real page's code does: no class of a
-// kind. A control without code of a moment runs the page's default: at a use, the
-// read-back static shows what the control holds now.
+// The code reaches the module through its function table and the properties of its
+// controls (their facades' property road), as a real page's code does. Where the
+// language has no function for what the page does (an organizer's appointments made at
+// opening), the kind's own file may name its own class. A control without code of a
+// moment runs the page's default: at a use, the read-back static shows what the control
+// holds now.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "standins/httphost/PageSession.h"
 
 namespace qz {
 class CElement;
@@ -72,16 +80,32 @@ class CPageCode {
   // The control whose code runs, and another control of the page by alias (null: none).
   virtual CElement* Control() = 0;
   virtual CElement* Control(const char* alias) = 0;
+  // An element of a control by its index, as the language indexes it (a check box's
+  // options, from 1; null: none).
+  virtual CElement* Item(CElement* control, int32_t index) = 0;
+  // The page itself.
+  virtual CElement& Page() = 0;
   // What the visitor's use posted: the value, and with a tree view's value the node its
-  // browser selected (its path, levels joined by a tab; empty: none).
+  // browser selected (its path, levels joined by a tab; empty: none); the files.
   virtual const std::string& Value() = 0;
   virtual const std::string& Selection() = 0;
+  virtual const std::vector<CPostedFile>& Files() = 0;
+  // The rows its designer wrote for the control, one a line (DemoRow.h).
+  virtual std::vector<std::string> Lines() = 0;
+  // The page of the browser test's hostile texts (else a shop's).
+  virtual bool Hostile() = 0;
 
   // Calls form `form` of language function `number` through the module's function table.
   virtual CCodeAnswer Call(uint32_t number, uint32_t form, std::initializer_list<CCodeArgument> arguments) = 0;
   // A property of a control read or written as text (the properties' road).
   virtual std::string Read(CElement* control, int32_t property) = 0;
   virtual bool Write(CElement* control, int32_t property, const std::string& text) = 0;
+  // The control's browser event handed to its handler as its browser does (with the
+  // posted value it goes with): why the control refused it (empty: taken).
+  virtual std::string Event(int32_t event) = 0;
+  virtual std::string Event(int32_t event, const std::string& value) = 0;
+  // A posted file kept by the host with the request, as its part arrived (false: not kept).
+  virtual bool Keep(const CPostedFile& file) = 0;
 
   // What the page shows at the control after the use, in its own words; and the
   // refusal of the use, shown there the same way (the page keeps working).

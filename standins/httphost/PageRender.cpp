@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,11 @@ std::string Property(const CControlView& control, int32_t property, const std::s
 bool IsTrue(const std::string& text) { return text == "1" || text == "Vrai" || text == "true"; }
 
 bool IsWebAddress(const std::string& text) {
+  // Only the characters an address may hold (RFC 3986): nothing a text of markup brings.
+  for (const char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain && std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) == std::string_view::npos) return false;
+  }
   return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0 ||
          (text.size() > 1 && text[0] == '/' && text[1] != '/');
 }
@@ -79,8 +85,10 @@ using namespace look;
   constexpr uint32_t name##Flags = flags;                                                                 \
   constexpr const char* name##Style = style;                                                              \
   std::string name##Look([[maybe_unused]] const CControlView& control, [[maybe_unused]] const CLookPage& page)
+#define QZ_DEMO_LOOK_PART(name, part) std::string name##_##part##Part([[maybe_unused]] const CControlView& control)
 #include "standins/httphost/DemoLooks.inc"
 #undef QZ_DEMO_LOOK
+#undef QZ_DEMO_LOOK_PART
 
 struct CLook {
   std::string (*fnElement)(const CControlView&, const CLookPage&);
@@ -97,6 +105,26 @@ constexpr CLook kLooks[] = {
 
 const CLook& LookOf(ELook look) { return kLooks[static_cast<size_t>(look)]; }
 
+// The names of the looks, as the client knows them (data-look).
+constexpr const char* kLookNames[] = {
+#define QZ_LOOK_NAME(name) #name,
+#include "standins/httphost/DemoLookNames.inc"
+#undef QZ_LOOK_NAME
+};
+
+// The parts of looks the client asks for again by name.
+struct CLookPart {
+  ELook eLook;
+  const char* szPart;
+  std::string (*fnPart)(const CControlView&);
+};
+constexpr CLookPart kLookParts[] = {
+#define QZ_LOOK_PART(name, part) {ELook::k##name, #part, &name##_##part##Part},
+#include "standins/httphost/DemoLookParts.inc"
+#undef QZ_LOOK_PART
+    {ELook{}, nullptr, nullptr},
+};
+
 // The control's own HTML element, from the module's state.
 std::string Element(const CControlView& control, const std::string& charset) {
   return LookOf(control.eLook).fnElement(control, CLookPage{charset});
@@ -112,7 +140,7 @@ std::string Inside(const CControlView& control, const std::string& charset) {
   for (const CControlView& inside : control.tabInside) {
     html += "<div class=\"qz-control qz-inner\"" + Attribute("data-alias", inside.sAlias) +
             Attribute("data-type", std::to_string(inside.nType)) + Attribute("data-shown", std::to_string(inside.nShown)) +
-            ">" + (across ? std::string() : "<p class=\"qz-label\">" + HtmlEscape(inside.sHeading) + "</p>") +
+            Attribute("data-look", kLookNames[static_cast<size_t>(inside.eLook)]) + ">" + (across ? std::string() : "<p class=\"qz-label\">" + HtmlEscape(inside.sHeading) + "</p>") +
             "<div class=\"qz-element\">" + Element(inside, charset) +
             "</div><p class=\"qz-message\" role=\"status\"></p><p class=\"qz-effect\" role=\"status\"></p><div "
             "class=\"qz-props\" hidden></div></div><!--/qz-inner-->";
@@ -148,9 +176,12 @@ std::string StyleSheet() {
 
 uint32_t LookFlags(ELook look) { return LookOf(look).nFlags; }
 
-std::string TableRows(const CControlView& control) { return TableBody(control); }
-
-std::string DashboardWidgets(const CControlView& control) { return DashboardItems(control); }
+std::string LookPart(const CControlView& control, std::string_view part) {
+  for (const CLookPart& each : kLookParts) {
+    if (each.szPart && each.eLook == control.eLook && part == each.szPart) return each.fnPart(control);
+  }
+  return {};
+}
 
 // What the page's code said at the control after its last use, for the client to show
 // (hidden here): its effect, or why the control did not take the use.
@@ -182,8 +213,9 @@ std::string RenderPage(const std::vector<CControlView>& controls, ECharset chars
     const std::string alias = HtmlEscape(control.sAlias);
     html += "<section class=\"qz-control\" data-alias=\"" + alias + "\" data-type=\"" + std::to_string(control.nType) +
             "\" data-shown=\"" + std::to_string(control.nShown) + "\"" +
+            Attribute("data-look", kLookNames[static_cast<size_t>(control.eLook)]) +
             ((LookOf(control.eLook).nFlags & kLookRefreshed) != 0 ? " data-refresh=\"1\"" : "") +
-            (control.sPaged.empty() ? "" : Attribute("data-pages", control.sPaged)) + "><h2>" + HtmlEscape(control.sHeading) +
+            (control.sAlso.empty() ? "" : Attribute("data-also", control.sAlso)) + "><h2>" + HtmlEscape(control.sHeading) +
             "</h2>\n<p class=\"qz-hint\">" + HtmlEscape(control.sHint) + "</p>\n<div class=\"qz-element\">" +
             Element(control, name) + "</div>\n<p class=\"qz-message\" role=\"status\">" +
             (control.bRefused ? HtmlEscape(control.sAnswered) : std::string()) +

@@ -46,82 +46,40 @@ enum class ELook {
 #undef QZ_LOOK_NAME
 };
 
+// What a look reads of the module's state beyond what every control shows: a record of
+// the look's own, declared in its kind's folder (<Name>DemoView.inc, joined below) and
+// filled by the look's reading (DemoHost.h).
+class CLookData {
+ public:
+  virtual ~CLookData() = default;
+};
+
 // A control of the page as the host shows it: alias, type code, kind name and what it
 // shows (its value, property 1, or the caption, property 3, of the kinds without a
 // value) as UTF-8 text, with what the module's state gives for its element: its
-// options or rows and which are checked or selected, a table's columns and cells.
+// options, rows or panes and which are checked or selected, a table's columns and cells.
 struct CControlView {
   std::string sAlias;
   int32_t nType = 0;
   std::string sHeading;  // the section's title
   int32_t nShown = 1;
   std::string sShown;
-  ELook eLook = ELook::kText;
-  std::string sHint;                           // what a visitor does with it, in a line
-  std::vector<std::string> tabItems;           // options, rows of a list
-  std::vector<bool> tabChecked;                // per item: checked or selected
-  std::vector<std::string> tabColumns;         // a table's column titles
+  ELook eLook = ELook{};
+  std::string sHint;                              // what a visitor does with it, in a line
+  std::vector<std::string> tabItems;              // options, rows of a list, panes, zones
+  std::vector<bool> tabChecked;                   // per item: checked or selected
+  std::vector<std::string> tabColumns;            // a table's column titles
   std::vector<std::vector<std::string>> tabRows;  // a table's cells, row by row
-  // A tree-view table's rows: per row, its row number, its level (0 at the top), its
-  // node's state (1 expanded, 2 collapsed, 0 without children) and whether a collapsed
-  // node above hides it.
-  struct CNode {
-    int64_t nRow = 0;
-    int32_t nLevel = 0;
-    int32_t nState = 0;
-    bool bHidden = false;
-  };
-  std::vector<CNode> tabNodes;
-  // A tree view's lists as the module writes them with its nodes (sShown): the
-  // expanded nodes ("%26%26" between base64 paths) and the selected path (base64).
-  std::string sTreeExpanded;
-  std::string sTreeSelected;
-  // A dashboard's widgets as the module holds them, in list order, on a grid of
-  // `nGridColumns` columns.
-  struct CWidget {
-    std::string sPage;     // the page the widget shows
-    std::string sCaption;
-    int32_t nColumn = -1, nRow = -1, nColumns = 1, nRows = 1;
-    bool bVisible = false;
-  };
-  std::vector<CWidget> tabWidgets;
-  int32_t nGridColumns = 0;
-  // A paged table's first row shown (from 0), and the table a pager pages (its alias).
-  int64_t nFirstRow = 0;
-  std::string sPaged;
-  // A looper's calendar in its rows: per shown row, its day (YYYYMMDD) and its month's
-  // grid as the module writes it; and the looper's current row (from 0; -1: none).
-  std::vector<std::pair<std::string, std::string>> tabRowCalendars;
-  int64_t nCurrentRow = -1;
-  // A looper's line, clicked, posts its number (from 1) as the module's own line script
-  // posts it; a table's row posts its row state (",,<row>..1").
-  bool bLinePosted = false;
   // Further properties the control is shown by (a slider's bounds, a range's ends), by
   // number, as text.
   std::vector<std::pair<int32_t, std::string>> tabProperties;
-  // A calendar's month as the module writes it: its title, the month's first day
-  // (YYYYMMDD), the week days' names (in tabColumns) and the grid's rows (HTML).
-  std::string sTitle, sMonth, sGrid;
-  // A menu's options in order: path (dotted), caption and level (0 at the top).
-  struct COption {
-    std::string sPath, sCaption;
-    int32_t nLevel = 0;
-  };
-  std::vector<COption> tabOptions;
-  // The spots of a picture the module draws that a click posts (an agenda's
-  // appointments and days), in the picture's pixels, each with what it posts: an
-  // appointment's number (from 1), or a day's date (milliseconds since 1970), and what
-  // it shows.
-  struct CSpot {
-    int32_t nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
-    std::string sAppointment, sDay, sLabel;
-  };
-  std::vector<CSpot> tabSpots;
+  // The control a use of this one changes too (a pager's table): shown again after each
+  // use, by alias (empty: none).
+  std::string sAlso;
+  // What its look reads beyond the above (null: nothing).
+  std::shared_ptr<const CLookData> pLook;
   // The controls it holds, each shown as itself (a composite's, a template's).
   std::vector<CControlView> tabInside;
-  // The markup its designer wrote, shown as markup (a CMP's); empty: none, or the module
-  // holds another text than the designer's.
-  std::string sCode;
   // What the page's code showed at the control after the visitor's last use of it, in
   // the page's words (empty: no use yet, or nothing to say): the use's effect, or, when
   // bRefused, why the control did not take it (the page goes on; the answer carries the
@@ -130,7 +88,16 @@ struct CControlView {
   bool bRefused = false;
   // The browser test's use of it (DemoRow.h): what a visitor sees, does, and finds after.
   std::string sSee, sUse, sCheck;
+
+  // The look's record as the look's own type (null: it reads none, or another).
+  template <class Look>
+  const Look* LookData() const {
+    return dynamic_cast<const Look*>(pLook.get());
+  }
 };
+
+// The looks' records, from the kinds' files (made by CMake).
+#include "standins/httphost/DemoViews.inc"
 
 // A file posted with a request (a part of a multipart form).
 struct CPostedFile {

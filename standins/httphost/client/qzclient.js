@@ -331,8 +331,8 @@
     }
     if (section && section.dataset.refresh) await refresh(alias, section);
     // A pager's table: shown again at the page the module moved it to.
-    const paged = section && section.dataset.pages && sections.get(section.dataset.pages);
-    if (paged) await refreshRows(section.dataset.pages, paged);
+    const paged = section && section.dataset.also && sections.get(section.dataset.also);
+    if (paged) await refreshRows(section.dataset.also, paged);
     return applied;
   }
 

@@ -417,7 +417,9 @@ TEST(HttpHostPageTest, ThePageWritesEveryTextAsText) {
                      ELook::kBox, ELook::kDashboard}) {
     CControlView control{hostile, 3, hostile, 1, hostile, look, hostile, {hostile, hostile}, {true, false},
                          {hostile}, {{hostile}}};
-    control.tabWidgets = {{hostile, hostile, 0, 0, 1, 1, true}, {hostile, hostile, -1, -1, 1, 1, false}};
+    auto board = std::make_shared<CDashboardLookData>();
+    board->tabWidgets = {{hostile, hostile, 0, 0, 1, 1, true}, {hostile, hostile, -1, -1, 1, 1, false}};
+    control.pLook = board;
     const std::string shown = RenderPage({control}, ECharset::kUtf8, nullptr);
     EXPECT_EQ(shown.find("<img src=x"), std::string::npos) << static_cast<int>(look);
     EXPECT_EQ(shown.find("<script>x()"), std::string::npos) << static_cast<int>(look);

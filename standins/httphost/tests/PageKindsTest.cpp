@@ -55,13 +55,23 @@ CControlView ViewOf(const std::vector<CControlView>& controls, const std::string
   return CControlView{};
 }
 
+// The look's record of a control (an empty one when it has none).
+template <class Look>
+Look RecordOf(const CControlView& control) {
+  const Look* data = control.LookData<Look>();
+  return data ? *data : Look{};
+}
+std::vector<CDashboardLookData::CWidget> WidgetsOf(const CControlView& board) {
+  return RecordOf<CDashboardLookData>(board).tabWidgets;
+}
+
 // The dashboard's arrangement as its script posts it (event 19: moved, 20: resized),
 // with the widget `index` one row lower or one column wider.
 CPostResult PostArrangement(CPageSession& session, size_t index, bool move) {
-  const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
+  const std::vector<CDashboardLookData::CWidget> widgets = WidgetsOf(ViewOf(session.Controls(), "TDB_Accueil"));
   std::string json = "[";
-  for (size_t i = 0; i < board.tabWidgets.size(); ++i) {
-    const CControlView::CWidget& widget = board.tabWidgets[i];
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    const CDashboardLookData::CWidget& widget = widgets[i];
     json += (i ? "," : "") + std::string("{\"m_sNomFI\":\"") + widget.sPage +
             "\",\"m_bVisible\":" + (widget.bVisible ? "true" : "false") +
             ",\"m_nColonne\":" + std::to_string(widget.nColumn) +
@@ -429,12 +439,13 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
     }
     return CControlView{};
   };
+  using CSpot = CAgendaLookData::CSpot;
   const auto spot = [](const CControlView& control, bool appointment, size_t n) {
-    std::vector<CControlView::CSpot> found;
-    for (const CControlView::CSpot& one : control.tabSpots) {
+    std::vector<CSpot> found;
+    for (const CSpot& one : RecordOf<CAgendaLookData>(control).tabSpots) {
       if (one.sAppointment.empty() != appointment) found.push_back(one);
     }
-    return n < found.size() ? found[n] : CControlView::CSpot{};
+    return n < found.size() ? found[n] : CSpot{};
   };
   // The scheduler's bookings, one in each room, where its picture shows them.
   const CControlView rooms = agenda("SCH_Salles");
@@ -442,11 +453,11 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
   EXPECT_EQ(spot(rooms, true, 1).sLabel, "Workshop");
   EXPECT_LT(spot(rooms, true, 0).nRight, spot(rooms, true, 1).nLeft);
   const CControlView opened = agenda();
-  const CControlView::CSpot second = spot(opened, true, 1);
+  const CSpot second = spot(opened, true, 1);
   EXPECT_EQ(second.sAppointment, "2");
   EXPECT_EQ(second.sLabel, "Sales review");
   EXPECT_GT(second.nRight, second.nLeft);
-  const CControlView::CSpot third = spot(opened, false, 2);
+  const CSpot third = spot(opened, false, 2);
   ASSERT_FALSE(third.sDay.empty());
   EXPECT_EQ(third.sLabel.size(), 10u) << third.sLabel;
 
@@ -457,7 +468,7 @@ TEST(PageKindsTest, ThePaintersPicturesAreServedAndAnAgendasSpotsPostWhatItTakes
   EXPECT_EQ(agenda().sShown, "2");
   // The corner's spot of the next week (after the days): the agenda shows that week.
   constexpr int64_t kWeek = 7 * 86400000LL;
-  const CControlView::CSpot next = spot(opened, false, 8);
+  const CSpot next = spot(opened, false, 8);
   EXPECT_EQ(next.sLabel, "Next week");
   request.sValue = next.sDay;
   request.nEvent = 15;
@@ -552,7 +563,7 @@ TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
   EXPECT_NE(shown.sShown.find(">Books</a>"), std::string::npos) << shown.sShown;
   EXPECT_EQ(shown.sShown.find("<img id=\"qz-injected\""), std::string::npos) << shown.sShown;
   EXPECT_EQ(shown.sShown.find("style=\"display:block;\""), std::string::npos) << "every node starts collapsed";
-  EXPECT_EQ(shown.sTreeExpanded, "");
+  EXPECT_EQ(RecordOf<CTreeLookData>(shown).sExpanded, "");
 
   const auto base64 = [](const std::string& text) {
     std::string out(Base64EncodedLength(text.size()), '\0');
@@ -573,12 +584,12 @@ TEST(PageKindsTest, ATreeViewPostAnswersItsNodesWithTheirListsAgain) {
       << body;
   EXPECT_NE(body.find("style=&quot;display:block;&quot;"), std::string::npos) << body;
   const CControlView after = tree(session.Controls());
-  EXPECT_EQ(after.sTreeSelected, request.sSelect);
-  EXPECT_EQ(after.sTreeExpanded, request.sValue);
+  EXPECT_EQ(RecordOf<CTreeLookData>(after).sSelected, request.sSelect);
+  EXPECT_EQ(RecordOf<CTreeLookData>(after).sExpanded, request.sValue);
 
   request.sSelect = base64("Books\tAbsent");
   ASSERT_EQ(session.Post(request).nHostStatus, 0);
-  EXPECT_EQ(tree(session.Controls()).sTreeSelected, base64("Books\tNovels"));
+  EXPECT_EQ(RecordOf<CTreeLookData>(tree(session.Controls())).sSelected, base64("Books\tNovels"));
 }
 
 }  // namespace
@@ -602,8 +613,9 @@ TEST(PageKindsTest, TheCalendarTakesItsDaysAndArrowsAsItsScriptPostsThem) {
     return CControlView{};
   };
   const CControlView opened = calendar(session.LoadPage());
-  EXPECT_EQ(opened.sMonth, "20240301");
-  EXPECT_NE(opened.sGrid.find(".OnJourClick(event, '20240331');"), std::string::npos) << opened.sGrid;
+  const CCalendarLookData month = RecordOf<CCalendarLookData>(opened);
+  EXPECT_EQ(month.sMonth, "20240301");
+  EXPECT_NE(month.sGrid.find(".OnJourClick(event, '20240331');"), std::string::npos) << month.sGrid;
   const struct {
     int32_t nEvent;
     const char* szParameter;
@@ -624,7 +636,7 @@ TEST(PageKindsTest, TheCalendarTakesItsDaysAndArrowsAsItsScriptPostsThem) {
     (void)session.Post(request);
     const CControlView shown = calendar(session.Controls());
     EXPECT_EQ(shown.sShown, use.szValue);
-    EXPECT_EQ(shown.sMonth, use.szMonth);
+    EXPECT_EQ(RecordOf<CCalendarLookData>(shown).sMonth, use.szMonth);
   }
 }
 
@@ -643,23 +655,24 @@ TEST(PageKindsTest, EachVisitorKeepsADashboardArrangementOfItsOwn) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPageSession first(module, ECharset::kUtf8);
   const CControlView designed = ViewOf(first.LoadPage(), "TDB_Accueil");
-  ASSERT_EQ(designed.tabWidgets.size(), 3u);
+  const std::vector<CDashboardLookData::CWidget> placed = WidgetsOf(designed);
+  ASSERT_EQ(placed.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     const CPostResult moved = PostArrangement(first, 1, true);
     ASSERT_EQ(moved.nHostStatus, 0) << moved.sHostText;
   }
-  const int32_t lowered = designed.tabWidgets[1].nRow + 3;
-  EXPECT_EQ(ViewOf(first.Controls(), "TDB_Accueil").tabWidgets[1].nRow, lowered);
+  const int32_t lowered = placed[1].nRow + 3;
+  EXPECT_EQ(WidgetsOf(ViewOf(first.Controls(), "TDB_Accueil"))[1].nRow, lowered);
   for (ECharset charset : {ECharset::kUtf8, ECharset::kLatin1}) {
     CPageSession second(module, charset);
-    const CControlView fresh = ViewOf(second.LoadPage(), "TDB_Accueil");
-    ASSERT_EQ(fresh.tabWidgets.size(), designed.tabWidgets.size());
-    for (size_t i = 0; i < fresh.tabWidgets.size(); ++i) {
-      EXPECT_EQ(fresh.tabWidgets[i].nRow, designed.tabWidgets[i].nRow) << i;
-      EXPECT_EQ(fresh.tabWidgets[i].nColumn, designed.tabWidgets[i].nColumn) << i;
+    const std::vector<CDashboardLookData::CWidget> fresh = WidgetsOf(ViewOf(second.LoadPage(), "TDB_Accueil"));
+    ASSERT_EQ(fresh.size(), placed.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      EXPECT_EQ(fresh[i].nRow, placed[i].nRow) << i;
+      EXPECT_EQ(fresh[i].nColumn, placed[i].nColumn) << i;
     }
   }
-  EXPECT_EQ(ViewOf(first.LoadPage(), "TDB_Accueil").tabWidgets[1].nRow, lowered);
+  EXPECT_EQ(WidgetsOf(ViewOf(first.LoadPage(), "TDB_Accueil"))[1].nRow, lowered);
 }
 
 }  // namespace
@@ -737,8 +750,8 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   // A looper's line posts its number, as the module's line script does: the line
   // becomes the current one and the page marks it; a table's row posts its row state.
   const CControlView lines = ViewOf(session.Controls(), "LOOP_Lignes");
-  EXPECT_TRUE(lines.bLinePosted);
-  EXPECT_FALSE(ViewOf(session.Controls(), "TABLE_Commandes").bLinePosted);
+  EXPECT_TRUE(RecordOf<CTableLookData>(lines).bLinePosted);
+  EXPECT_FALSE(RecordOf<CTableLookData>(ViewOf(session.Controls(), "TABLE_Commandes")).bLinePosted);
   EXPECT_NE(RenderPage({lines}, ECharset::kUtf8, nullptr).find("<table class=\"qz-rows\" data-line=\"number\">"),
             std::string::npos);
   // Both generations of looper, with a calendar in their lines or without.
@@ -746,7 +759,7 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
     SCOPED_TRACE(alias);
     ASSERT_EQ(PostValue(session, alias, "2").nHostStatus, 0);
     const CControlView current = ViewOf(session.Controls(), alias);
-    EXPECT_EQ(current.nCurrentRow, 1);
+    EXPECT_EQ(RecordOf<CTableLookData>(current).nCurrentRow, 1);
     EXPECT_EQ(current.sAnswered, "2");
     EXPECT_NE(RenderPage({current}, ECharset::kUtf8, nullptr)
                   .find(std::string("<tr class=\"qz-current\" aria-current=\"true\"><td>") + second),
@@ -758,8 +771,8 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
   ASSERT_EQ(widened.nHostStatus, 0) << widened.sHostText;
   const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
   EXPECT_FALSE(board.bRefused) << board.sAnswered;
-  ASSERT_EQ(board.tabWidgets.size(), 3u);
-  EXPECT_EQ(board.tabWidgets[1].nColumns, 2);
+  ASSERT_EQ(WidgetsOf(board).size(), 3u);
+  EXPECT_EQ(WidgetsOf(board)[1].nColumns, 2);
 }
 
 }  // namespace
@@ -777,10 +790,11 @@ TEST(PageKindsTest, ThePageSpeaksOneLanguageInBothCharsets) {
     SCOPED_TRACE(CharsetName(charset));
     CPageSession session(module, charset);
     const CControlView calendar = ViewOf(session.LoadPage(), "CAL_Date");
-    EXPECT_EQ(calendar.sTitle, "March 2024");
-    ASSERT_EQ(calendar.tabColumns.size(), 7u);
-    EXPECT_EQ(calendar.tabColumns.front().substr(0, 1), "M");
-    EXPECT_EQ(calendar.tabColumns.back().substr(0, 1), "S");
+    const CCalendarLookData month = RecordOf<CCalendarLookData>(calendar);
+    EXPECT_EQ(month.sTitle, "March 2024");
+    ASSERT_EQ(month.tabDays.size(), 7u);
+    EXPECT_EQ(month.tabDays.front().substr(0, 1), "M");
+    EXPECT_EQ(month.tabDays.back().substr(0, 1), "S");
   }
 }
 
