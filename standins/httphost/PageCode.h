@@ -112,6 +112,10 @@ class CPageCode {
   virtual void Show(const std::string& text) = 0;
   virtual void Refuse(const std::string& text) = 0;
 
+  // Whether the site holds a picture of that name, one the page may show (a plain file
+  // name of the site's folder).
+  virtual bool IsSitePicture(const std::string& name) = 0;
+
   // The project's site map, as the host delivers it: its pages depth first, each with
   // the way down to it from the top (the page last).
   virtual std::vector<std::vector<CSitePage>> SitePages() = 0;

@@ -4,6 +4,7 @@
 #include "standins/httphost/DemoLook.h"
 #include "standins/httphost/DemoRow.h"
 #include "standins/httphost/PageCode.h"
+#include "standins/httphost/SiteFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -1174,6 +1175,11 @@ struct CPageSession::CState {
     void Show(const std::string& text) override { m_state.Answer(m_control, text, false); }
     void Refuse(const std::string& text) override { m_state.Answer(m_control, text, true); }
 
+    bool IsSitePicture(const std::string& name) override {
+      std::string bytes;
+      std::string type;
+      return ReadSiteFile(SiteFolder(), "/site/" + name, bytes, type) && type.starts_with("image/");
+    }
     std::vector<std::vector<CSitePage>> SitePages() override { return SitePagesOf(m_state.m.texts); }
     const std::vector<CSitePage>& CurrentWay() override { return m_state.way; }
     void GoTo(const std::vector<CSitePage>& way) override {

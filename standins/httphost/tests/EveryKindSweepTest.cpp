@@ -79,7 +79,7 @@ bool VisitOnce(CPageModule& module) {
   const bool loaded = !session.LoadPage().empty();
   CPostedRequest request;
   request.sAlias = "IMG_Logo";
-  request.sValue = "autre.png";
+  request.sValue = "print.png";
   const CPostResult posted = session.Post(request);
   const bool answered = posted.tabAnswers.size() == 1 && posted.tabAnswers[0].sBody.find("ALIAS=\"IMG_Logo\"") != std::string::npos;
   return loaded && answered && !session.Picture("GRF_Ventes").empty();
@@ -107,7 +107,7 @@ TEST(EveryKindSweepTest, APostThatThrowsLeavesNoRequestCurrent) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CPostedRequest failing;
   failing.sAlias = "IMG_Logo";
-  failing.sValue = "autre.png";
+  failing.sValue = "print.png";
   failing.fnPageCode = [] { throw std::bad_alloc(); };
   CPostedRequest plain = failing;
   plain.fnPageCode = nullptr;

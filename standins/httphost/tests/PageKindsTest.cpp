@@ -162,6 +162,7 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
       {ELook::kUpload, {"<input type=\"file\" name=\"Filedata\""}},
       {ELook::kTable, {"<table class=\"qz-rows\"", "><thead><tr><th data-column=\"0\">", "<tbody><tr"}},
       {ELook::kPlugin, {"<object class=\"qz-plugin\""}},
+      {ELook::kApplet, {"<object class=\"qz-plugin\"", "<span class=\"qz-prop\" data-prop=\"1\">Calculator</span>"}},
       {ELook::kBox, {"<div class=\"qz-box\">"}},
       // The dashboard's widgets from the module's state, at their cells.
       {ELook::kDashboard,
@@ -263,11 +264,11 @@ TEST(PageKindsTest, AnImageShowsTheImageTheModuleHolds) {
   };
   EXPECT_EQ(shown(session.LoadPage(), "IMG_Logo"), "logo.png");
   for (const char* alias : {"IMG_Logo", "MAP_Carte"}) {
-    ASSERT_EQ(PostValue(session, alias, "autre.png").nHostStatus, 0) << alias;
+    ASSERT_EQ(PostValue(session, alias, "print.png").nHostStatus, 0) << alias;
   }
   const std::vector<CControlView> controls = session.Controls();
-  EXPECT_EQ(shown(controls, "IMG_Logo"), "autre.png");
-  EXPECT_EQ(shown(controls, "MAP_Carte"), "autre.png");
+  EXPECT_EQ(shown(controls, "IMG_Logo"), "print.png");
+  EXPECT_EQ(shown(controls, "MAP_Carte"), "print.png");
 }
 
 // The captcha on the page: the module draws its picture (a PNG that changes after an
@@ -853,6 +854,55 @@ TEST(PageKindsTest, TheTableSortsItsNumbersAndNamesThePickedRow) {
   const CControlView fresh = ViewOf(session.Controls(), "TABLE_Commandes");
   EXPECT_EQ(fresh.sAnswered, "No row picked: click a row of the orders.");
   EXPECT_TRUE(fresh.bRefused);
+}
+
+}  // namespace
+}  // namespace qz::httphost
+
+namespace qz::httphost {
+namespace {
+
+// A text sent from a control's fold reaches it as the page says: the total takes an
+// amount and refuses any other text, keeping its amount; the applet takes the text as
+// its value, as the plug-ins take theirs; the image, the thumbnail and the webcam show
+// a picture of the site named to them and refuse any other name, keeping their picture.
+TEST(PageKindsTest, TextsSentToTheTotalTheAppletAndThePicturesShowAtTheirControls) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CPageSession session(module, ECharset::kUtf8);
+  (void)session.LoadPage();
+  constexpr const char* kPictureRefused = "Send the name of a picture of the site, such as logo.png or print.png.";
+  constexpr const char* kAmountRefused = "The total takes an amount, such as 42 or 12.5.";
+  const struct {
+    const char* szAlias;
+    const char* szSent;
+    const char* szAnswered;  // null: not checked
+    bool bRefused;
+    const char* szShown;  // what the control shows after
+  } kUses[] = {
+      // (said through its mask, whose separators are the number display's)
+      {"FSTC_Total", "7.5", nullptr, false, "7.5"},
+      {"FSTC_Total", "abc", kAmountRefused, true, "7.5"},
+      {"FSTC_Total", "12abc", kAmountRefused, true, "7.5"},
+      {"FSTC_Total", "1.", kAmountRefused, true, "7.5"},
+      {"JAVA_Applet", "Calculator applet", "Calculator applet", false, "Calculator applet"},
+      {"IMG_Logo", "print.png", "Showing print.png", false, "print.png"},
+      {"IMG_Logo", "nothing.png", kPictureRefused, true, "print.png"},
+      {"IMG_Logo", "../logo.png", kPictureRefused, true, "print.png"},
+      {"IMG_Vignette", "logo.png", "Showing logo.png", false, "logo.png"},
+      {"CAM_Entree", "offer.png", "Showing offer.png", false, "offer.png"},
+      {"CAM_Entree", "clip.mp4", kPictureRefused, true, "offer.png"},
+  };
+  for (const auto& use : kUses) {
+    SCOPED_TRACE(std::string(use.szAlias) + " " + use.szSent);
+    ASSERT_EQ(PostValue(session, use.szAlias, use.szSent).nHostStatus, 0);
+    const CControlView control = ViewOf(session.Controls(), use.szAlias);
+    if (use.szAnswered) {
+      EXPECT_EQ(control.sAnswered, use.szAnswered);
+    }
+    EXPECT_EQ(control.bRefused, use.bRefused);
+    EXPECT_EQ(control.sShown, use.szShown);
+  }
 }
 
 }  // namespace
