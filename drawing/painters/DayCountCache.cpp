@@ -31,6 +31,7 @@ void CDayCountCache::Rebuild(int32_t days) {
     if (!day.AddDays(1)) day = CDate();
   }
   m_valid = true;
+  ++m_nRebuilds;
 }
 
 }  // namespace qz

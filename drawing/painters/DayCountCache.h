@@ -29,6 +29,8 @@ class CDayCountCache {
   // `inclusive`); 0 before the start or for invalid dates.
   int32_t Count(const CDate& start, const CDate& end, const CDate& date, bool inclusive);
   void Invalidate() { m_valid = false; }
+  // How many times the counts were built.
+  int32_t GetRebuildCount() const { return m_nRebuilds; }
 
  private:
   void Rebuild(int32_t days);
@@ -37,6 +39,7 @@ class CDayCountCache {
   CDate m_start;
   bool m_valid = false;
   std::vector<int32_t> m_counts;
+  int32_t m_nRebuilds = 0;
 };
 
 }  // namespace qz

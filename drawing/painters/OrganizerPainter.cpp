@@ -26,6 +26,8 @@ constexpr uint32_t kOrgColourFromStyle = 0xFF000001u;
 constexpr uint32_t kOrgNoColour = 0xFF000000u;
 // Wide enough for any label a header measures.
 constexpr int32_t kOrgMeasureRoom = 1 << 20;
+// The month the first day header adds (control option 0x200).
+constexpr std::u16string_view kOrgMonthSuffix = u" (MMM)";
 
 int64_t OrgDayOf(int64_t time) { return time >= 0 ? time / kOrganizerMsPerDay : -((-time - 1) / kOrganizerMsPerDay) - 1; }
 int64_t OrgTimeOfDay(int64_t time) { return time - OrgDayOf(time) * kOrganizerMsPerDay; }
@@ -169,8 +171,74 @@ void LayoutAppointments(std::vector<CPaintedAppointment*>& list, const CAppointm
   }
 }
 
+bool FitsCaption(CDrawContext& target, const CTextStyle& caption, const RECT& cell, const std::u16string& text) {
+  if (text.empty()) return true;
+  // The room its frame leaves the text (the cell without a margin when the frame lays
+  // out no text rectangle).
+  const RECT& room = caption.GetTextRect();
+  const int32_t available = room.right > room.left ? room.right - room.left - caption.GetTextInset()
+                                                   : OrgWidthOf(cell) - 4;
+  return caption.MeasureText(&target, text.c_str(), CTextExtent{kOrgMeasureRoom, kOrgMeasureRoom}, 0).width <=
+         available;
+}
+
+std::vector<std::u16string> HeaderLabelMasks(std::u16string_view mask) {
+  std::vector<std::u16string> masks;
+  const auto add = [&masks](std::u16string candidate) {
+    if (std::find(masks.begin(), masks.end(), candidate) == masks.end()) masks.push_back(std::move(candidate));
+  };
+  const auto shorten = [](std::u16string text, std::u16string_view from, std::u16string_view to) {
+    for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::u16string whole(mask);
+  add(whole);
+  const std::u16string shortNames = shorten(shorten(whole, u"JJJJ", u"JJJ"), u"MMMM", u"MMM");
+  add(shortNames);
+  add(shorten(shortNames, kOrgMonthSuffix, u""));
+  if (whole.find(u'J') != std::u16string::npos) {
+    add(u"JJJ J");
+    add(u"J");
+  } else if (whole.find(u'M') != std::u16string::npos) {
+    add(u"MMM");
+  }
+  return masks;
+}
+
+std::u16string FitHeaderLabel(std::u16string_view mask,
+                              const std::function<std::u16string(const std::u16string& mask)>& format,
+                              const std::function<bool(const std::u16string& label)>& fits) {
+  for (const std::u16string& candidate : HeaderLabelMasks(mask)) {
+    std::u16string label = format(candidate);
+    if (fits(label)) return label;
+  }
+  return std::u16string();
+}
+
 COrganizerPainter::COrganizerPainter(IOrganizerPaintedControl* control)
     : CCalendarPainter(control), m_pOrganizer(control) {}
+
+int32_t COrganizerPainter::CHiddenDayTest::TestDay(const CDate& day) {
+  return m_painter.IsDayHidden(DayNumberOrZero(day)) ? 1 : 0;
+}
+
+bool COrganizerPainter::IsDayHidden(int64_t day) {
+  return m_pOrganizer->GetViewMode() == kOrganizerDaysView && m_pOrganizer->IsDayHidden(int32_t(day));
+}
+
+int32_t COrganizerPainter::CountHiddenDays(int64_t firstDay, int64_t lastDay, int64_t from, int64_t to) {
+  if (lastDay < firstDay) return 0;
+  from = std::clamp(from, firstDay, lastDay + 1);
+  to = std::clamp(to, firstDay, lastDay + 1);
+  CDate start, end, a, b;
+  if (to <= from || !DateFromDayNumber(firstDay, start) || !DateFromDayNumber(lastDay, end) ||
+      !DateFromDayNumber(from, a) || !DateFromDayNumber(to, b)) {
+    return 0;
+  }
+  return m_hiddenDays.Count(start, end, b, false) - m_hiddenDays.Count(start, end, a, false);
+}
 
 COrganizerPainter::~COrganizerPainter() = default;
 
@@ -221,11 +289,11 @@ RECT COrganizerPainter::GetAreaRect(int32_t kind) {
   return area;
 }
 
-int32_t COrganizerPainter::HiddenDaysBetween(int32_t firstDay, int32_t day) {
+int32_t COrganizerPainter::HiddenDaysBetween(int64_t from, int64_t to) {
   if (m_pOrganizer->GetViewMode() != kOrganizerDaysView) return 0;
-  int32_t hidden = 0;
-  for (int32_t d = firstDay; d < day; ++d) hidden += m_pOrganizer->IsDayHidden(d) ? 1 : 0;
-  return hidden;
+  int64_t start = 0, end = 0;
+  m_pOrganizer->GetVisibleRange(start, end);
+  return CountHiddenDays(OrgDayOf(start), OrgDayOf(end), from, to);
 }
 
 int32_t COrganizerPainter::GetColumnWidth() {
@@ -236,7 +304,7 @@ int32_t COrganizerPainter::GetColumnWidth() {
       int64_t start = 0, end = 0;
       m_pOrganizer->GetVisibleRange(start, end);
       const int32_t days = m_pOrganizer->GetDisplayedDays();
-      const int32_t first = int32_t(OrgDayOf(start));
+      const int64_t first = OrgDayOf(start);
       return width / std::max(1, days - HiddenDaysBetween(first, first + std::clamp(days, 0, 366)));
     }
     case kOrganizerMonthView:
@@ -279,7 +347,7 @@ bool COrganizerPainter::GetTimePosition(int64_t time, int32_t areaKind, POINT& o
   }
   const RECT area = GetAreaRect(areaKind);
   const int32_t firstDay = int32_t(OrgDayOf(start)), day = int32_t(OrgDayOf(time));
-  const int32_t column = (day - firstDay) - (day > firstDay ? HiddenDaysBetween(firstDay, day) : 0);
+  const int32_t column = (day - firstDay) - HiddenDaysBetween(firstDay, day);
   out.x = area.left + column * GetColumnWidth();
   const int64_t sinceStart = OrgTimeOfDay(time) - OrgTimeOfDay(start);
   if (areaKind == kOrganizerBand) {
@@ -327,13 +395,13 @@ bool COrganizerPainter::GetAppointmentRect(const CPaintedAppointment& appointmen
     out.bottom = std::min(out.bottom, cell.bottom);
     return !OrgIsEmptyRect(out);
   }
-  if (m_pOrganizer->GetViewMode() == kOrganizerDaysView || m_pOrganizer->GetViewMode() == kOrganizerWeekView) {
-    bool allHidden = true;
-    for (int64_t d = OrgDayOf(appointment.nStart), last = OrgDayOf(appointment.nEnd); d <= last && allHidden; ++d) {
-      allHidden = m_pOrganizer->IsDayHidden(int32_t(d));
-      if (d - OrgDayOf(appointment.nStart) > 366) allHidden = false;
-    }
-    if (allHidden) return false;
+  if (m_pOrganizer->GetViewMode() == kOrganizerDaysView) {
+    // An appointment whose days in view are all hidden has no place.
+    int64_t start = 0, end = 0;
+    m_pOrganizer->GetVisibleRange(start, end);
+    const int64_t from = std::max(OrgDayOf(appointment.nStart), OrgDayOf(start));
+    const int64_t to = std::min(OrgDayOf(appointment.nEnd), OrgDayOf(end)) + 1;
+    if (from < to && CountHiddenDays(OrgDayOf(start), OrgDayOf(end), from, to) == to - from) return false;
   }
   const bool inBand = band && appointment.bAllDay;
   RECT r{};
@@ -522,19 +590,27 @@ void COrganizerPainter::DrawHourLine(CDrawContext& target, COrganizerStyleSet& s
               255);
 }
 
-void COrganizerPainter::DrawColumnSeparator(CDrawContext& target, COrganizerStyleSet& styles, const RECT& column,
-                                            bool first) {
+bool COrganizerPainter::GetSeparatorPen(COrganizerStyleSet& styles, uint32_t& colour, int32_t& width) {
   const CElementStyle& base = styles.S(CCalendarStyleSet::kBaseDay);
-  const int32_t width = base.GetKeptBorderWidth();
-  const uint32_t colour = base.GetBorderColour();
-  if (width == 0 || base.GetKind() == CFrameStyle::kKindFilled || !OrgIsLineColour(colour)) return;
+  width = base.GetKeptBorderWidth();
+  colour = base.GetBorderColour();
+  return width > 0 && base.GetKind() != CFrameStyle::kKindFilled && OrgIsLineColour(colour);
+}
+
+void COrganizerPainter::DrawColumnSeparator(CDrawContext& target, COrganizerStyleSet& styles, const RECT& column,
+                                            bool first, bool across) {
+  uint32_t colour = 0;
+  int32_t width = 0;
+  if (!GetSeparatorPen(styles, colour, width)) return;
   const int32_t shift = width == 1 ? -1 : -width / 2;
-  OrgDrawLine(target, POINT{column.right + shift, column.top}, POINT{column.right + shift, column.bottom}, colour, width,
-           0, 255);
-  if (first) {
-    OrgDrawLine(target, POINT{column.left + shift, column.top}, POINT{column.left + shift, column.bottom}, colour, width,
-             0, 255);
-  }
+  // Along the column's end edge (and its start edge for the first day).
+  const auto line = [&](int32_t edge) {
+    const POINT a = across ? POINT{column.left, edge + shift} : POINT{edge + shift, column.top};
+    const POINT b = across ? POINT{column.right, edge + shift} : POINT{edge + shift, column.bottom};
+    OrgDrawLine(target, a, b, colour, width, 0, 255);
+  };
+  line(across ? column.bottom : column.right);
+  if (first) line(across ? column.top : column.left);
 }
 
 void COrganizerPainter::DrawDayColumn(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end,
@@ -576,7 +652,7 @@ void COrganizerPainter::DrawTimeBody(CDrawContext& target, COrganizerStyleSet& s
   ICalendarDayColours* colours = GetDayColourProvider();
   for (int64_t i = 0; i < days; ++i) {
     const int64_t day = firstDay + i;
-    if (m_pOrganizer->GetViewMode() == kOrganizerDaysView && m_pOrganizer->IsDayHidden(int32_t(day))) continue;
+    if (IsDayHidden(day)) continue;
     const int64_t dayStart = day * kOrganizerMsPerDay + OrgTimeOfDay(start);
     int64_t dayEnd = day * kOrganizerMsPerDay + OrgTimeOfDay(end);
     if (OrgTimeOfDay(end) == 0) dayEnd = day * kOrganizerMsPerDay + kOrganizerDayEnd;
@@ -589,7 +665,7 @@ void COrganizerPainter::DrawCurrentTime(CDrawContext& target, COrganizerStyleSet
   int64_t start = 0, end = 0;
   m_pOrganizer->GetVisibleRange(start, end);
   if (OrgDayOf(now) < OrgDayOf(start) || OrgDayOf(now) > OrgDayOf(end)) return;
-  if (m_pOrganizer->GetViewMode() == kOrganizerDaysView && m_pOrganizer->IsDayHidden(int32_t(OrgDayOf(now)))) return;
+  if (IsDayHidden(OrgDayOf(now))) return;
   const CElementStyle& today = styles.S(CCalendarStyleSet::kToday);
   const int32_t width = today.GetKeptBorderWidth();
   const uint32_t colour = today.GetBorderColour();
@@ -630,7 +706,7 @@ void COrganizerPainter::DrawDayHeaders(CDrawContext& target, COrganizerStyleSet&
   const RECT row = GetWeekdayHeaderRect();
   const int64_t firstDay = OrgDayOf(start), lastDay = std::min(OrgDayOf(end), firstDay + 366);
   for (int64_t day = firstDay; day <= lastDay; ++day) {
-    if (m_pOrganizer->GetViewMode() == kOrganizerDaysView && m_pOrganizer->IsDayHidden(int32_t(day))) continue;
+    if (IsDayHidden(day)) continue;
     POINT at{};
     if (!GetTimePosition(day * kOrganizerMsPerDay + OrgTimeOfDay(start), kOrganizerBody, at)) return;
     RECT cell{at.x, row.top, at.x + GetColumnWidth(), row.bottom};
@@ -642,29 +718,21 @@ void COrganizerPainter::DrawDayHeaders(CDrawContext& target, COrganizerStyleSet&
     std::u16string mask = m_sHeaderMask;
     const size_t bar = mask.find(u'|');
     if (bar != std::u16string::npos) mask = mask.substr(bar + 1);
-    constexpr std::u16string_view kMonthSuffix = u" (MMM)";
     const bool suffixed =
         day == firstDay && (m_pOrganizer->GetOrganizerOptions() & 0x200) && mask.find(u'M') == std::u16string::npos;
-    if (suffixed) mask += kMonthSuffix;
+    if (suffixed) mask += kOrgMonthSuffix;
     const std::u16string date = OrgDateTextOf(day);
-    std::u16string label = m_pOrganizer->FormatDate(date, mask);
-    // A label wider than its cell names the weekday short, as the month view's header
-    // does in a narrow column, and then goes without the month the first label adds.
-    const CTextStyle& text = styles.S(CCalendarStyleSet::kWeekdayHeader).Caption();
-    const auto fits = [&](const std::u16string& candidate) {
-      return candidate.empty() ||
-             text.MeasureText(&target, candidate.c_str(), CTextExtent{kOrgMeasureRoom, kOrgMeasureRoom}, 0).width <=
-                 OrgWidthOf(cell) - 4;
-    };
-    const size_t weekday = mask.find(u"JJJJ");
-    if (!fits(label) && weekday != std::u16string::npos) {
-      label = m_pOrganizer->FormatDate(date, mask.replace(weekday, 4, u"JJJ"));
-    }
-    if (!fits(label) && suffixed) {
-      mask.resize(mask.size() - kMonthSuffix.size());
-      label = m_pOrganizer->FormatDate(date, mask);
-    }
-    DrawStyled(target, styles, styles.S(CCalendarStyleSet::kWeekdayHeader), cell, label);
+    const CComposedStyle style(CElementStyle::MakeOwnedCopy(&styles.S(CCalendarStyleSet::kBaseDay), nullptr));
+    CElementStyle::MergeOverride(*style, styles.S(CCalendarStyleSet::kWeekdayHeader));
+    style->SetHasCaption(1);
+    style->SetRect(cell);
+    // A label wider than its cell falls back to a shorter form of it, down to the day
+    // number, never to a cut one.
+    const std::u16string label = FitHeaderLabel(
+        mask, [&](const std::u16string& candidate) { return m_pOrganizer->FormatDate(date, candidate); },
+        [&](const std::u16string& candidate) { return FitsCaption(target, style->Caption(), cell, candidate); });
+    style->SetHasCaption(label.empty() ? 0 : 1);
+    (void)style->Draw(target, label.c_str(), m_pOrganizer->TestState4());
   }
 }
 
@@ -824,6 +892,8 @@ void COrganizerPainter::Paint(CDrawContext& target) {
   const CServerDrawingScope drawing;  // the captions are placed here, on the server
   COrganizerStyleSet* styles = m_pOrganizer->GetOrganizerStyles();
   if (!styles) return;
+  // The planning object may hide other days than at the last paint.
+  ResetHiddenDays();
   const bool month = IsMonthMode();
   {
     const int32_t pushed = target.PushClip(GetAreaRect(kOrganizerAllAreas));

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "drawing/painters/CalendarPainter.h"
+#include "drawing/painters/DayCountCache.h"
 
 namespace qz {
 
 class COrganizerStyleSet;
 class CElementStyle;
+class CTextStyle;
 
 inline constexpr int64_t kOrganizerMsPerDay = 86400000;
 inline constexpr int64_t kOrganizerMsPerHour = 3600000;
@@ -84,6 +86,20 @@ struct CAppointmentLayoutMode {
 // day in the month view). The list is sorted first.
 void LayoutAppointments(std::vector<CPaintedAppointment*>& list, const CAppointmentLayoutMode& mode,
                         const CAppointmentCompare& compare);
+
+// The masks a day header tries in turn until its label fits its cell, longest first:
+// the mask; the mask with short weekday and month names; the same without the month
+// suffix " (MMM)"; then, for a mask that names the day, the short weekday with the day
+// number and the day number alone, for a mask of months the short month alone. A label
+// that none of them fits is left out: a header never shows a cut label.
+std::vector<std::u16string> HeaderLabelMasks(std::u16string_view mask);
+// The label of the first of those masks whose text fits (empty when none does).
+std::u16string FitHeaderLabel(std::u16string_view mask,
+                              const std::function<std::u16string(const std::u16string& mask)>& format,
+                              const std::function<bool(const std::u16string& label)>& fits);
+
+// Whether a caption's text fits the text rectangle its frame laid out in the cell.
+bool FitsCaption(CDrawContext& target, const CTextStyle& caption, const RECT& cell, const std::u16string& text);
 
 // The planning object's colour provider: a background colour per date, the planning
 // object's own or one of its resources'.
@@ -191,6 +207,24 @@ class COrganizerPainter : public CCalendarPainter {
   // left side), solid at the start of an hour, dotted otherwise.
   void DrawHourLine(CDrawContext& target, COrganizerStyleSet& styles, const RECT& cell, int64_t start,
                     bool across = false);
+  // The pen of the lines between days and between resources: S1's border colour and
+  // width; false (no line) when the width is 0, the border kind is 1 or the colour is
+  // not one a line takes.
+  static bool GetSeparatorPen(COrganizerStyleSet& styles, uint32_t& colour, int32_t& width);
+  // The separator at the end of a day's column (its right edge; its bottom when
+  // `across`: days running downwards), and for the first day also at its start.
+  void DrawColumnSeparator(CDrawContext& target, COrganizerStyleSet& styles, const RECT& column, bool first,
+                           bool across = false);
+
+  // --- hidden days ---
+  // Whether the view leaves the day out (the time views of several days only).
+  bool IsDayHidden(int64_t day);
+  // The hidden days among [from, to) within the days firstDay..lastDay of a view (days
+  // outside it count as shown), read from the day-count cache kept from firstDay. The
+  // cache is built again at each paint.
+  int32_t CountHiddenDays(int64_t firstDay, int64_t lastDay, int64_t from, int64_t to);
+  const CDayCountCache& HiddenDayCounts() const { return m_hiddenDays; }
+  void ResetHiddenDays() { m_hiddenDays.Invalidate(); }
 
   void Paint(CDrawContext& target) override;
   void DrawAppointments(CDrawContext& target, const RECT* area = nullptr);
@@ -209,13 +243,13 @@ class COrganizerPainter : public CCalendarPainter {
   bool IsTimeView();
   bool HasBand();
   bool IsMixed();
-  int32_t HiddenDaysBetween(int32_t firstDay, int32_t day);
+  // The hidden days of the visible range among [from, to).
+  int32_t HiddenDaysBetween(int64_t from, int64_t to);
   void DrawTimeBody(CDrawContext& target, COrganizerStyleSet& styles);
   void DrawDayColumn(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end, bool today,
                      ICalendarDayColours* colours);
   void DrawTimeCell(CDrawContext& target, COrganizerStyleSet& styles, int64_t start, int64_t end, int32_t areaKind,
                     bool today, ICalendarDayColours* colours);
-  void DrawColumnSeparator(CDrawContext& target, COrganizerStyleSet& styles, const RECT& column, bool first);
   void DrawCurrentTime(CDrawContext& target, COrganizerStyleSet& styles);
   void DrawWeekRow(CDrawContext& target, COrganizerStyleSet& styles);
   void DrawDayHeaders(CDrawContext& target, COrganizerStyleSet& styles);
@@ -225,8 +259,20 @@ class COrganizerPainter : public CCalendarPainter {
   void DrawStyled(CDrawContext& target, COrganizerStyleSet& styles, const CElementStyle& member, const RECT& rect,
                   const std::u16string& text);
 
+  // The day test the cache asks: the control's hidden days.
+  class CHiddenDayTest final : public IDayTest {
+   public:
+    explicit CHiddenDayTest(COrganizerPainter& painter) : m_painter(painter) {}
+    int32_t TestDay(const CDate& day) override;
+
+   private:
+    COrganizerPainter& m_painter;
+  };
+
   IOrganizerPaintedControl* m_pOrganizer;
   std::u16string m_sHeaderMask = u"JJJJ J";
+  CHiddenDayTest m_hiddenDayTest{*this};
+  CDayCountCache m_hiddenDays{&m_hiddenDayTest};
 };
 
 }  // namespace qz

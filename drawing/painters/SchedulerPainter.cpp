@@ -31,6 +31,8 @@ constexpr int32_t kSchPartAcross = 9;
 constexpr int32_t kSchPartAlong = 10;
 // A day that shows times is drawn in half-hour cells, at most this many.
 constexpr int64_t kSchTimedCell = 1800000;
+// A day's band cell starts at noon.
+constexpr int64_t kSchHalfDay = 43200000;
 constexpr int32_t kSchMaxCellsPerDay = 10001;
 
 bool SchIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -184,8 +186,27 @@ RECT CSchedulerPainter::GetResourceRect(int32_t index) {
 
 int32_t CSchedulerPainter::TimeOffset(int32_t day, double fraction) {
   const int32_t hours = std::max(1, m_pScheduler->GetHoursPerDay());
-  return day * GetDaySize() + int32_t(std::floor(hours * fraction * GetPixelsPerHour() + 0.5));
+  return DayColumn(day) * GetDaySize() + int32_t(std::floor(hours * fraction * GetPixelsPerHour() + 0.5));
 }
+
+// ---- hidden days -------------------------------------------------------------------------
+
+bool CSchedulerPainter::HidesDays() { return m_pDays && !m_pScheduler->IsWeekLabelFlag(); }
+
+bool CSchedulerPainter::IsDayHidden(int32_t day) {
+  return HidesDays() && m_pDays->IsDayHidden(int64_t(m_pScheduler->GetFirstDisplayedDay()) + day);
+}
+
+int32_t CSchedulerPainter::HiddenDaysBefore(int32_t day) {
+  if (!HidesDays() || day <= 0) return 0;
+  const int64_t first = m_pScheduler->GetFirstDisplayedDay();
+  const int64_t last = first + std::max(1, m_pScheduler->GetDisplayedDayCount()) - 1;
+  return m_pDays->CountHiddenDays(first, last, first, first + day);
+}
+
+int32_t CSchedulerPainter::DayColumn(int32_t day) { return day - HiddenDaysBefore(day); }
+
+int32_t CSchedulerPainter::GetShownDayCount() { return DayColumn(std::max(1, m_pScheduler->GetDisplayedDayCount())); }
 
 RECT CSchedulerPainter::GetBandCell(int32_t day, int32_t resource) {
   const RECT area = GetAreaRect();
@@ -194,7 +215,7 @@ RECT CSchedulerPainter::GetBandCell(int32_t day, int32_t resource) {
     // One band row above the area, across the resource's column.
     return RECT{row.left + 1, area.top - m_pScheduler->GetBandHeight(), row.right, area.top};
   }
-  const int32_t day0 = area.left + day * GetDaySize();
+  const int32_t day0 = area.left + DayColumn(day) * GetDaySize();
   return RECT{day0, row.top + 1, day0 + GetDaySize(), row.bottom};
 }
 
@@ -238,6 +259,11 @@ void CSchedulerPainter::LayoutBars(std::vector<CSchedulerBar>& bars, bool band) 
 RECT CSchedulerPainter::GetBarRect(const CSchedulerBar& bar) {
   const RECT none{0, 0, 0, 0};
   if (bar.nResource < 0 || bar.nResource >= m_pScheduler->GetResourceCount()) return none;
+  // An appointment whose days are all hidden has no place.
+  const int32_t endDay = std::max(bar.nEndDay, bar.nStartDay);
+  if (HidesDays() && HiddenDaysBefore(endDay + 1) - HiddenDaysBefore(bar.nStartDay) == endDay - bar.nStartDay + 1) {
+    return none;
+  }
   const bool vertical = m_pScheduler->IsVertical();
   const int32_t last = std::max(0, bar.nLastColumn);
   const int32_t column = std::clamp(bar.nColumn, 0, last);
@@ -325,7 +351,7 @@ RECT CSchedulerPainter::DayCellRect(int32_t day, int64_t start, int64_t end, con
   const RECT area = GetAreaRect();
   const double length = double(std::max(1, m_pScheduler->GetHoursPerDay())) * kSchMsPerHour;
   const int32_t from = TimeOffset(day, double(start) / length);
-  const int32_t to = end >= int64_t(length) ? (day + 1) * GetDaySize() : TimeOffset(day, double(end) / length);
+  const int32_t to = end >= int64_t(length) ? (DayColumn(day) + 1) * GetDaySize() : TimeOffset(day, double(end) / length);
   if (m_pScheduler->IsVertical()) return RECT{row.left, area.top + from, row.right, area.top + to};
   return RECT{area.left + from, row.top, area.left + to, row.bottom};
 }
@@ -340,6 +366,7 @@ void CSchedulerPainter::DrawResourceDays(CDrawContext& target, int32_t resource,
   const bool vertical = m_pScheduler->IsVertical();
   const bool times = m_pScheduler->ShowsTimes() && !m_pScheduler->IsHalfDay();
   const bool week = m_pScheduler->IsWeekLabelFlag();
+  const bool band = times && m_pScheduler->HasBand();
   const int32_t hours = std::max(1, m_pScheduler->GetHoursPerDay());
   // A day shows its hours from the working day's first (whole day: from midnight) to
   // its end, in half-hour cells; a day without times is one cell.
@@ -355,12 +382,28 @@ void CSchedulerPainter::DrawResourceDays(CDrawContext& target, int32_t resource,
   const int32_t firstDay = m_pScheduler->GetFirstDisplayedDay();
   const int32_t extentStart = vertical ? area.top : area.left;
   const int32_t extentEnd = vertical ? area.bottom : area.right;
+  bool firstShown = true;
   for (int32_t d = 0; d < m_pScheduler->GetDisplayedDayCount(); ++d) {
+    if (IsDayHidden(d)) continue;
     const RECT whole = DayCellRect(d, 0, shown, row);
     if ((vertical ? whole.top : whole.left) >= extentEnd) break;
     if ((vertical ? whole.bottom : whole.right) <= extentStart) continue;
     const int64_t dayStart = (int64_t(firstDay) + d) * kOrganizerMsPerDay + first;
     const bool marked = !week && SchDayOf(dayStart) == today;
+    // The organizer's day column: the day's band cell first. Across time the band is one
+    // row above the area that every day shares: the first day shown draws it, marked as
+    // no day's. Along time it lies under the day's own cells.
+    if (band && (!vertical || firstShown)) {
+      const int32_t pushed = target.PushClip(vertical ? RECT{area.left, area.top - m_pScheduler->GetBandHeight(),
+                                                             area.right, area.top}
+                                                      : area);
+      const CComposedStyle style = m_pDays->TimeCellStyle(*styles, dayStart - first + kSchHalfDay, kOrganizerBand,
+                                                          marked && !vertical, colours);
+      style->SetRect(GetBandCell(d, resource));
+      (void)style->Draw(target, u"", false);
+      (void)target.PopClip(pushed);
+    }
+    const int32_t pushed = target.PushClip(area);
     int32_t n = 0;
     for (int64_t t = 0; t < last && n < kSchMaxCellsPerDay; t += step, ++n) {
       const RECT cell = DayCellRect(d, t, std::min(t + step, last), row);
@@ -370,7 +413,22 @@ void CSchedulerPainter::DrawResourceDays(CDrawContext& target, int32_t resource,
       (void)style->Draw(target, u"", false);
       if (times) m_pDays->DrawHourLine(target, *styles, cell, dayStart + t, !vertical);
     }
+    // Then its separator at the day's end (and at its start for the first day).
+    if (times) m_pDays->DrawColumnSeparator(target, *styles, whole, firstShown, vertical);
+    (void)target.PopClip(pushed);
+    firstShown = false;
   }
+}
+
+bool CSchedulerPainter::GetResourceLinePen(uint32_t& colour, int32_t& width) {
+  IOrganizerPaintedControl* view = m_pDays ? m_pScheduler->GetOrganizerView() : nullptr;
+  if (COrganizerStyleSet* styles = view ? view->GetOrganizerStyles() : nullptr) {
+    return COrganizerPainter::GetSeparatorPen(*styles, colour, width);
+  }
+  // A control without the organizer's styles: its line colour, one pixel wide.
+  colour = m_pScheduler->GetLineColour();
+  width = 1;
+  return colour != kSchNoColour;
 }
 
 void CSchedulerPainter::DrawBody(CDrawContext& target) {
@@ -380,22 +438,24 @@ void CSchedulerPainter::DrawBody(CDrawContext& target) {
                                                   m_pScheduler->GetFirstResourceOffset(),
                                                   m_pScheduler->IsVertical() ? area.right - area.left
                                                                              : area.bottom - area.top);
-  const int32_t pushed = target.PushClip(area);
-  const uint32_t line = m_pScheduler->GetLineColour();
+  uint32_t line = 0;
+  int32_t width = 0;
+  const bool lines = GetResourceLinePen(line, width);
   for (int32_t i = visible.nFirst; i < visible.nLast; ++i) {
     // The resource's days, in its own colours, then its lines.
     DrawResourceDays(target, i, area);
+    const int32_t pushed = target.PushClip(area);
     const RECT r = GetResourceRect(i);
-    // A line before the first resource and after every resource.
-    if (m_pScheduler->IsVertical()) {
-      if (i == visible.nFirst) SchFill(target, RECT{r.left, r.top, r.left + 1, r.bottom}, line);
-      SchFill(target, RECT{r.right - 1, r.top, r.right, r.bottom}, line);
-    } else {
-      if (i == visible.nFirst) SchFill(target, RECT{r.left, r.top, r.right, r.top + 1}, line);
-      SchFill(target, RECT{r.left, r.bottom - 1, r.right, r.bottom}, line);
+    // A line before the first resource and after every resource, inside the resource.
+    if (lines && m_pScheduler->IsVertical()) {
+      if (i == visible.nFirst) SchFill(target, RECT{r.left, r.top, r.left + width, r.bottom}, line);
+      SchFill(target, RECT{r.right - width, r.top, r.right, r.bottom}, line);
+    } else if (lines) {
+      if (i == visible.nFirst) SchFill(target, RECT{r.left, r.top, r.right, r.top + width}, line);
+      SchFill(target, RECT{r.left, r.bottom - width, r.right, r.bottom}, line);
     }
+    (void)target.PopClip(pushed);
   }
-  (void)target.PopClip(pushed);
 }
 
 void CSchedulerPainter::DrawResourceHeaders(CDrawContext& target) {
@@ -446,7 +506,7 @@ void CSchedulerPainter::DrawBars(CDrawContext& target) {
   // Timed bars clipped to the area and, along time, to the displayed days; band rows to
   // the band.
   RECT clip = area;
-  const int32_t days = m_pScheduler->GetDisplayedDayCount() * GetDaySize();
+  const int32_t days = GetShownDayCount() * GetDaySize();
   if (m_pScheduler->IsVertical()) {
     clip.bottom = std::min(clip.bottom, area.top + days);
   } else {
@@ -470,10 +530,29 @@ int32_t CSchedulerPainter::GetHourLabelSize(CDrawContext* target) {
   return (m_pScheduler->IsVertical() ? extent.height : extent.width) + 2 * border;
 }
 
+void CSchedulerPainter::GetLabelStyle(CTextStyle& label) {
+  if (CElementStyle* style = m_pScheduler->GetHourLabelStyle()) label.CopyFrom(style->Caption());
+}
+
+void CSchedulerPainter::DrawDayLabel(CDrawContext& target, const RECT& cell, int32_t day, const std::u16string& mask) {
+  if (SchIsEmpty(cell)) return;
+  CTextStyle label;
+  GetLabelStyle(label);
+  // A label wider than its cell falls back to a shorter form of it, never to a cut one.
+  DrawLabel(target, cell,
+            FitHeaderLabel(
+                mask, [&](const std::u16string& candidate) { return m_pScheduler->FormatDayLabel(day, candidate); },
+                [&](const std::u16string& text) {
+                  return text.empty() ||
+                         label.MeasureText(&target, text.c_str(), CTextExtent{100000, 100000}, 0).width <=
+                             cell.right - cell.left;
+                }));
+}
+
 void CSchedulerPainter::DrawLabel(CDrawContext& target, const RECT& cell, const std::u16string& text) {
   if (text.empty() || SchIsEmpty(cell)) return;
   CTextStyle label;
-  if (CElementStyle* style = m_pScheduler->GetHourLabelStyle()) label.CopyFrom(style->Caption());
+  GetLabelStyle(label);
   // Centred in its cell; a text wider than its cell starts at the cell's left, so that
   // its beginning reads.
   const CTextExtent extent = label.MeasureText(&target, text.c_str(), CTextExtent{100000, 100000}, 0);
@@ -545,10 +624,11 @@ void CSchedulerPainter::DrawHeaders(CDrawContext& target) {
     // A day's label at its top; its hour labels below it.
     const int32_t row = std::max(1, m_pScheduler->GetHeaderRowHeight());
     for (int32_t day = 0; day < days; ++day) {
-      const int32_t top = area.top + day * daySize;
+      if (IsDayHidden(day)) continue;
+      const int32_t top = area.top + DayColumn(day) * daySize;
       if (top >= area.bottom) break;
       SchFill(target, RECT{0, top, width, top + 1}, line);
-      if (!week) DrawLabel(target, SchIntersect(RECT{0, top, width, top + row}, column), m_pScheduler->FormatDayLabel(day, mask));
+      if (!week) DrawDayLabel(target, SchIntersect(RECT{0, top, width, top + row}, column), day, mask);
       DrawHourLabels(target, day, SchIntersect(RECT{0, top, width, top + daySize}, column), week ? 0 : row);
     }
     (void)target.PopClip(pushed);
@@ -566,7 +646,8 @@ void CSchedulerPainter::DrawHeaders(CDrawContext& target) {
   if (times) {
     const int32_t top = bottom - rowHeight;
     for (int32_t day = 0; day < days; ++day) {
-      const int32_t left = area.left + day * daySize;
+      if (IsDayHidden(day)) continue;
+      const int32_t left = area.left + DayColumn(day) * daySize;
       if (left >= area.right) break;
       DrawHourLabels(target, day, SchIntersect(RECT{left, top, left + daySize, bottom}, headers));
     }
@@ -575,11 +656,12 @@ void CSchedulerPainter::DrawHeaders(CDrawContext& target) {
   if (!week && bottom > 0) {
     const int32_t top = std::max(0, bottom - rowHeight);
     for (int32_t day = 0; day < days; ++day) {
-      const int32_t left = area.left + day * daySize;
+      if (IsDayHidden(day)) continue;
+      const int32_t left = area.left + DayColumn(day) * daySize;
       if (left >= area.right) break;
       const RECT cell = SchIntersect(RECT{left, top, left + daySize, bottom}, headers);
       SchFill(target, RECT{cell.left, cell.top, cell.left + 1, cell.bottom}, line);
-      DrawLabel(target, cell, m_pScheduler->FormatDayLabel(day, mask));
+      DrawDayLabel(target, cell, day, mask);
     }
     bottom = top;
   }
@@ -592,9 +674,12 @@ void CSchedulerPainter::DrawHeaders(CDrawContext& target) {
     for (int32_t day = 1; day <= days; ++day) {
       const std::u16string next = day < days ? m_pScheduler->FormatDayLabel(day, groupMask) : std::u16string(u"\n");
       if (next == label && day < days) continue;
-      const RECT cell = SchIntersect(RECT{area.left + groupStart * daySize, top, area.left + day * daySize, bottom}, headers);
-      SchFill(target, RECT{cell.left, cell.top, cell.left + 1, cell.bottom}, line);
-      DrawLabel(target, cell, label);
+      const RECT cell = SchIntersect(
+          RECT{area.left + DayColumn(groupStart) * daySize, top, area.left + DayColumn(day) * daySize, bottom}, headers);
+      if (!SchIsEmpty(cell)) {
+        SchFill(target, RECT{cell.left, cell.top, cell.left + 1, cell.bottom}, line);
+        DrawDayLabel(target, cell, groupStart, groupMask);
+      }
       groupStart = day;
       label = next;
     }
@@ -627,6 +712,8 @@ void CSchedulerPainter::DrawOverhang(CDrawContext& target) {
 void CSchedulerPainter::Paint(CDrawContext& target) {
   if (!m_pScheduler || !target.GetSurface()) return;
   const CServerDrawingScope drawing;  // the captions are placed here, on the server
+  // The planning object may hide other days than at the last paint.
+  if (m_pDays) m_pDays->ResetHiddenDays();
   DrawBody(target);
   // The control hears of the appointments' drawing before and after it.
   {

@@ -19,6 +19,7 @@ namespace qz {
 class CDateTime;
 class CElementStyle;
 class COrganizerPainter;
+class CTextStyle;
 class IOrganizerPaintedControl;
 
 // An appointment as the painter draws it: its resource and where its start and end
@@ -180,8 +181,20 @@ class CSchedulerPainter final : public CPainter {
   // The band cell of a day in a resource.
   RECT GetBandCell(int32_t day, int32_t resource);
 
+  // The days (whole days from the first displayed day) the view leaves out: the
+  // planning object's hidden days, unless the week-label flag is set; each day lies
+  // in the column of its index less the hidden days before it.
+  bool IsDayHidden(int32_t day);
+  int32_t DayColumn(int32_t day);
+  // The displayed days that are not hidden.
+  int32_t GetShownDayCount();
+
  private:
   int32_t TimeOffset(int32_t day, double fraction);
+  bool HidesDays();
+  int32_t HiddenDaysBefore(int32_t day);
+  // The lines between resources: S1's border (false: none).
+  bool GetResourceLinePen(uint32_t& colour, int32_t& width);
   void DrawBody(CDrawContext& target);
   // The displayed days of a resource, each in its cells (a cell per half hour when the
   // days show times, else one), with the planning object's colours of the resource.
@@ -194,7 +207,12 @@ class CSchedulerPainter final : public CPainter {
   // The hour labels of a day in its row; the first `taken` pixels of a vertical day hold
   // the day's own label, and no hour label is drawn over it.
   void DrawHourLabels(CDrawContext& target, int32_t day, const RECT& row, int32_t taken = 0);
+  // The labels' text style (O1's caption, else the painter's own).
+  void GetLabelStyle(CTextStyle& label);
   void DrawLabel(CDrawContext& target, const RECT& cell, const std::u16string& text);
+  // The label of a day (or of the group a day starts) in the first form of the mask
+  // that fits the cell.
+  void DrawDayLabel(CDrawContext& target, const RECT& cell, int32_t day, const std::u16string& mask);
   void DrawOverhang(CDrawContext& target);
   int32_t BarLabelCount(const std::u16string& mask) const;
 

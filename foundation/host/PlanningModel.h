@@ -285,6 +285,15 @@ class IPlanning {
   // colours gives none.
   virtual void SetColourResource(const char16_t* /*resource*/) {}
   virtual uint32_t GetDateColour(const CDateTime* /*date*/) { return kPlanningNoColour; }
+  // Slots 39 and 40: the days the view leaves out (a weekday, say). Slot 39 answers
+  // whether it leaves out any; slot 40 whether it shows a date. A host that hides no
+  // day shows every one.
+  virtual int32_t HasHiddenDays() { return 0; }
+  virtual int32_t IsDayShown(const CDateTime* /*date*/) { return 1; }
+  // Slot 41: the week-label flag (the planning object's flag 86): the view runs in
+  // whole periods, labelled by months and weeks, with no day marked as today and no day
+  // left out. A host that keeps no such flag answers 0.
+  virtual int32_t GetWeekLabelFlag() { return 0; }
 
  protected:
   ~IPlanning() = default;

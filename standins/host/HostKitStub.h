@@ -23,7 +23,9 @@
 //   void   HostPlanning_SetAnswer(const char* op, intptr_t answer);
 //          Factory, CreatePlanning, MakeValue, Add, Save (0: they fail); Level (16),
 //          Option (1), Restricted (0), AllDayZone (1), PlainWeekNumber (0), WeekFormat
-//          (0; 1: "S%1"; 2: "%s%n %1 %d%%"), ResourceKind (1, for lists made afterwards)
+//          (0; 1: "S%1"; 2: "%s%n %1 %d%%"), ResourceKind (1, for lists made afterwards),
+//          HiddenWeekdays (0; bit d - 1 hides weekday d, 1 Monday ... 7 Sunday),
+//          WeekLabelFlag (0)
 //   void   HostPlanning_SetDayColour(const char* resource, uint32_t dateWord, uint32_t colour);
 //          the colour every planning object's colour provider gives the date (CDate's
 //          word) for the resource (UTF-8; "" the planning object's own); 0xFF000000

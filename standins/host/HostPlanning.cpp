@@ -6,9 +6,9 @@
 // period of one week from the first day of the week, the day's time range and its
 // parameters, and tells the registered control when appointments go or the period
 // moves; its colour provider gives the day colours a test set, the planning objects'
-// own and each resource's. Every call is recorded ("Plan.<operation>"); HostKitStub.h is
-// the control surface and HostKitBytes.h gives the bytes of planning objects and
-// resource lists.
+// own and each resource's; it hides the weekdays a test names. The calls that change
+// something are recorded ("Plan.<operation>"); HostKitStub.h is the control
+// surface and HostKitBytes.h gives the bytes of planning objects and resource lists.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -536,6 +536,15 @@ class StubPlanning final : public IPlanning {
     const auto found = Planning().colours.find({m_colourResource, date->m_date.Word()});
     return found == Planning().colours.end() ? kPlanningNoColour : found->second;
   }
+  // A test hides weekdays under "HiddenWeekdays": bit d - 1 for weekday d (1 Monday ...
+  // 7 Sunday); and sets the week-label flag under "WeekLabelFlag".
+  int32_t HasHiddenDays() override { return (PlanningAnswer("HiddenWeekdays", 0) & 0x7F) != 0 ? 1 : 0; }
+  int32_t IsDayShown(const CDateTime* date) override {
+    if (!date || DateWord(DayNumber(date->m_date.Word())) != date->m_date.Word()) return 1;
+    const int64_t weekday = ((DayNumber(date->m_date.Word()) + 3) % 7 + 7) % 7 + 1;  // as in ShowWeekOf
+    return (PlanningAnswer("HiddenWeekdays", 0) >> (weekday - 1) & 1) != 0 ? 0 : 1;
+  }
+  int32_t GetWeekLabelFlag() override { return PlanningAnswer("WeekLabelFlag", 0) != 0 ? 1 : 0; }
   void GetAdjacentPeriods(CDateTime* previous, CDateTime* next) override {
     const auto start = [&](int32_t days) {
       const uint32_t moved = DateWord(DayNumber(m_periodStart) + days);

@@ -243,6 +243,11 @@ class COrganizerControl : public CCalendarControl {
   // the view shows, and whether a week row stands above the day headers.
   int32_t GetHeaderRowHeight();
   int32_t GetDisplayedDayCount() { return m_organizerPaintView.GetDisplayedDays(); }
+  // Whether the planning object leaves the day out of its view.
+  bool IsDayHidden(const CDate& day) const;
+  // The planning object's week-label flag (its flag 86): whole periods labelled by
+  // months and weeks, no day marked as today, none left out.
+  bool GetPlanningFlag86() const { return m_pPlanning && m_pPlanning->GetWeekLabelFlag() != 0; }
   bool HasWeekTitleLine() { return m_organizerPaintView.CheckPlanningLevel(); }
   // The control as the organizer painter reads it (the scheduler's days are drawn with
   // the organizer's cells).
@@ -402,7 +407,7 @@ class COrganizerControl : public CCalendarControl {
     int32_t GetViewMode() override;
     void GetVisibleRange(int64_t& start, int64_t& end) override;
     int32_t GetDisplayedDays() override;
-    bool IsDayHidden(int32_t /*dayNumber*/) override { return false; }
+    bool IsDayHidden(int32_t dayNumber) override;
     int64_t GetCellDuration() override;
     int32_t GetTimeScaleSize() override { return m_organizer.GetTimeScaleSize(); }
     bool HasBand() override { return m_organizer.HasAllDayZone(); }
@@ -412,7 +417,7 @@ class COrganizerControl : public CCalendarControl {
     bool IsNavigationShown() override { return true; }
     int32_t GetNavigationMode() override { return 1; }
     bool CheckPlanningLevel() override { return false; }
-    bool IsWeekLabelFlag() override { return false; }
+    bool IsWeekLabelFlag() override { return m_organizer.GetPlanningFlag86(); }
     bool IsCascade() override { return false; }
     bool ShowsTitles() override { return (m_organizer.m_nFlags & kOrganizerShowTitles) != 0; }
     bool ExpandsOccurrences() override { return false; }

@@ -61,6 +61,17 @@ int32_t COrganizerControl::CPaintView::GetDisplayedDays() {
   return int32_t(std::clamp<int64_t>(end / kOrganizerMsPerDay - start / kOrganizerMsPerDay + 1, 1, 366));
 }
 
+bool COrganizerControl::CPaintView::IsDayHidden(int32_t dayNumber) {
+  CDate day;
+  return DateFromDayNumber(dayNumber, day) && m_organizer.IsDayHidden(day);
+}
+
+bool COrganizerControl::IsDayHidden(const CDate& day) const {
+  if (!m_pPlanning || !m_pPlanning->HasHiddenDays()) return false;
+  const CDateTime at(day.m_nYear, day.m_nMonth, day.m_nDay, 0);
+  return m_pPlanning->IsDayShown(&at) == 0;
+}
+
 int64_t COrganizerControl::CPaintView::GetCellDuration() { return kOrgPaintCellDuration; }
 
 std::u16string COrganizerControl::CPaintView::FormatTime(int32_t msOfDay) {

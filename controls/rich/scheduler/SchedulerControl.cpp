@@ -66,9 +66,6 @@ constexpr int32_t kSchShowPeriodOption = 0x40000002;
 // The style of the resource headers.
 constexpr int32_t kSchResourceHeaderStyle = 13;
 
-// The control's flag of the week-label rows.
-constexpr uint32_t kSchWeekLabelFlag = 0x1000;
-
 // A time as the painter counts it: milliseconds from day number 0.
 int64_t SchPaintTime(const CDateTime& t) { return int64_t(t.GetDayNumber()) * kSchedulerMsPerDay + t.m_nMilliseconds; }
 
@@ -162,7 +159,7 @@ class CSchedulerPaintView final : public ISchedulerPaintedControl {
     m_keys.swap(keys);
   }
 
-  bool IsWeekLabelFlag() override { return (m_scheduler.GetFlags() & kSchWeekLabelFlag) != 0; }
+  bool IsWeekLabelFlag() override { return m_scheduler.GetPlanningFlag86(); }
   std::u16string GetLabelMask() override { return m_scheduler.GetDayHeaderFormat(); }
   int32_t GetHeaderRowHeight() override { return m_scheduler.GetDayRowHeight(); }
   int32_t GetTimeScaleSize() override { return m_scheduler.GetTimeScaleSize(); }
