@@ -176,8 +176,8 @@ bool FitsCaption(CDrawContext& target, const CTextStyle& caption, const RECT& ce
   // The room its frame leaves the text (the cell without a margin when the frame lays
   // out no text rectangle).
   const RECT& room = caption.GetTextRect();
-  const int32_t available = room.right > room.left ? room.right - room.left - caption.GetTextInset()
-                                                   : OrgWidthOf(cell) - 4;
+  const int32_t available =
+      room.right > room.left ? room.right - room.left - caption.GetTextInset() : OrgWidthOf(cell) - 4;
   return caption.MeasureText(&target, text.c_str(), CTextExtent{kOrgMeasureRoom, kOrgMeasureRoom}, 0).width <=
          available;
 }

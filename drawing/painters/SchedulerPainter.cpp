@@ -351,7 +351,8 @@ RECT CSchedulerPainter::DayCellRect(int32_t day, int64_t start, int64_t end, con
   const RECT area = GetAreaRect();
   const double length = double(std::max(1, m_pScheduler->GetHoursPerDay())) * kSchMsPerHour;
   const int32_t from = TimeOffset(day, double(start) / length);
-  const int32_t to = end >= int64_t(length) ? (DayColumn(day) + 1) * GetDaySize() : TimeOffset(day, double(end) / length);
+  const int32_t to =
+      end >= int64_t(length) ? (DayColumn(day) + 1) * GetDaySize() : TimeOffset(day, double(end) / length);
   if (m_pScheduler->IsVertical()) return RECT{row.left, area.top + from, row.right, area.top + to};
   return RECT{area.left + from, row.top, area.left + to, row.bottom};
 }
@@ -394,11 +395,10 @@ void CSchedulerPainter::DrawResourceDays(CDrawContext& target, int32_t resource,
     // row above the area that every day shares: the first day shown draws it, marked as
     // no day's. Along time it lies under the day's own cells.
     if (band && (!vertical || firstShown)) {
-      const int32_t pushed = target.PushClip(vertical ? RECT{area.left, area.top - m_pScheduler->GetBandHeight(),
-                                                             area.right, area.top}
-                                                      : area);
-      const CComposedStyle style = m_pDays->TimeCellStyle(*styles, dayStart - first + kSchHalfDay, kOrganizerBand,
-                                                          marked && !vertical, colours);
+      const int32_t pushed = target.PushClip(
+          vertical ? RECT{area.left, area.top - m_pScheduler->GetBandHeight(), area.right, area.top} : area);
+      const CComposedStyle style =
+          m_pDays->TimeCellStyle(*styles, dayStart - first + kSchHalfDay, kOrganizerBand, marked && !vertical, colours);
       style->SetRect(GetBandCell(d, resource));
       (void)style->Draw(target, u"", false);
       (void)target.PopClip(pushed);
@@ -675,7 +675,8 @@ void CSchedulerPainter::DrawHeaders(CDrawContext& target) {
       const std::u16string next = day < days ? m_pScheduler->FormatDayLabel(day, groupMask) : std::u16string(u"\n");
       if (next == label && day < days) continue;
       const RECT cell = SchIntersect(
-          RECT{area.left + DayColumn(groupStart) * daySize, top, area.left + DayColumn(day) * daySize, bottom}, headers);
+          RECT{area.left + DayColumn(groupStart) * daySize, top, area.left + DayColumn(day) * daySize, bottom},
+          headers);
       if (!SchIsEmpty(cell)) {
         SchFill(target, RECT{cell.left, cell.top, cell.left + 1, cell.bottom}, line);
         DrawDayLabel(target, cell, groupStart, groupMask);

@@ -1,5 +1,6 @@
 // Cells: their look without the background image, as the other containers, and their
 // caption, which the browser shows.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
@@ -12,7 +13,7 @@ int32_t ApplyCell(IRefreshContext& page, CElement*& element, CPropertyRef& ref) 
   (void)page;
   (void)element;
   if (ref.m_nProperty == kCaption) return kRefreshAccepted;
-  return refresh::AcceptInClass(ref.m_nProperty, 0xDF);
+  return refresh::AcceptInClass(ref.m_nProperty, kPropClassesAll & ~kPropClassFont);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Internal pages, composite controls, templates, popups and panes: their
 // look without the background image.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
@@ -9,7 +10,7 @@ namespace {
 int32_t ApplyContainer(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
-  return refresh::AcceptInClass(ref.m_nProperty, 0xDF);
+  return refresh::AcceptInClass(ref.m_nProperty, kPropClassesAll & ~kPropClassFont);
 }
 
 }  // namespace

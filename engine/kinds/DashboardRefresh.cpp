@@ -11,7 +11,7 @@ int32_t ApplyDashboard(IRefreshContext& page, CElement*& element, CPropertyRef& 
   (void)page;
   (void)element;
   int32_t& p = ref.m_nProperty;
-  if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
+  if (IsPropertyInClass(p, kPropClassesButPlane)) return kRefreshAccepted;
   if (refresh::InRange(p, kPropColumns, kPropSpacingY)) {
     p = -1;
     return kRefreshAccepted;

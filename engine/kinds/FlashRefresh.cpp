@@ -11,7 +11,8 @@ int32_t ApplyFlash(IRefreshContext& page, CElement*& element, CPropertyRef& ref)
   (void)page;
   (void)element;
   const int32_t p = ref.m_nProperty;
-  return IsPropertyInClass(p, 15) || p == kPropValue || p == kPropCaption ? kRefreshAccepted : kRefreshRefused;
+  return IsPropertyInClass(p, kPropClassesFrame) || p == kPropValue || p == kPropCaption ? kRefreshAccepted
+                                                                                         : kRefreshRefused;
 }
 
 }  // namespace

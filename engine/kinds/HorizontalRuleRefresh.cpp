@@ -1,4 +1,5 @@
 // Horizontal rules: only their look.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
@@ -8,7 +9,7 @@ namespace {
 int32_t ApplyHorizontalRule(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
-  return refresh::AcceptInClass(ref.m_nProperty, 4);
+  return refresh::AcceptInClass(ref.m_nProperty, kPropClassVisibility);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ int32_t ApplyHs(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
   const int32_t p = ref.m_nProperty;
-  return IsPropertyInClass(p, 31) || p == kPropValue || p == kPropCollapsed ? kRefreshAccepted : kRefreshRefused;
+  return IsPropertyInClass(p, kPropClassesFrame | kPropClassColours) || p == kPropValue || p == kPropCollapsed
+             ? kRefreshAccepted
+             : kRefreshRefused;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Inline frames: the address and value refresh the displayed value; else the look.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
@@ -13,7 +14,7 @@ int32_t ApplyInlineFrame(IRefreshContext& page, CElement*& element, CPropertyRef
     p = kPropDisplayedValue;
     return kRefreshAccepted;
   }
-  return refresh::AcceptInClass(p, 15);
+  return refresh::AcceptInClass(p, kPropClassesFrame);
 }
 
 }  // namespace

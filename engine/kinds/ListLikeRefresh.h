@@ -13,7 +13,7 @@ inline int32_t ApplyLooperRule(IRefreshContext& page, CElement*& element, CPrope
     if (!refresh::IsOneOf(ref.m_nForm, {0, 1, 2})) ref = CPropertyRef::Form2(-1);
     return kRefreshAccepted;
   }
-  if (IsPropertyInClass(p, 15)) return kRefreshAccepted;
+  if (IsPropertyInClass(p, kPropClassesFrame)) return kRefreshAccepted;
   if (p == kPropTooltip) {
     page.RecordChange(element, CPropertyRef::Form2(-1));
     return kRefreshAccepted;

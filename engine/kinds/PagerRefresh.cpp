@@ -10,7 +10,7 @@ namespace {
 int32_t ApplyPager(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
-  if (!IsPropertyInClass(ref.m_nProperty, 127)) ref.m_nProperty = kPropValue;
+  if (!IsPropertyInClass(ref.m_nProperty, kPropClassesButPlane)) ref.m_nProperty = kPropValue;
   return kRefreshAccepted;
 }
 

@@ -8,7 +8,7 @@ namespace qz {
 
 inline int32_t ApplyPlannerRule(IRefreshContext& /*page*/, CElement*& /*element*/, CPropertyRef& ref) {
   int32_t& p = ref.m_nProperty;
-  if (refresh::IsStateProperty(p) || !IsPropertyInClass(p, 14)) p = -1;
+  if (refresh::IsStateProperty(p) || !IsPropertyInClass(p, kPropClassesFrame & ~kPropClassSize)) p = -1;
   return kRefreshAccepted;
 }
 

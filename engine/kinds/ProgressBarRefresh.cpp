@@ -1,4 +1,5 @@
 // Progress bars: value and bounds refresh the whole bar; tooltip; else the look.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
@@ -14,7 +15,7 @@ int32_t ApplyProgressBar(IRefreshContext& page, CElement*& element, CPropertyRef
     return kRefreshAccepted;
   }
   if (p == kPropTooltip) return kRefreshAccepted;
-  return refresh::AcceptInClass(p, 127);
+  return refresh::AcceptInClass(p, kPropClassesButPlane);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@ namespace qz {
 
 inline int32_t ApplyRatingRule(IRefreshContext& /*page*/, CElement*& /*element*/, CPropertyRef& ref) {
   const int32_t p = ref.m_nProperty;
-  return IsPropertyInClass(p, 6) || refresh::IsOneOf(p, {kPropValue, kPropCaption, kPropHtmlCaption}) ? kRefreshAccepted
-                                                                                                      : kRefreshRefused;
+  return IsPropertyInClass(p, kPropClassPosition | kPropClassVisibility) ||
+                 refresh::IsOneOf(p, {kPropValue, kPropCaption, kPropHtmlCaption})
+             ? kRefreshAccepted
+             : kRefreshRefused;
 }
 
 }  // namespace qz

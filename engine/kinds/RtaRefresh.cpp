@@ -11,7 +11,7 @@ int32_t ApplyRta(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   (void)element;
   int32_t& p = ref.m_nProperty;
-  if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
+  if (IsPropertyInClass(p, kPropClassesButPlane)) return kRefreshAccepted;
   if (p == kPropValue || p == kPropTitle) {
     p = kPropHtmlCaption;
     return kRefreshAccepted;

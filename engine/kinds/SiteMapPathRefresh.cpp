@@ -10,7 +10,7 @@ namespace {
 
 int32_t ApplySiteMapPath(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   int32_t& p = ref.m_nProperty;
-  if (IsPropertyInClass(p, 127) || p == kPropDisplayedValue) return kRefreshAccepted;
+  if (IsPropertyInClass(p, kPropClassesButPlane) || p == kPropDisplayedValue) return kRefreshAccepted;
   if (refresh::IsStateProperty(p)) {
     page.RecordChange(element, CPropertyRef::Plain(kPropVisible));
     return kRefreshAccepted;

@@ -8,7 +8,7 @@ namespace qz {
 
 inline int32_t ApplySiteMapRule(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   int32_t& p = ref.m_nProperty;
-  if (IsPropertyInClass(p, 127)) return kRefreshAccepted;
+  if (IsPropertyInClass(p, kPropClassesButPlane)) return kRefreshAccepted;
   if (refresh::IsStateProperty(p)) {
     page.RecordChange(element, CPropertyRef::Plain(kPropVisible));
     p = kPropDisplayedValue;

@@ -1,4 +1,5 @@
 // Sliders: value and bounds refresh the whole slider; else their look.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
@@ -13,7 +14,7 @@ int32_t ApplySlider(IRefreshContext& page, CElement*& element, CPropertyRef& ref
     p = -1;
     return kRefreshAccepted;
   }
-  return refresh::AcceptInClass(p, 6);
+  return refresh::AcceptInClass(p, kPropClassPosition | kPropClassVisibility);
 }
 
 }  // namespace

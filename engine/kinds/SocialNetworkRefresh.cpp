@@ -2,6 +2,7 @@
 // else size and position.
 #include "engine/tracking/KindRefreshRule.h"
 
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/TrackedKind.h"
 
 namespace qz {
@@ -11,7 +12,7 @@ namespace {
 int32_t ApplySocialNetwork(IRefreshContext& page, CElement*& element, CPropertyRef& ref) {
   (void)page;
   int32_t& p = ref.m_nProperty;
-  if (p != kPropValue) return refresh::AcceptInClass(p, 6);
+  if (p != kPropValue) return refresh::AcceptInClass(p, kPropClassPosition | kPropClassVisibility);
   ITrackedKind* kind = refresh::TrackedKindOf(element);
   if (!kind || kind->GetSocialMode() != 3) return kRefreshRefused;
   p = kPropDisplayedValue;

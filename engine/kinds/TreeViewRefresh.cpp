@@ -1,4 +1,5 @@
 // Tree views: a whole refresh, a state change as a whole refresh, their look.
+#include "controls/framework/registry/ControlTypeRegistry.h"
 #include "engine/tracking/KindRefreshRule.h"
 
 namespace qz {
@@ -14,7 +15,7 @@ int32_t ApplyTreeView(IRefreshContext& page, CElement*& element, CPropertyRef& r
     p = -1;
     return kRefreshAccepted;
   }
-  return refresh::AcceptInClass(p, 127);
+  return refresh::AcceptInClass(p, kPropClassesButPlane);
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ void CPageTracking::RecordPair(CElement* element, const CPropertyRef& ref) {
   m_oAccessList.Add(element, ref.m_nProperty);
   element->OnAccessBegin(ref);
   const int32_t property = ref.m_nProperty;
-  if (IsListLikeKind(element->GetTypeCode()) && !IsPropertyInClass(property, 15) && property != kPropCaption &&
-      property != kPropTooltip) {
+  if (IsListLikeKind(element->GetTypeCode()) && !IsPropertyInClass(property, kPropClassesFrame) &&
+      property != kPropCaption && property != kPropTooltip) {
     for (CElement* pager : m_page.PagersOf(element)) RecordChange(pager, CPropertyRef::Plain(kPropValue));
   }
 }

@@ -53,12 +53,12 @@ void AppendRowNumber(COwnedString& out, int64_t row) {
 int32_t EffectivePropertyNumber(CElement* control, int32_t property) {
   if (!control) return property;
   const int32_t type = control->GetTypeCode();
-  if (property == kPropLowerValue) return 1;
+  if (property == kPropLowerValue) return kPropValue;
   if (property == kPropCaption) {
-    if (HasKindFlag(type, kKindCaptionIsValue)) return 1;
-    if (IsImageFamilyType(type) && control->GetPageVersion() >= 21) return 115;
+    if (HasKindFlag(type, kKindCaptionIsValue)) return kPropValue;
+    if (IsImageFamilyType(type) && control->GetPageVersion() >= 21) return kPropAlternativeText;
   }
-  if (property == kPropImage && HasKindFlag(type, kKindImageIsValue)) return 1;
+  if (property == kPropImage && HasKindFlag(type, kKindImageIsValue)) return kPropValue;
   return property;
 }
 

@@ -201,19 +201,19 @@ int32_t ExternalTypeToCode(int32_t typeNumber) {
 }
 
 uint32_t IsTypeInMask(int32_t property, uint32_t mask) {
-  int32_t bit = -1;
+  uint32_t propertyClass = 0;
   switch (property) {
-    case kPropHeight:  // size
-    case kPropWidth: bit = 0; break;
-    case kPropPositionX:  // position
-    case kPropPositionY: bit = 1; break;
-    case kPropVisible: bit = 2; break;  // visibility
-    case kPropMouseCursor:              // cursor, opacity, HTML class
+    case kPropHeight:
+    case kPropWidth: propertyClass = kPropClassSize; break;
+    case kPropPositionX:
+    case kPropPositionY: propertyClass = kPropClassPosition; break;
+    case kPropVisible: propertyClass = kPropClassVisibility; break;
+    case kPropMouseCursor:
     case kPropOpacity:
-    case kPropHtmlClass: bit = 3; break;
-    case kPropBackColour:  // background and gauge colours
-    case kPropGaugeColour: bit = 4; break;
-    case kPropColour:  // text colour and font
+    case kPropHtmlClass: propertyClass = kPropClassLook; break;
+    case kPropBackColour:
+    case kPropGaugeColour: propertyClass = kPropClassColours; break;
+    case kPropColour:
     case kPropFont:
     case kPropFontBold:
     case kPropFontItalic:
@@ -221,12 +221,12 @@ uint32_t IsTypeInMask(int32_t property, uint32_t mask) {
     case kPropFontUnderlined:
     case kPropFontSize:
     case kPropHorizontalAlignment:
-    case kPropVerticalAlignment: bit = 5; break;
-    case kPropBackImage: bit = 6; break;  // background image
-    case kPropPlane: bit = 7; break;      // plane
+    case kPropVerticalAlignment: propertyClass = kPropClassFont; break;
+    case kPropBackImage: propertyClass = kPropClassBackImage; break;
+    case kPropPlane: propertyClass = kPropClassPlane; break;
     default: return 0;
   }
-  return mask & (1u << bit);
+  return mask & propertyClass;
 }
 
 void GetControlTypeDisplayName(int32_t typeCode, COwnedString& out) {

@@ -101,8 +101,26 @@ inline EKindClickEvent ClickEventOfKind(int32_t typeCode) { return GetControlTyp
 inline int32_t AttachedNumberOfKind(int32_t typeCode) { return GetControlTypeDef(typeCode).m_nAttachedNumber; }
 inline EKindOrderGroup OrderGroupOfKind(int32_t typeCode) { return GetControlTypeDef(typeCode).m_eOrderGroup; }
 
-// The bit of `mask` that a property selects among the property classes (size,
-// position, visibility, look, colours, font, background image, plane); 0 for a
+// The property classes, one bit each: size (height, width), position (x, y),
+// visibility, look (cursor, opacity, HTML class), colours (background, gauge), font
+// (text colour, font, alignments), background image, plane.
+inline constexpr uint32_t kPropClassSize = 0x1;
+inline constexpr uint32_t kPropClassPosition = 0x2;
+inline constexpr uint32_t kPropClassVisibility = 0x4;
+inline constexpr uint32_t kPropClassLook = 0x8;
+inline constexpr uint32_t kPropClassColours = 0x10;
+inline constexpr uint32_t kPropClassFont = 0x20;
+inline constexpr uint32_t kPropClassBackImage = 0x40;
+inline constexpr uint32_t kPropClassPlane = 0x80;
+inline constexpr uint32_t kPropClassesAll = 0xFF;
+// Where and how large an element stands and whether it shows: size, position,
+// visibility and look.
+inline constexpr uint32_t kPropClassesFrame =
+    kPropClassSize | kPropClassPosition | kPropClassVisibility | kPropClassLook;
+// Everything of the element's own look: every class but the plane.
+inline constexpr uint32_t kPropClassesButPlane = kPropClassesAll & ~kPropClassPlane;
+
+// The bit of `mask` that a property selects among the property classes; 0 for a
 // property of no class.
 uint32_t IsTypeInMask(int32_t property, uint32_t mask);
 // The same test under the name the page's group operations use.

@@ -12,7 +12,7 @@ namespace {
 class CCalendarColumnCells final : public CKindColumnCells {
  public:
   bool IsValueAttribute(CElement* /*control*/, int32_t& property) const override {
-    return property == kPropValue || IsTypeInMask(property, kSizeToFontClasses) != 0;
+    return property == kPropValue || IsTypeInMask(property, kPropClassesButPlane) != 0;
   }
   void BeforeRowValue(CElement* control, int64_t row, int64_t current) const override {
     if (auto* calendar = dynamic_cast<CCalendarControl*>(control)) calendar->BeginRowValue(row, current);
@@ -20,10 +20,6 @@ class CCalendarColumnCells final : public CKindColumnCells {
   void AfterRowValue(CElement* control, int64_t /*row*/, int64_t /*current*/) const override {
     if (auto* calendar = dynamic_cast<CCalendarControl*>(control)) calendar->EndRowValue();
   }
-
- private:
-  // The property classes 0 to 6 of IsTypeInMask (size to font).
-  static constexpr uint32_t kSizeToFontClasses = 0x7F;
 };
 
 }  // namespace

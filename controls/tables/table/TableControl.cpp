@@ -7,6 +7,7 @@
 #include "controls/framework/control/ElementEvents.h"
 #include "controls/framework/element/ElementErrors.h"
 #include "controls/framework/indexed/IndexedElements.h"
+#include "controls/framework/refs/SubElementRefs.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/tables/column/AttributeColumn.h"
 #include "controls/tables/column/CellTableColumn.h"
@@ -406,19 +407,8 @@ bool CTableControl::MoveColumn(int32_t place, int32_t moved) {
   return true;
 }
 
-int32_t CTableControl::IsControlOfKind(CElement* control, int32_t k) {
-  if (!control) return k;
-  const int32_t t = control->GetTypeCode();
-  const auto optionBit = [control](uint32_t bit) {
-    const CContainerElement* container = control->AsContainer();
-    return container && (container->GetOptions() & bit) != 0;
-  };
-  if (k == 3 && t == kTypeStatic) return 1;
-  if (k == 3 && IsImageFamilyType(t) && t != kTypeChart && control->GetPageVersion() >= 21) return 115;
-  if (k == 89) return 1;
-  if (k == 34 && HasKindFlag(t, kKindImageIsValue)) return 1;
-  if (k == 1 && HasKindFlag(t, kKindContentIsValue) && optionBit(0x2)) return 1;
-  return k;
+int32_t CTableControl::IsControlOfKind(CElement* control, int32_t property) {
+  return EffectivePropertyNumber(control, property);
 }
 
 // ---- Spans --------------------------------------------------------------------------

@@ -175,7 +175,8 @@ class CTableControl : public CListControl,
   void DeleteColumn(int32_t index);
   void SwapColumns(int32_t a, int32_t b);
   bool MoveColumn(int32_t place, int32_t moved);
-  // The normalised attribute kind of a control's property.
+  // The normalised attribute kind of a control's property: the number under which the
+  // property is kept per row (EffectivePropertyNumber).
   static int32_t IsControlOfKind(CElement* control, int32_t property);
 
   // --- Header spans (no merged headers in this build) ---

@@ -1,7 +1,8 @@
 // No library line compares a type code with a bare number: a value's type and an
 // element's kind are compared with their named constants (foundation/values/ValueData.h,
 // the kind catalogue) or tested with their groups. Nor a property number: a property is
-// compared with its kProp constant (controls/framework/registry/PropertyList.h). The
+// compared with its kProp constant (controls/framework/registry/PropertyList.h), and a
+// mask of property classes is made of the registry's kPropClass constants. The
 // check reads every library source outside foundation/values (which owns the value
 // types' numbers); its own fixture texts show each form of comparison it finds.
 #include <gtest/gtest.h>
@@ -255,6 +256,13 @@ std::vector<int> BarePropertyNumberComparisons(std::string_view source) {
       bareArguments(i + 1, 0);
       continue;
     }
+    // A mask of property classes is written with the registry's kPropClass constants.
+    if (i + 1 < tokens.size() && tokens[i + 1].text == "(" &&
+        (tokens[i].text == "IsPropertyInClass" || tokens[i].text == "IsTypeInMask" ||
+         tokens[i].text == "AcceptInClass")) {
+      bareArguments(i + 1, 1);
+      continue;
+    }
     if (i + 3 < tokens.size() && (tokens[i].text == "IsOneOf" || tokens[i].text == "InRange") &&
         tokens[i + 1].text == "(") {
       // The first argument: a property when it ends in one (ref.m_nProperty, p).
@@ -296,7 +304,8 @@ TEST(TypeCodeComparisons, TheCheckFindsEveryFormOfABarePropertyNumber) {
       {"if (ref.m_nProperty != 21 && 118 == entry.nProperty) {}", {1, 1}},
       {"if (property >= 124 && property <= 128) {}", {1, 1}},
       {"if (property < 0 || property >= kPropertyNumberCount) {}", {}},
-      {"if (property == kPropCaption || IsPropertyInClass(property, 15)) {}", {}},
+      {"if (property == kPropCaption || IsPropertyInClass(property, kPropClassesFrame)) {}", {}},
+      {"if (IsPropertyInClass(p, 15) || IsTypeInMask(property, 0x7F)) return refresh::AcceptInClass(p, 6);", {1, 1, 1}},
       {"switch (property) {\n  case kPropHeight: break;\n  case 41: case 42: break;\n}", {3, 3}},
       {"if (nLinkedProperty == 1 || propertyBits == 0 || kPropertyCount == 137) {}", {1}},
       {"// property == 3\nconst char* s = \"property == 3\";", {}},
