@@ -684,26 +684,32 @@ bool CDashboardControl::CheckUserAction(int32_t event, const CDashboardWidgetArr
 }
 
 bool CDashboardControl::CheckPostedArrangement(const CDashboardWidgetArray& posted, CXError* error) {
-  const int64_t columns = GetEffectiveColumns();
-  // The cells of the visible widgets placed (a widget without a cell is placed later).
-  std::vector<const CDashboardPlacement*> placed;
+  const CDashboardGeometry g = Geometry();
+  // The blocks of cells the visible widgets take (a widget without a cell is placed
+  // later). A cell must lie in the grid; a span past the last column covers the
+  // columns left of its cell, as the placement clips it: the module itself sends such
+  // spans.
+  struct CBlock {
+    int64_t nColumn, nRow, nColumns, nRows;
+  };
+  std::vector<CBlock> placed;
   bool fits = true;
   for (int32_t i = 0; fits && i < posted.GetCount(); ++i) {
     const CDashboardWidget& record = posted[i];
     // The posted placements move the widgets; their visibility stays the widgets' own.
     const CDashboardWidget* widget = m_aWidgets.At(i);
     if (!(widget ? widget->IsVisible() : record.IsVisible()) || !record.m_oPlacement.HasCell()) continue;
-    const CDashboardPlacement& p = record.m_oPlacement;
-    fits = int64_t(p.nColumn) + std::max(p.nColumnSpan, 1) <= columns;
+    CDashboardPlacement p = record.m_oPlacement;
+    p.nColumnSpan = std::max(p.nColumnSpan, 1);
+    p.nRowSpan = std::max(p.nRowSpan, 1);
+    const CBlock block{p.nColumn, p.nRow, g.ColumnSpanInGrid(p), p.nRowSpan};
+    fits = block.nColumn < g.nColumns;
     for (size_t k = 0; fits && k < placed.size(); ++k) {
-      const CDashboardPlacement& o = *placed[k];
-      const bool apart = int64_t(p.nColumn) + std::max(p.nColumnSpan, 1) <= o.nColumn ||
-                         int64_t(o.nColumn) + std::max(o.nColumnSpan, 1) <= p.nColumn ||
-                         int64_t(p.nRow) + std::max(p.nRowSpan, 1) <= o.nRow ||
-                         int64_t(o.nRow) + std::max(o.nRowSpan, 1) <= p.nRow;
-      fits = apart;
+      const CBlock& o = placed[k];
+      fits = block.nColumn + block.nColumns <= o.nColumn || o.nColumn + o.nColumns <= block.nColumn ||
+             block.nRow + block.nRows <= o.nRow || o.nRow + o.nRows <= block.nRow;
     }
-    placed.push_back(&p);
+    placed.push_back(block);
   }
   if (!fits && error) error->SetError(errors::kErrBadDashboardLayout, GetName());
   return fits;

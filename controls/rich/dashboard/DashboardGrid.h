@@ -42,11 +42,15 @@ struct CDashboardGeometry {
   void ComputeRects(CDashboardPlacement& p) const {
     const int64_t sx = nSpacingX, sy = nSpacingY;
     const int64_t x = nLeft + int64_t(p.nColumn) * nCellW, y = int64_t(p.nRow) * nCellH;
-    int64_t columnSpan = p.nColumnSpan;
-    if (p.nColumn >= 0 && p.nColumn < nColumns && columnSpan > nColumns - p.nColumn) columnSpan = nColumns - p.nColumn;
-    const int64_t right = x + int64_t(nCellW) * columnSpan, bottom = y + int64_t(nCellH) * p.nRowSpan;
+    const int64_t right = x + int64_t(nCellW) * ColumnSpanInGrid(p), bottom = y + int64_t(nCellH) * p.nRowSpan;
     p.outer = RECT{Clamp(x), Clamp(y), Clamp(right), Clamp(bottom)};
     p.inner = RECT{Clamp(x + sx / 2 + sx % 2), Clamp(y + sy / 2 + sy % 2), Clamp(right - sx / 2), Clamp(bottom - sy / 2)};
+  }
+  // The columns a placement's rectangles cover: its column span, clipped to the columns
+  // left of its cell when the cell lies in the grid.
+  int64_t ColumnSpanInGrid(const CDashboardPlacement& p) const {
+    const int64_t span = p.nColumnSpan;
+    return p.nColumn >= 0 && p.nColumn < nColumns && span > nColumns - p.nColumn ? nColumns - p.nColumn : span;
   }
   static int32_t Clamp(int64_t v) {
     return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);

@@ -326,6 +326,45 @@ TEST_F(DashboardClientStateTest, AnEventWhoseFeatureIsOffIsRefused) {
   EXPECT_EQ(platform::Utf16ToUtf8(m_board->Widgets().BuildArrangementText().c_str()), "A,0,0,1,1,0,1.B,2,1,1,1,0,1");
 }
 
+// A widget sized wider than the columns left of its cell keeps its spans (its
+// rectangles stop at the last column), and the module sends them so. The browser posts
+// that arrangement back with another widget moved, and it is taken; one whose widgets
+// truly overlap, or whose cell lies beyond the last column, is still refused (310193).
+TEST_F(DashboardClientStateTest, TheArrangementTheModuleSentComesBackWithAMove) {
+  m_board->SetEditMode(kDashboardAllActions);
+  CXError sized;
+  ASSERT_TRUE(m_board->SetWidgetSizePixels(1, 500, 100, 0, &sized));  // B: 4 columns from column 1 of 3
+  const std::string sent = platform::Utf16ToUtf8(m_board->Widgets().BuildArrangementText().c_str());
+  ASSERT_EQ(sent, "A,0,0,1,1,0,1.B,1,0,4,1,0,1");
+  const std::string state = State();
+  const std::string member = R"("m_tabConfigCourante":)";
+  const size_t at = state.find(member);
+  ASSERT_NE(at, std::string::npos);
+  const std::string document = state.substr(at + member.size(), state.size() - at - member.size() - 1);
+  const std::string cellOfA = R"("m_nLigne":0,"m_nColonne":0)";
+  ASSERT_NE(document.find(cellOfA), std::string::npos) << document;
+  const struct {
+    const char* what;
+    const char* cell;  // A's, posted
+    int32_t error;
+    const char* text;
+  } cases[] = {
+      {"onto B's second column", R"("m_nLigne":0,"m_nColonne":2)", errors::kErrBadDashboardLayout, sent.c_str()},
+      {"beyond the last column", R"("m_nLigne":1,"m_nColonne":3)", errors::kErrBadDashboardLayout, sent.c_str()},
+      {"a row down", R"("m_nLigne":1,"m_nColonne":0)", 0, "A,0,1,1,1,0,1.B,1,0,4,1,0,1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string posted = document;
+    posted.replace(posted.find(cellOfA), cellOfA.size(), c.cell);
+    CXError error;
+    const int32_t answer = Post(kDashboardEventMoved, "0,1," + posted, error);
+    EXPECT_EQ(error.GetId(), c.error) << platform::Utf16ToUtf8(error.GetMessage());
+    EXPECT_EQ(answer == kEventGoOn, c.error == 0);
+    EXPECT_EQ(platform::Utf16ToUtf8(m_board->Widgets().BuildArrangementText().c_str()), c.text);
+  }
+}
+
 // The host's value query (kind 0) runs the dashboard's events 3, 4 and 5 in that order.
 TEST_F(DashboardClientStateTest, TheValueQueryRunsTheDashboardsEvents) {
   const size_t before = testing::StandInHost().CallsNamed("Exec.RunEventCode").size();

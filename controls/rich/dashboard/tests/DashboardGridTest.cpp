@@ -463,9 +463,10 @@ TEST_F(DashboardGridTest, UserActionsNeedEditModeAndTheirAllowedAction) {
   }
 }
 
-// A posted move or resize keeps every visible widget inside the grid's columns and off
-// the cells of the others; one that does not is refused with 310193 and the
-// arrangement stays as it was.
+// A posted move or resize keeps every visible widget's cell inside the grid's columns
+// and its block off the cells of the others (a span past the last column covers the
+// columns left of its cell, as the placement clips it); one that does not is refused
+// with 310193 and the arrangement stays as it was.
 TEST_F(DashboardGridTest, PostedArrangementsStayInsideTheGridAndOffOtherWidgets) {
   struct Case {
     int32_t event;
@@ -478,7 +479,9 @@ TEST_F(DashboardGridTest, PostedArrangementsStayInsideTheGridAndOffOtherWidgets)
       {19, "A,0,0,1,1,0,1.B,3,0,1,1,0,1", false},
       {19, "A,0,0,1,1,0,1.B,0,0,1,1,0,1", false},   // onto A
       {20, "A,0,0,2,2,0,1.B,1,1,1,1,0,1", false},   // A grows over B
-      {20, "A,0,0,1,1,0,1.B,2,2,2,1,0,1", false},   // B grows past the last column
+      {20, "A,0,0,1,1,0,1.B,2,2,2,1,0,1", true},    // past the last column: clipped there
+      {20, "A,0,0,1,1,0,1.B,1,0,4,1,0,1", true},    // as the module sends a wide widget
+      {20, "A,2,0,1,1,0,1.B,1,0,4,1,0,1", false},   // A in the columns B covers
       {20, "A,0,0,3,1,0,1.B,2,2,1,1,0,1", true},
       {19, "A,0,0,1,1,0,1.B,1,0,1,1,0,1.C,1,0,1,1,0,1", true},  // C is hidden: its cell is free
   };
