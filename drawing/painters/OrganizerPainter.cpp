@@ -553,6 +553,8 @@ CComposedStyle COrganizerPainter::TimeCellStyle(COrganizerStyleSet& styles, int6
   uint32_t flags = day.nFlags & ~(kDaySelected | kDayOtherMonth);
   if (m_pOrganizer->IsInMarkedRange(start, areaKind)) flags |= kDaySelected;
   if (m_pOrganizer->IsWeekLabelFlag()) flags &= ~(kDaySunday | kDaySaturday | kDayHoliday);
+  // Today's look only where the walk of the days marks today.
+  if (!today) flags &= ~kDayToday;
   CComposedStyle style = DayStyle(styles, 0, flags);
   // The date's own colour, unless the cell is chosen or in the band.
   if (colours && !date.empty() && !(flags & kDaySelected) && areaKind != kOrganizerBand) {

@@ -200,7 +200,7 @@ class COrganizerPainter : public CCalendarPainter {
 
   // The style a time cell starting at that time is drawn with in its area (kind 1 or
   // 2): its day's flags and styles, the provider's colour of its date (none when null),
-  // the working time's and the band's styles, today's background.
+  // the working time's and the band's styles, and today's look when `today` says so.
   CComposedStyle TimeCellStyle(COrganizerStyleSet& styles, int64_t start, int32_t areaKind, bool today,
                                ICalendarDayColours* colours);
   // The hour line along the top of a cell (across it when `across`: a line down its

@@ -257,6 +257,29 @@ TEST(OrganizerScaleTest, CellStepsAndHourLabelsFollowTheirRules) {
   EXPECT_EQ(days.substr(days.size() - 21), "1@22:56 2@6:56 2@7:56") << days;
 }
 
+// A header tries shorter forms of its mask until one fits: short names, no month
+// suffix, then the short weekday with the day number and the day number alone (a
+// month's header: the short month alone).
+TEST(OrganizerHeaderTest, ALabelFallsBackToShorterFormsOfItsMask) {
+  const struct {
+    std::u16string mask;
+    std::vector<std::u16string> masks;
+  } cases[] = {
+      {u"JJJJ J (MMM)", {u"JJJJ J (MMM)", u"JJJ J (MMM)", u"JJJ J", u"J"}},
+      {u"JJJJ J MMMM AAAA", {u"JJJJ J MMMM AAAA", u"JJJ J MMM AAAA", u"JJJ J", u"J"}},
+      {u"JJ/MM", {u"JJ/MM", u"JJJ J", u"J"}},
+      {u"MMMM AAAA", {u"MMMM AAAA", u"MMM AAAA", u"MMM"}},
+      {u"AAAA", {u"AAAA"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HeaderLabelMasks(c.mask), c.masks);
+  // The first form whose text fits; none that fits leaves the label out.
+  const auto format = [](const std::u16string& mask) { return mask; };
+  const auto upTo = [](size_t n) { return [n](const std::u16string& text) { return text.size() <= n; }; };
+  EXPECT_EQ(FitHeaderLabel(u"JJJJ J (MMM)", format, upTo(12)), u"JJJJ J (MMM)");
+  EXPECT_EQ(FitHeaderLabel(u"JJJJ J (MMM)", format, upTo(5)), u"JJJ J");
+  EXPECT_EQ(FitHeaderLabel(u"JJJJ J (MMM)", format, upTo(0)), u"");
+}
+
 TEST(OrganizerColourTest, BordersDarkenAndTextsContrast) {
   // Blue 255, green 204, red 153: lightness 80 becomes 80 x 0.7569; the text is black.
   EXPECT_EQ(COrganizerPainter::DarkenColour(0xFFCC99u, 2), 0xFF9A36u);

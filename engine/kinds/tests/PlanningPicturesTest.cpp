@@ -13,6 +13,7 @@
 #include "drawing/painters/DrawContext.h"
 #include "drawing/painters/OrganizerPainter.h"
 #include "drawing/painters/PaintService.h"
+#include "drawing/painters/SchedulerPainter.h"
 #include "drawing/painters/tests/PainterTestSupport.h"
 #include "drawing/styles/StyleSets.h"
 #include "engine/ajax/tests/AjaxTestSupport.h"
@@ -21,6 +22,7 @@
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "foundation/host/ModuleState.h"
 #include "foundation/testing/TestClock.h"
+#include "platform/TextCodec.h"
 #include "standins/host/HostKitStub.h"
 
 namespace qz::test {
@@ -45,6 +47,9 @@ standin::HostKitClient& Kit() {
 constexpr uint32_t kGreen = 0x00FF00u;
 constexpr uint32_t kRed = 0x0000FFu;
 constexpr uint32_t kBlue = 0xFF0000u;
+constexpr uint32_t kYellow = 0x00FFFFu;
+constexpr uint32_t kMagenta = 0xFF00FFu;
+constexpr uint32_t kCyan = 0xFFFF00u;
 // The organizer's base day style's border colour: its hour lines.
 constexpr uint32_t kHourLine = 0xE0BFA5u;
 
@@ -94,6 +99,40 @@ std::vector<CDrawnText> DrawnTexts(const std::vector<std::string>& log) {
     }
   }
   return texts;
+}
+
+// The texts drawn within a row [top, bottom], each with the width it was last measured
+// at before (-1: never measured).
+struct CHeaderLabel {
+  std::string sText;
+  RECT rect{};
+  int32_t nMeasured = -1;
+};
+std::vector<CHeaderLabel> LabelsIn(const std::vector<std::string>& log, int32_t top, int32_t bottom) {
+  std::vector<CHeaderLabel> labels;
+  std::vector<std::pair<std::string, int32_t>> measured;
+  for (const std::string& line : log) {
+    const size_t open = line.find('"');
+    const size_t close = line.rfind('"');
+    if (open == std::string::npos || close <= open) continue;
+    const std::string text = line.substr(open + 1, close - open - 1);
+    RECT r{};
+    if (line.rfind("MeasureText", 0) == 0 &&
+        std::sscanf(line.c_str() + close + 1, " -> %d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4) {
+      measured.emplace_back(text, r.right - r.left);
+    }
+    if (line.rfind("DrawText", 0) != 0 || text.empty() ||
+        std::sscanf(line.c_str() + close + 1, " %d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) != 4 ||
+        r.top < top || r.bottom > bottom) {
+      continue;
+    }
+    CHeaderLabel label{text, r, -1};
+    for (auto it = measured.rbegin(); it != measured.rend() && label.nMeasured < 0; ++it) {
+      if (it->first == text) label.nMeasured = it->second;
+    }
+    labels.push_back(label);
+  }
+  return labels;
 }
 
 class PlanningPicturesTest : public AjaxFixture {
@@ -233,6 +272,200 @@ TEST_F(PlanningPicturesTest, AVerticalSchedulersHourLabelsKeepClearOfItsDayLabel
       EXPECT_TRUE(apart) << "day label " << day.top << ".." << day.bottom << ", hour label " << hour.top << ".."
                          << hour.bottom;
     }
+  }
+}
+
+
+// A week whose planning object hides Wednesdays: six columns share the organizer's width,
+// Wednesday has no header, and Thursday's appointment sits in the third column (the
+// fourth when no day is hidden). The hidden days are counted once for the whole paint.
+TEST_F(PlanningPicturesTest, AnOrganizersHiddenDayTakesNoColumn) {
+  const struct {
+    intptr_t hidden;  // weekdays, bit 0 Monday
+    int32_t columns;
+    int32_t thursday;
+  } cases[] = {{0, 7, 3}, {1 << 2, 6, 2}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hidden);
+    kit.SetPlanningAnswer("Mode", 1);
+    kit.SetPlanningAnswer("AllDayZone", 0);
+    kit.SetPlanningAnswer("HiddenWeekdays", c.hidden);
+    const std::string alias = "ORG_Hidden" + std::to_string(n++);
+    COrganizerKind* org = AddKind<COrganizerKind>(m_page, kTypeOrganizer, alias.c_str());
+    ASSERT_NE(org, nullptr);
+    org->SetSize(490, 400);
+    org->ShowNow();
+    const CDateTime start = At(7, 9), end = At(7, 11);
+    IPlanningAppointment* meeting = org->GetPlanning()->Add(0, &start, &end, 0xFF000001u, 0, 0, 0, 0);
+    meeting->SetWord(kPlanningColour, int32_t(kRed));
+    std::unique_ptr<CPainter> made(org->CreatePainter(kHelperKindPainter));
+    auto* painter = dynamic_cast<COrganizerPainter*>(made.get());
+    ASSERT_NE(painter, nullptr);
+    const CPicture picture = Paint(*painter, 490, 400);
+    EXPECT_EQ(painter->HiddenDayCounts().GetRebuildCount(), 1);
+    const RECT area = painter->GetAreaRect(kOrganizerBody);
+    const int32_t column = painter->GetColumnWidth();
+    EXPECT_EQ(column, (area.right - area.left) / c.columns);
+    RECT thursday{};
+    ASSERT_TRUE(painter->GetRangeRect(PaintTime(7, 14), PaintTime(7, 14, 30), kOrganizerBody, thursday));
+    EXPECT_EQ(thursday.left, area.left + c.thursday * column);
+    // Every red pixel in Thursday's column.
+    int32_t inside = 0, outside = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        if (picture.At(x, y) != kRed) continue;
+        (x >= thursday.left && x < thursday.left + column ? inside : outside) += 1;
+      }
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+    // One header per shown day, none of them Wednesday's.
+    const RECT header = painter->GetWeekdayHeaderRect();
+    const std::vector<CHeaderLabel> labels = LabelsIn(picture.log, header.top, header.bottom + 1);
+    EXPECT_EQ(labels.size(), size_t(c.columns));
+    if (c.hidden) {
+      for (const std::u16string& mask : HeaderLabelMasks(u"JJJJ J")) {
+        const std::string wednesday = platform::Utf16ToUtf8(org->PaintView().FormatDate(u"20240306", mask).c_str());
+        for (const CHeaderLabel& label : labels) EXPECT_NE(label.sText, wednesday);
+      }
+    }
+    m_page->RemoveChild(org);
+  }
+}
+
+// A scheduler whose planning object hides Wednesdays draws Thursday's cells where
+// Wednesday's stood and marks today; with the week-label flag it draws Wednesday and
+// marks no day as today.
+TEST_F(PlanningPicturesTest, ASchedulersWalkSkipsHiddenDaysUnlessTheWeekLabelFlagIsSet) {
+  kit.SetPlanningAnswer("ResourceKind", 2);
+  kit.SetPlanningAnswer("HiddenWeekdays", 1 << 2);
+  kit.SetPlanningDayColour("Salle A", 2024, 3, 6, kBlue);
+  kit.SetPlanningDayColour("Salle A", 2024, 3, 7, kGreen);
+  int n = 0;
+  for (const bool week : {false, true}) {
+    SCOPED_TRACE(week ? "week-label flag" : "no flag");
+    kit.SetPlanningAnswer("WeekLabelFlag", week ? 1 : 0);
+    const std::string alias = "SCH_Hidden" + std::to_string(n++);
+    CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, alias.c_str());
+    ASSERT_NE(sch, nullptr);
+    sch->SetFirstDate(At(4, 0), 1);
+    sch->SetSize(500, 200);
+    sch->SetSizeWord(1, 80);
+    sch->SetSizeWord(3, 10);  // a day of 08:00-18:00 is 100 wide
+    sch->AddResource(u"Salle A");
+    sch->GetOrganizerStyles()->S(CCalendarStyleSet::kToday).SetBackColour(kYellow);
+    std::unique_ptr<CPainter> made(sch->CreatePainter(kHelperKindPainter));
+    auto* painter = dynamic_cast<CSchedulerPainter*>(made.get());
+    ASSERT_NE(painter, nullptr);
+    const CPicture picture = Paint(*painter, 500, 200);
+    const RECT area = painter->GetAreaRect();
+    const RECT row = painter->GetResourceRect(0);
+    const int32_t y = (row.top + row.bottom) / 2;
+    // Between two lines of Monday's and of the third column's day (12:42).
+    const uint32_t monday = picture.At(area.left + 47, y), third = picture.At(area.left + 247, y);
+    EXPECT_EQ(third, week ? kBlue : kGreen);
+    EXPECT_EQ(monday == kYellow, !week);
+    EXPECT_EQ(painter->IsDayHidden(2), !week);
+  }
+}
+
+// The lines between resources and between days take S1's border colour and width, and
+// go when the width is 0; a vertical scheduler's band, above its days, is drawn in O7.
+TEST_F(PlanningPicturesTest, ASchedulersLinesTakeTheBaseBorderAndItsBandCellsTheirStyle) {
+  kit.SetPlanningAnswer("ResourceKind", 2);
+  int n = 0;
+  for (const int32_t width : {3, 0}) {
+    SCOPED_TRACE(width);
+    const std::string alias = "SCH_Lines" + std::to_string(n++);
+    CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, alias.c_str());
+    ASSERT_NE(sch, nullptr);
+    sch->SetFirstDate(At(4, 0), 1);
+    sch->SetSize(400, 200);
+    sch->SetSizeWord(1, 80);
+    sch->SetSizeWord(3, 10);
+    sch->AddResource(u"Salle A");
+    sch->AddResource(u"Salle B");
+    CElementStyle& base = sch->GetOrganizerStyles()->S(CCalendarStyleSet::kBaseDay);
+    base.SetBorderColour(kMagenta);
+    base.SetBorderWidth(width);
+    std::unique_ptr<CPainter> made(sch->CreatePainter(kHelperKindPainter));
+    auto* painter = dynamic_cast<CSchedulerPainter*>(made.get());
+    ASSERT_NE(painter, nullptr);
+    const CPicture picture = Paint(*painter, 400, 200);
+    const RECT area = painter->GetAreaRect();
+    const RECT a = painter->GetResourceRect(0);
+    const int32_t x = area.left + 47, y = (a.top + a.bottom) / 2;  // inside Monday's 12:30 cell
+    // Salle A's last pixel rows, and the last column but one of Monday.
+    for (const int32_t row : {a.bottom - 1, a.bottom - 3}) {
+      EXPECT_EQ(picture.At(x, row) == kMagenta, width > 0) << "row " << row;
+    }
+    EXPECT_NE(picture.At(x, a.bottom - 4), kMagenta);
+    EXPECT_EQ(picture.At(area.left + 98, y) == kMagenta, width > 0) << "Monday's end";
+  }
+  kit.SetPlanningAnswer("ResourceKind", 1);
+  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Band");
+  ASSERT_NE(sch, nullptr);
+  sch->SetFirstDate(At(4, 0), 1);
+  sch->SetSize(320, 400);
+  sch->SetSizeWord(3, 6);
+  sch->AddResource(u"Salle A");
+  sch->GetOrganizerStyles()->O(7).SetBackColour(kCyan);
+  std::unique_ptr<CPainter> made(sch->CreatePainter(kHelperKindPainter));
+  auto* painter = dynamic_cast<CSchedulerPainter*>(made.get());
+  ASSERT_NE(painter, nullptr);
+  const CPicture picture = Paint(*painter, 320, 400);
+  const RECT band = painter->GetBandCell(0, 0);
+  ASSERT_LT(band.top, band.bottom);
+  EXPECT_EQ(picture.At((band.left + band.right) / 2, (band.top + band.bottom) / 2), kCyan);
+}
+
+// A day header too narrow for its label shows a shorter form of it, down to the day
+// number, each whole within its cell: the organizer's and the scheduler's.
+TEST_F(PlanningPicturesTest, ANarrowDayHeaderShowsAShorterWholeLabel) {
+  kit.SetPlanningAnswer("Mode", 1);
+  kit.SetPlanningAnswer("ResourceKind", 2);
+  COrganizerKind* org = AddKind<COrganizerKind>(m_page, kTypeOrganizer, "ORG_Narrow");
+  ASSERT_NE(org, nullptr);
+  org->SetSize(330, 300);
+  org->ShowNow();
+  std::unique_ptr<CPainter> organizer(org->CreatePainter(kHelperKindPainter));
+  auto* agenda = dynamic_cast<COrganizerPainter*>(organizer.get());
+  ASSERT_NE(agenda, nullptr);
+  const RECT header = agenda->GetWeekdayHeaderRect();
+  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Narrow");
+  ASSERT_NE(sch, nullptr);
+  sch->SetFirstDate(At(4, 0), 1);
+  sch->SetSize(400, 200);
+  sch->SetSizeWord(1, 80);
+  sch->SetSizeWord(3, 5);  // days 50 wide
+  sch->AddResource(u"Salle A");
+  std::unique_ptr<CPainter> scheduler(sch->CreatePainter(kHelperKindPainter));
+  auto* planner = dynamic_cast<CSchedulerPainter*>(scheduler.get());
+  ASSERT_NE(planner, nullptr);
+  const struct {
+    const char* what;
+    CPainter* painter;
+    int32_t width, height;
+    RECT row;
+    std::u16string full;  // Monday's whole label
+  } cases[] = {
+      {"organizer", agenda, 330, 300, header, org->PaintView().FormatDate(u"20240304", u"JJJJ J (MMM)")},
+      {"scheduler", planner, 400, 200, RECT{0, 0, 400, planner->GetAreaRect().top},
+       sch->PaintView().FormatDate(u"20240304", u"JJJJ J MMMM AAAA")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CPicture picture = Paint(*c.painter, c.width, c.height);
+    int32_t days = 0;
+    for (const CHeaderLabel& label : LabelsIn(picture.log, c.row.top, c.row.bottom + 1)) {
+      if (label.sText.find(':') != std::string::npos) continue;  // an hour
+      ++days;
+      EXPECT_NE(label.sText, platform::Utf16ToUtf8(c.full.c_str()));
+      ASSERT_GE(label.nMeasured, 0) << label.sText;
+      EXPECT_LE(label.nMeasured, label.rect.right - label.rect.left) << label.sText;
+    }
+    EXPECT_GE(days, 7);
   }
 }
 
