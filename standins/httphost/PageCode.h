@@ -41,11 +41,11 @@ namespace qz::httphost {
 class CCodeArgument {
  public:
   CCodeArgument(CElement* control) : m_eKind(EKind::kControl), m_pControl(control) {}    // NOLINT: as written in calls
-  CCodeArgument(const char* utf8) : m_eKind(EKind::kText), m_sText(utf8 ? utf8 : "") {}  // NOLINT
-  CCodeArgument(const std::string& utf8) : m_eKind(EKind::kText), m_sText(utf8) {}       // NOLINT
+  CCodeArgument(const char* utf8) : m_eKind(EKind::kString), m_sText(utf8 ? utf8 : "") {}  // NOLINT
+  CCodeArgument(const std::string& utf8) : m_eKind(EKind::kString), m_sText(utf8) {}       // NOLINT
   CCodeArgument(int32_t number) : m_eKind(EKind::kInteger), m_nInteger(number) {}        // NOLINT
 
-  enum class EKind { kControl, kText, kInteger };
+  enum class EKind { kControl, kString, kInteger };
   EKind Kind() const { return m_eKind; }
   CElement* Control() const { return m_pControl; }
   const std::string& Text() const { return m_sText; }

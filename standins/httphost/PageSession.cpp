@@ -1111,7 +1111,7 @@ struct CPageSession::CState {
               pointers.push_back(&storage.pControl);
             }
             break;
-          case CCodeArgument::EKind::kText:
+          case CCodeArgument::EKind::kString:
             storage.sText = platform::Utf8ToUtf16(argument.Text());
             storage.pText = storage.sText.c_str();
             pointers.push_back(&storage.pText);

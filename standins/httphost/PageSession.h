@@ -39,7 +39,7 @@ struct CModuleAnswer {
 };
 
 // How a control is shown on the page: a look of a kind's own file (DemoLook.h), by
-// name (kText, kTable, kCalendar...).
+// name (k<Name>, from the looks' names).
 enum class ELook {
 #define QZ_LOOK_NAME(name) k##name,
 #include "standins/httphost/DemoLookNames.inc"
