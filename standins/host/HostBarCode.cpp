@@ -146,8 +146,8 @@ CSymbolPtr LaySymbol(int symbology, const std::string& text, int32_t module, boo
   symbol->output_options |= quietZones ? BARCODE_QUIET_ZONES : BARCODE_NO_QUIET_ZONES;
   symbol->height = static_cast<float>(barModules);
   symbol->scale = 0.5f * static_cast<float>(module);  // the library's scale 1 is two pixels a module
-  const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
+  const int encoded =
+      ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (encoded >= ZINT_ERROR || ZBarcode_Buffer(symbol.get(), 0) >= ZINT_ERROR) {
     reason = Wide(symbol->errtxt);
     return nullptr;
@@ -282,8 +282,8 @@ class StubBarCodeService final : public IHostBarCodeService {
       // Sizes in modules, from the symbol at the least module (they grow in proportion).
       const CSymbolPtr probe = LaySymbol(m_symbology, m_text, kLeastModule, quiet, kLeastBarModules, reason);
       if (!probe) return nullptr;
-      const int32_t width = probe->bitmap_width / kLeastModule;
-      const int32_t height = probe->bitmap_height / kLeastModule;
+      const int32_t width = std::max(1, probe->bitmap_width / kLeastModule);
+      const int32_t height = std::max(1, probe->bitmap_height / kLeastModule);
       const int32_t below = matrix ? 0 : height - kLeastBarModules;  // the text under the bars
       const int32_t fits = std::min(boxWidth / width, boxHeight / (matrix ? height : below + kLeastBarModules));
       module = std::clamp(fits, 1, kLargestModule);

@@ -167,8 +167,8 @@ void CBarCodeControl::RefuseValue(const CRefString& kept) {
   if (!prepared || !m_bPicture) TakePicture(prepared);
   COwnedString property;
   LoadPropertyName(property, kPropValue);
-  auto error = _CXErrorModule31::ConstructFromId(errors::kErrBadPropertyValue, GetName() ? GetName() : u"",
-                                                 property.GetText());
+  auto error =
+      _CXErrorModule31::ConstructFromId(errors::kErrBadPropertyValue, GetName() ? GetName() : u"", property.GetText());
   error.AppendContextText(reason.c_str());
   throw error;
 }

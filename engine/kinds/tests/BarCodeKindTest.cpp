@@ -219,27 +219,36 @@ Lines ScannedSymbols(CBarCodeKind* code, IPageEngineMain* main) {
 }
 
 // The picture is the symbol of the value and its type: a scanner reads the value back.
+// At the size the demonstration page gives its bar code (220 x 70, the picture its host
+// serves) too: the symbol is drawn at no less than two pixels a module, with the digits
+// under the bars where the symbology has them.
 TEST_F(BarCodeKindTest, AScannerReadsTheValueBackFromThePicture) {
   IPageEngineMain* main = Manager().GetMainInterface();
   const struct {
+    int32_t width, height;
     int32_t kind;
     const char* value;
     const char* read;  // what the scanner finds
   } cases[] = {
-      {1, "9780201379624", "EAN-13:9780201379624"},
-      {1, "01234567890", "UPC-A:012345678905"},  // padded to 0012345678905, which is a UPC-A
-      {2, "9638507", "EAN-8:96385074"},
-      {3, "03600029145", "UPC-A:036000291452"},
-      {5, "CODE-39 A", "CODE-39:CODE-39 A"},
-      {6, "Hello, 128!", "CODE-128:Hello, 128!"},
-      {7, "12345678", "I2/5:12345678"},
-      {9, "CODE 93", "CODE-93:CODE 93"},
-      {10, "https://example.org/article?n=42", "QR-Code:https://example.org/article?n=42"},
+      {480, 240, 1, "9780201379624", "EAN-13:9780201379624"},
+      {480, 240, 1, "01234567890", "UPC-A:012345678905"},  // padded to 0012345678905, which is a UPC-A
+      {480, 240, 2, "9638507", "EAN-8:96385074"},
+      {480, 240, 3, "03600029145", "UPC-A:036000291452"},
+      {480, 240, 5, "CODE-39 A", "CODE-39:CODE-39 A"},
+      {480, 240, 6, "Hello, 128!", "CODE-128:Hello, 128!"},
+      {480, 240, 7, "12345678", "I2/5:12345678"},
+      {480, 240, 9, "CODE 93", "CODE-93:CODE 93"},
+      {480, 240, 10, "https://example.org/article?n=42", "QR-Code:https://example.org/article?n=42"},
+      {220, 70, 1, "036000291452", "UPC-A:360002914522"},  // an EAN-13 that starts with 0 is a UPC-A
+      {220, 70, 1, "9780201379624", "EAN-13:9780201379624"},
+      {220, 70, 6, "AB-42", "CODE-128:AB-42"},
+      {220, 70, 10, "https://example.org/article?n=42", "QR-Code:https://example.org/article?n=42"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.kind) + " " + c.value);
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.kind) + " " +
+                 c.value);
     CBarCodeKind* code = BarCode("BCOD_Lu");
-    code->SetSize(480, 240);
+    code->SetSize(c.width, c.height);
     CIfacePtr<CElementFacade> facade(code->GetFacade());
     dynamic_cast<CBarCodeFacade*>(facade.Get())->SetKindWord(c.kind);
     code->SetPropertyByNumber(1, TextValue(c.value), 0);
@@ -254,33 +263,6 @@ TEST_F(BarCodeKindTest, AScannerReadsTheValueBackFromThePicture) {
   coloured->SetBackColour(0xC0FFFF);
   coloured->SetPropertyByNumber(1, TextValue("9780201379624"), 0);
   EXPECT_EQ(ScannedSymbols(coloured, main), Lines{"EAN-13:9780201379624"});
-}
-
-// At the size the demonstration page gives its bar code (220 x 70, the picture its host
-// serves), the symbol is drawn at no less than two pixels a module, which a scanner
-// reads, with the digits under the bars where the symbology has them; a symbol that
-// needs more room than the control is drawn at its natural size.
-TEST_F(BarCodeKindTest, AScannerReadsThePictureAtTheSizeThePageServes) {
-  IPageEngineMain* main = Manager().GetMainInterface();
-  const struct {
-    int32_t kind;
-    const char* value;
-    const char* read;
-  } cases[] = {
-      {1, "036000291452", "UPC-A:360002914522"},  // an EAN-13 that starts with 0 is a UPC-A
-      {1, "9780201379624", "EAN-13:9780201379624"},
-      {6, "AB-42", "CODE-128:AB-42"},
-      {10, "https://example.org/article?n=42", "QR-Code:https://example.org/article?n=42"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.kind) + " " + c.value);
-    CBarCodeKind* code = BarCode("BCOD_Article");
-    code->SetSize(220, 70);
-    CIfacePtr<CElementFacade> facade(code->GetFacade());
-    dynamic_cast<CBarCodeFacade*>(facade.Get())->SetKindWord(c.kind);
-    code->SetPropertyByNumber(1, TextValue(c.value), 0);
-    EXPECT_EQ(ScannedSymbols(code, main), Lines{c.read});
-  }
 }
 
 // A value its symbol cannot carry is refused through the module's property road (error
