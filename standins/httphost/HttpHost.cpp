@@ -34,6 +34,7 @@
 
 #include "platform/TextCodec.h"
 #include "standins/httphost/ClientScripts.h"
+#include "standins/httphost/HeldConnections.h"
 #include "standins/httphost/PageRender.h"
 #include "standins/httphost/SiteFiles.h"
 
@@ -418,18 +419,23 @@ std::shared_ptr<CPageSession> CHttpHost::Session(std::string_view cookies, EChar
   return session;
 }
 
-unsigned ServerFlags(const CHostLimits&) {
-  // Event threads (epoll), each reading and writing many connections; reads and writes
-  // tried before their readiness is polled; connections set aside while their request is
-  // served elsewhere.
-  return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
+unsigned ServerFlags(const CHostLimits&, bool tls) {
+  // Event threads (epoll), each reading and writing many connections; connections set
+  // aside while their request is served elsewhere. Over plain HTTP, reads and writes are
+  // tried before their readiness is polled (turbo). Not over TLS: there the server
+  // releases a connection it closes before its handshake has ended only after it has
+  // shut the connection's TLS session down, which its turbo mode skips (the connection's
+  // descriptor would stay open, and its event thread would spin on it).
+  return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | (tls ? 0 : MHD_USE_TURBO);
 }
 
 std::vector<MHD_OptionItem> ServerOptions(const CHostLimits& limits) {
+  // The server's own limits leave as many connections again as the host holds: room for
+  // those that gave way to newcomers and that the server has not closed yet.
   return {{MHD_OPTION_THREAD_POOL_SIZE, intptr_t(std::max<size_t>(limits.nEventThreads, 1)), nullptr},
           {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(std::max(limits.nIdleSeconds, 1)), nullptr},
-          {MHD_OPTION_CONNECTION_LIMIT, intptr_t(limits.nMaxHeld), nullptr},
-          {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(limits.nMaxPerAddress), nullptr},
+          {MHD_OPTION_CONNECTION_LIMIT, intptr_t(2 * std::max<size_t>(limits.nMaxHeld, 1)), nullptr},
+          {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(2 * std::max<size_t>(limits.nMaxPerAddress, 1)), nullptr},
           {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(kMaxHeaderBytes), nullptr},
           {MHD_OPTION_END, 0, nullptr}};
 }
@@ -453,26 +459,35 @@ int ListenOnLoopback(int port) {
 
 namespace {
 
-// The coarse monotonic clock (a few milliseconds fine, read without the time counter):
-// the deadlines are seconds long, and every answer sets one.
-int64_t NowMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// A connection as the host watches it (the server's socket context): its socket and the
-// time by which its next request must have come whole.
+// A connection as the host watches it (the server's socket context): its socket, its
+// entry among the held connections (HeldConnections.h), and what its event thread alone
+// reads and writes.
 struct CRequest;
 struct CConnectionWatch {
   int nSocket = -1;
-  std::atomic<int64_t> nDeadline{0};  // monotonic milliseconds; 0: none (a request is served)
-  size_t nRequests = 0;               // answered (its event thread alone counts)
-  bool bBegun = false;                // a request's header came
-  CConnectionWatch* pPrevious = nullptr;
-  CConnectionWatch* pNext = nullptr;
+  CHeldConnections::CEntry* pHeld = nullptr;
+  size_t nRequests = 0;     // answered
+  bool bBegun = false;      // a request's header came
+  size_t nTargetBytes = 0;  // the request target's (its path and query, as sent)
   CRequest* pSpare = nullptr;  // the context of its last request, for its next one
 };
+
+// The bytes of a connection's peer address (its family and address without the port):
+// what the connections of one address share.
+std::string PeerAddress(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (!peer || !peer->client_addr) return {};
+  const sockaddr* address = peer->client_addr;
+  std::string key(1, char(address->sa_family));
+  if (address->sa_family == AF_INET) {
+    const auto& in = reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+    key.append(reinterpret_cast<const char*>(&in), sizeof in);
+  } else if (address->sa_family == AF_INET6) {
+    const auto& in6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    key.append(reinterpret_cast<const char*>(&in6), sizeof in6);
+  }
+  return key;
+}
 
 // An answer as a route makes it.
 struct CAnswer {
@@ -650,22 +665,24 @@ std::string PemText(Write write) {
 
 }  // namespace
 
-// The server side: the daemon and its callbacks, the watch over the requests' time, and
+// The server side: the daemon and its callbacks, the connections held and their time, and
 // the pool that runs the pages' work while their connections wait aside.
 class CHttpHost::CServing {
  public:
   CServing(CHttpHost& host)
-      : m_host(host), m_allowed((host.m_limits.nIdleSeconds + host.m_limits.nRequestSeconds) * 1000) {}
+      : m_host(host),
+        m_held(int64_t(std::max(host.m_limits.nIdleSeconds, 1) + std::max(host.m_limits.nRequestSeconds, 0)) * 1000,
+               host.m_limits.nMaxHeld, host.m_limits.nMaxPerAddress) {}
   ~CServing() { Stop(); }
 
   // Serves the connections the socket accepts (-1: none but those ServeBytes adds).
   bool Start(int listenSocket) {
-    m_watcher = std::thread([this] { WatchDeadlines(); });
-    unsigned flags = ServerFlags(m_host.m_limits);
+    unsigned flags = ServerFlags(m_host.m_limits, m_host.m_bTls);
     std::vector<MHD_OptionItem> options = ServerOptions(m_host.m_limits);
     options.pop_back();
     options.push_back({MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Notify), this});
     options.push_back({MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Completed), this});
+    options.push_back({MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Target), this});
     if (listenSocket >= 0) {
       options.push_back({MHD_OPTION_LISTEN_SOCKET, listenSocket, nullptr});
     } else {
@@ -694,25 +711,13 @@ class CHttpHost::CServing {
     m_workers.clear();
     if (m_pDaemon) MHD_stop_daemon(m_pDaemon);
     m_pDaemon = nullptr;
-    {
-      std::lock_guard<std::mutex> guard(m_watchLock);
-      m_bWatching = false;
-    }
-    m_watchWake.notify_all();
-    if (m_watcher.joinable()) m_watcher.join();
   }
 
   MHD_Daemon* Daemon() const { return m_pDaemon; }
 
   // Whether the connection of that socket is open and waits for a request (none is being
   // read to its end or served).
-  bool AwaitsRequest(int socket) {
-    std::lock_guard<std::mutex> guard(m_watchLock);
-    for (CConnectionWatch* watch = m_pWatches; watch; watch = watch->pNext) {
-      if (watch->nSocket == socket) return watch->nDeadline.load(std::memory_order_relaxed) != 0;
-    }
-    return false;
-  }
+  bool AwaitsRequest(int socket) { return m_held.Waits(socket); }
 
  private:
   static CConnectionWatch* WatchOf(MHD_Connection* connection) {
@@ -720,20 +725,14 @@ class CHttpHost::CServing {
     return info ? static_cast<CConnectionWatch*>(info->socket_context) : nullptr;
   }
 
-  // A connection opens (its time starts) or closes.
+  // A connection opens (its wait starts; it may make one held longer give way) or closes.
   static void Notify(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
     CServing& self = *static_cast<CServing*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       auto* watch = new CConnectionWatch;
       const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
       watch->nSocket = socket ? socket->connect_fd : -1;
-      watch->nDeadline.store(NowMilliseconds() + self.m_allowed, std::memory_order_relaxed);
-      {
-        std::lock_guard<std::mutex> guard(self.m_watchLock);
-        watch->pNext = self.m_pWatches;
-        if (watch->pNext) watch->pNext->pPrevious = watch;
-        self.m_pWatches = watch;
-      }
+      watch->pHeld = self.m_held.Open(watch->nSocket, PeerAddress(connection));
       *socketContext = watch;
       // Over HTTPS a client certificate that one of the authorities signed is required
       // by the handshake itself.
@@ -747,14 +746,9 @@ class CHttpHost::CServing {
       auto* watch = static_cast<CConnectionWatch*>(*socketContext);
       if (!watch) return;
       if (!watch->bBegun && !self.m_host.m_bTls) RefuseUnread(watch->nSocket);
-      {
-        // Before its socket is closed: the watch never shuts a socket down that is
-        // another connection's by then.
-        std::lock_guard<std::mutex> guard(self.m_watchLock);
-        if (watch->pPrevious) watch->pPrevious->pNext = watch->pNext;
-        if (watch->pNext) watch->pNext->pPrevious = watch->pPrevious;
-        if (self.m_pWatches == watch) self.m_pWatches = watch->pNext;
-      }
+      // Before its socket is closed: the host never touches a socket that is another
+      // connection's by then.
+      self.m_held.Close(watch->pHeld);
       delete watch->pSpare;
       delete watch;
       *socketContext = nullptr;
@@ -794,9 +788,7 @@ class CHttpHost::CServing {
       // connection ends (the server writes nothing more on it).
       SendRefusal(watch->nSocket, "Bad request: the request did not come whole in time.");
     }
-    if (watch && code == MHD_REQUEST_TERMINATED_COMPLETED_OK) {
-      watch->nDeadline.store(NowMilliseconds() + self.m_allowed, std::memory_order_relaxed);
-    }
+    if (watch && code == MHD_REQUEST_TERMINATED_COMPLETED_OK) self.m_held.Answered(watch->pHeld);
     if (!request || request == &g_refused) return;
     if (watch && !watch->pSpare) {
       request->Reset();
@@ -817,14 +809,23 @@ class CHttpHost::CServing {
       *size = 0;
       return MHD_YES;
     }
-    if (request->bAnswered) return Queue(*request);
+    if (request->bAnswered) return self.Queue(*request);
     if (*size > 0) {
+      // A connection the host is ending is read again only when it sent more than a
+      // request may hold: the server closes it.
+      if (CHeldConnections::Ending(request->pWatch->pHeld)) return MHD_NO;
       Read(*request, data, *size);
       *size = 0;
-      return request->bAnswered ? Queue(*request) : MHD_YES;
+      return MHD_YES;
     }
     request->bWhole = true;
-    request->pWatch->nDeadline.store(0, std::memory_order_relaxed);
+    self.m_held.RequestWhole(request->pWatch->pHeld);
+    if (request->nReceived > kMaxBodyBytes) {
+      // A body in chunks over the limit, read to its end: the server answers only a
+      // request that came whole (or was refused before its body).
+      Refuse(request->oAnswer, 413, "The body is over the limit of 64 KB.");
+      return self.Queue(*request);
+    }
     if (request->pParts) {
       if (MHD_destroy_post_processor(request->pParts) != MHD_YES) request->bWellFormed = false;
       request->pParts = nullptr;
@@ -833,7 +834,7 @@ class CHttpHost::CServing {
     const EWork work = request->pRoute->eWork;
     if (work == EWork::kEventThread || (work == EWork::kPoolForPageCode && !self.m_host.m_pageCode)) {
       self.Serve(*request);
-      return Queue(*request);
+      return self.Queue(*request);
     }
     MHD_suspend_connection(connection);
     if (!self.Enqueue(request)) {
@@ -849,45 +850,80 @@ class CHttpHost::CServing {
     return value ? std::string_view(value) : std::string_view();
   }
 
+  // A request's target as it came (its path and query, before the server splits and
+  // decodes them): its length, for the address's limit.
+  static void* Target(void*, const char* uri, MHD_Connection* connection) {
+    if (CConnectionWatch* watch = WatchOf(connection)) watch->nTargetBytes = uri ? std::strlen(uri) : 0;
+    return nullptr;
+  }
+
+  // What a request's header says of its body's length: the Content-Length and
+  // Transfer-Encoding fields (each counted, the first kept), and whether a field's name
+  // holds white space (the server reads "Name : value" as the field "Name ").
+  struct CFraming {
+    size_t nLengths = 0;
+    std::string_view sLength;
+    size_t nCodings = 0;
+    std::string_view sCoding;
+    bool bSpacedName = false;
+  };
+  static CFraming FramingOf(MHD_Connection* connection) {
+    CFraming framing;
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* into, MHD_ValueKind, const char* key, size_t keySize, const char* value, size_t valueSize) {
+          auto& found = *static_cast<CFraming*>(into);
+          const std::string_view name(key, keySize);
+          const std::string_view text(value ? value : "", value ? valueSize : 0);
+          found.bSpacedName = found.bSpacedName || name.find_first_of(" \t") != std::string_view::npos;
+          if (name.size() == 14 && strncasecmp(key, "Content-Length", 14) == 0 && found.nLengths++ == 0) {
+            found.sLength = text;
+          } else if (name.size() == 17 && strncasecmp(key, "Transfer-Encoding", 17) == 0 && found.nCodings++ == 0) {
+            found.sCoding = text;
+          }
+          return MHD_YES;
+        },
+        &framing);
+    return framing;
+  }
+
   // A request's header has come: it is refused at once, or read on.
   MHD_Result Begin(MHD_Connection* connection, const char* url, const char* method, const char* version,
                    void** context) {
     CConnectionWatch* watch = WatchOf(connection);
     if (watch) watch->bBegun = true;
     CAnswer refusal;
-    // A Content-Length the server would read leniently ("12abc", "-1", two of them) is
-    // refused before the body is looked at.
-    struct CLength {
-      size_t nCount = 0;
-      std::string_view sValue;
-    } length;
-    MHD_get_connection_values_n(
-        connection, MHD_HEADER_KIND,
-        [](void* into, MHD_ValueKind, const char* key, size_t keySize, const char* value, size_t valueSize) {
-          auto& found = *static_cast<CLength*>(into);
-          if (keySize == 14 && strncasecmp(key, "Content-Length", 14) == 0 && found.nCount++ == 0) {
-            found.sValue = std::string_view(value ? value : "", valueSize);
-          }
-          return MHD_YES;
-        },
-        &length);
+    // A body whose length two readers could read differently is refused before it is
+    // looked at, and its connection closed (a request smuggled behind it is never read):
+    // a field name with white space before its colon, both a length and a transfer
+    // coding, a coding other than chunked (the server would read the body to the
+    // connection's end), a Content-Length the server would read leniently ("12abc", "-1",
+    // two of them).
+    const CFraming framing = FramingOf(connection);
     const std::string_view path(url);
+    const size_t target = watch ? std::max(watch->nTargetBytes, path.size()) : path.size();
     const CRoute* route = nullptr;
     std::string_view argument;
     if (std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 && std::strcmp(version, MHD_HTTP_VERSION_1_0) != 0) {
       Refuse(refusal, 400, "Bad request: not an HTTP/1 request.");
-    } else if (length.nCount > 1 || (length.nCount == 1 && !IsDecimal(length.sValue))) {
+    } else if (framing.bSpacedName) {
+      Refuse(refusal, 400, "Bad request: white space before a header field's colon.");
+    } else if (framing.nCodings > 0 && framing.nLengths > 0) {
+      Refuse(refusal, 400, "Bad request: both a Content-Length and a Transfer-Encoding.");
+    } else if (framing.nCodings > 1 || (framing.nCodings == 1 && strcasecmp(framing.sCoding.data(), "chunked") != 0)) {
+      Refuse(refusal, 400, "Bad request: a transfer coding other than chunked.");
+    } else if (framing.nLengths > 1 || (framing.nLengths == 1 && !IsDecimal(framing.sLength))) {
       Refuse(refusal, 400, "Bad request: the Content-Length is no decimal number.");
-    } else if (path.size() > kMaxAddressBytes) {
+    } else if (target > kMaxAddressBytes) {
       Refuse(refusal, 414, "The address is over the limit.");
     } else if (!(route = Match(method, path, argument))) {
       Refuse(refusal, 404, "No such page.");
-    } else if (length.nCount == 1 && std::strtoull(length.sValue.data(), nullptr, 10) > kMaxBodyBytes) {
+    } else if (framing.nLengths == 1 && std::strtoull(framing.sLength.data(), nullptr, 10) > kMaxBodyBytes) {
       // Refused before it is read.
       Refuse(refusal, 413, "The body is over the limit of 64 KB.");
     }
     if (!route || refusal.nStatus != 200) {
-      if (watch) watch->nDeadline.store(0, std::memory_order_relaxed);
+      if (watch) m_held.RequestWhole(watch->pHeld);
       *context = &g_refused;
       return Queue(connection, watch, refusal);
     }
@@ -903,8 +939,8 @@ class CHttpHost::CServing {
       if (Lookup(connection, "Content-Type").rfind("multipart/form-data", 0) == 0) {
         request->pParts = MHD_create_post_processor(connection, 4096, &Part, request);
         if (!request->pParts) request->bWellFormed = false;
-      } else if (length.nCount == 1) {
-        request->sBody.reserve(std::strtoull(length.sValue.data(), nullptr, 10));
+      } else if (framing.nLengths == 1) {
+        request->sBody.reserve(std::strtoull(framing.sLength.data(), nullptr, 10));
       }
     }
     return MHD_YES;
@@ -912,15 +948,11 @@ class CHttpHost::CServing {
 
   static const CRoute* Match(std::string_view method, std::string_view path, std::string_view& argument);
 
-  // A piece of the body.
+  // A piece of the body (past the limit, in chunks, dropped).
   static void Read(CRequest& request, const char* data, size_t size) {
     request.nReceived += size;
     if (request.nReceived > kMaxBodyBytes) {
-      // A body in chunks over the limit.
-      request.bWhole = true;
-      request.pWatch->nDeadline.store(0, std::memory_order_relaxed);
-      Refuse(request.oAnswer, 413, "The body is over the limit of 64 KB.");
-      request.bAnswered = true;
+      return;
     } else if (request.pParts) {
       if (MHD_post_process(request.pParts, data, size) != MHD_YES) request.bWellFormed = false;
     } else if (request.pRoute->sMethod == MHD_HTTP_METHOD_POST) {
@@ -963,7 +995,7 @@ class CHttpHost::CServing {
 
   // A request's answer is sent from its own body: the request lasts until the server
   // has written it or closed the connection (Completed).
-  static MHD_Result Queue(CRequest& request) {
+  MHD_Result Queue(CRequest& request) {
     request.bQueued = true;
     if (request.oAnswer.sStaticBody.empty()) request.oAnswer.sStaticBody = request.oAnswer.sBody;
     return Queue(request.pConnection, request.pWatch, request.oAnswer);
@@ -971,7 +1003,7 @@ class CHttpHost::CServing {
 
   // A body in `sStaticBody` is sent as it is (it outlives the answer's sending), one in
   // `sBody` copied.
-  static MHD_Result Queue(MHD_Connection* connection, CConnectionWatch* watch, CAnswer& answer) {
+  MHD_Result Queue(MHD_Connection* connection, CConnectionWatch* watch, CAnswer& answer) {
     MHD_Response* response =
         answer.sStaticBody.empty()
             ? MHD_create_response_from_buffer(answer.sBody.size(), answer.sBody.data(), MHD_RESPMEM_MUST_COPY)
@@ -981,8 +1013,9 @@ class CHttpHost::CServing {
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
                             answer.szType ? answer.szType : answer.sType.c_str());
     if (!answer.sToken.empty()) {
-      const std::string cookie =
-          std::string(kSessionCookie) + "=" + answer.sToken + "; Path=/; HttpOnly; SameSite=Strict";
+      // Over HTTPS the browser never sends the cookie over plain HTTP.
+      const std::string cookie = std::string(kSessionCookie) + "=" + answer.sToken + "; Path=/; HttpOnly; SameSite=Strict" +
+                                 (m_host.m_bTls ? "; Secure" : "");
       MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, cookie.c_str());
     }
     if (answer.bNoStore) MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
@@ -1026,25 +1059,9 @@ class CHttpHost::CServing {
     }
   }
 
-  // Shuts down the socket of a connection whose request has not come whole in time (the
-  // server then closes it), ten times a second.
-  void WatchDeadlines() {
-    std::unique_lock<std::mutex> guard(m_watchLock);
-    while (m_bWatching) {
-      m_watchWake.wait_for(guard, std::chrono::milliseconds(100));
-      const int64_t now = NowMilliseconds();
-      for (CConnectionWatch* watch = m_pWatches; watch; watch = watch->pNext) {
-        const int64_t deadline = watch->nDeadline.load(std::memory_order_relaxed);
-        if (deadline != 0 && now >= deadline) {
-          watch->nDeadline.store(0, std::memory_order_relaxed);
-          shutdown(watch->nSocket, SHUT_RDWR);
-        }
-      }
-    }
-  }
-
   CHttpHost& m_host;
-  const int64_t m_allowed;  // milliseconds for a request to come whole
+  // Outlives the server (which tells it of every connection's close as it stops).
+  CHeldConnections m_held;
   MHD_Daemon* m_pDaemon = nullptr;
   std::mutex m_poolLock;
   std::condition_variable m_poolWake;
@@ -1052,11 +1069,6 @@ class CHttpHost::CServing {
   std::vector<std::thread> m_workers;
   size_t m_nIdle = 0;
   bool m_bStopping = false;
-  std::mutex m_watchLock;
-  std::condition_variable m_watchWake;
-  CConnectionWatch* m_pWatches = nullptr;
-  bool m_bWatching = true;
-  std::thread m_watcher;
 };
 
 // The routes' work.

@@ -129,8 +129,9 @@ struct CServedPost {
 
 // The settings of the host's server, also those of the floor its figures are measured
 // against: the event threads, keep-alive, the idle limit, the connection limits and the
-// header limit (MHD_start_daemon's flags, and its options ended by MHD_OPTION_END).
-unsigned ServerFlags(const CHostLimits& limits);
+// header limit (MHD_start_daemon's flags over plain HTTP or TLS, and its options ended by
+// MHD_OPTION_END).
+unsigned ServerFlags(const CHostLimits& limits, bool tls);
 std::vector<MHD_OptionItem> ServerOptions(const CHostLimits& limits);
 // A socket listening on 127.0.0.1 at the port (0: a free one), or -1.
 int ListenOnLoopback(int port);

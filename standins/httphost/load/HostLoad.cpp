@@ -477,7 +477,7 @@ int main(int argc, char** argv) {
   std::vector<MHD_OptionItem> options = ServerOptions(limits);
   options.insert(options.end() - 1, {MHD_OPTION_LISTEN_SOCKET, floorSocket, nullptr});
   MHD_Daemon* floor = MHD_start_daemon(
-      ServerFlags(limits), 0, nullptr, nullptr,
+      ServerFlags(limits, false), 0, nullptr, nullptr,
       [](void* cls, MHD_Connection* connection, const char*, const char* method, const char*, const char*, size_t* size,
          void** context) {
         // The header (nothing yet), the body (left), then the answer.

@@ -293,5 +293,60 @@ TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
   host.Stop();
 }
 
+// Connections to the HTTPS port that end before their handshake does (silent ones, and
+// ones that stop inside their ClientHello) are ended by the server and leave nothing
+// behind: no descriptor stays open, the server's threads go idle, and a visitor from the
+// same address is served afterwards although the connections had filled its quota.
+TEST(HttpsHostTest, ConnectionsEndedInTheirHandshakeLeaveNothingBehind) {
+  const CTestAuthority authority;
+  CIdentity alice;
+  authority.Sign(alice, "Alice", 0x1A2B);
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CHostLimits limits;
+  limits.nIdleSeconds = 1;
+  limits.nRequestSeconds = 2;
+  limits.nMaxPerAddress = 48;
+  CHttpHost host(module, authority.HostTls(), limits);
+  ASSERT_TRUE(host.Start(0));
+  const size_t descriptors = hosttest::OpenDescriptors();
+  // As many connections as one address may hold: two thirds silent, a third that stop
+  // inside their ClientHello (a record announced longer than what comes).
+  const std::string partialHello("\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03", 11);
+  std::vector<int> stalled;
+  for (size_t i = 0; i < limits.nMaxPerAddress; ++i) {
+    const int socket = hosttest::Connect(host.Port());
+    ASSERT_GE(socket, 0);
+    if (i % 3 == 2) (void)send(socket, partialHello.data(), partialHello.size(), MSG_NOSIGNAL);
+    stalled.push_back(socket);
+  }
+  size_t ended = 0;
+  for (int socket : stalled) {
+    ended += hosttest::AwaitEnd(socket);
+    close(socket);
+  }
+  EXPECT_EQ(ended, stalled.size()) << "connections the server never ended";
+  // Every descriptor of those connections is closed.
+  for (int waited = 0; hosttest::OpenDescriptors() > descriptors && waited < 600; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(hosttest::OpenDescriptors(), descriptors);
+  // The server's threads wait for events: over a second with no connection they spend
+  // under a tenth of it (a thread that spins spends all it is given, a share of a core
+  // even on a loaded machine).
+  const long before = hosttest::ThreadTicks("MHD-");
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double window = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double spent = double(hosttest::ThreadTicks("MHD-") - before) / double(sysconf(_SC_CLK_TCK));
+  EXPECT_LT(spent, window / 10) << "the server's threads spent " << spent << " s of CPU in " << window << " s idle";
+  // A visitor from the same address is served.
+  httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
+  https.enable_server_certificate_verification(false);
+  const auto answer = https.Get("/qzclient.js");
+  EXPECT_TRUE(answer && answer->status == 200);
+  host.Stop();
+}
+
 }  // namespace
 }  // namespace qz::httphost
