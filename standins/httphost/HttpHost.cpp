@@ -372,6 +372,7 @@ size_t CHttpHost::SessionCount() const {
 std::shared_ptr<CPageSession> CHttpHost::Session(std::string_view cookies, ECharset charset, std::string& token,
                                                  bool& made) {
   made = false;
+  token.clear();
   // The session's key: its token and charset, "<token>/<charset>".
   auto keyOf = [charset](std::string_view named, char(&key)[64]) {
     const std::string_view name = CharsetName(charset);
@@ -390,8 +391,16 @@ std::shared_ptr<CPageSession> CHttpHost::Session(std::string_view cookies, EChar
       found->second.pLastUse->store(++m_nUses, std::memory_order_relaxed);
       return found->second.pSession;
     }
-    token.assign(given);
-  } else {
+    // A token this host gave names the visitor's page in the other charset too; a token
+    // it does not know (made up, or of a session closed since) is never taken: the new
+    // session gets a token of its own.
+    const auto same = m_sessions.lower_bound(given);
+    if (same != m_sessions.end() && same->first.size() > given.size() && same->first.starts_with(given) &&
+        same->first[given.size()] == '/') {
+      token.assign(given);
+    }
+  }
+  if (token.empty()) {
     token = NewToken();
     key = keyOf(token, buffer);
   }

@@ -19,10 +19,11 @@
 //                               refusal as the host shows it (500, plain text)
 // <charset> is "utf-8" or "iso-8859-1".
 //
-// Sessions: a page or a post without a session (the cookie "qzsession") opens one; each
-// session is one page of one charset, used by one request at a time (the requests of
-// different sessions run side by side). At most `nMaxSessions` are open: a new one
-// closes the one used longest ago.
+// Sessions: a page or a post without a session (the cookie "qzsession") opens one under a
+// new random token (a token the host does not know, made up or of a closed session, is
+// never taken; over HTTPS the cookie is Secure); each session is one page of one charset,
+// used by one request at a time (the requests of different sessions run side by side).
+// At most `nMaxSessions` are open: a new one closes the one used longest ago.
 //
 // Connections stay open for further requests (keep-alive). The server (libmicrohttpd)
 // reads every connection from a few event threads without a thread per connection, so
@@ -33,18 +34,23 @@
 // `nMaxConnections` while its connection waits aside: a page's loading, a picture, a
 // site file, and every post when the host runs a page's code with it (SetPageCode),
 // which may wait on anything. A connection that sends nothing for `nIdleSeconds`,
-// between requests or in the middle of one, is closed (over plain HTTP, one whose
-// request had begun answers 400 first), and so is one whose request has not come whole
-// within `nIdleSeconds` + `nRequestSeconds` of the connection's start or of its
-// previous answer, however steadily it trickles in. At most `nMaxHeld` connections
-// are held at once, `nMaxPerAddress` of one address; one more is closed at once.
+// between requests, in the middle of one or of its TLS handshake, is closed (over plain
+// HTTP, one whose request had begun answers 400 first), and so is one whose request has
+// not come whole within `nIdleSeconds` + `nRequestSeconds` of the connection's start or
+// of its previous answer, however steadily it trickles in. At most `nMaxHeld`
+// connections are held at once, `nMaxPerAddress` of one address: when one more comes,
+// the connection that has waited longest for its request to come whole (of all, or of
+// that address) gives way to it (HeldConnections.h).
 //
-// Bad input: a request line or header the server cannot read, a Content-Length that is
-// no plain decimal number, a form that is not well encoded, a post without its alias or
-// value or JSON state, a field given twice, or a text that is no UTF-8 text or holds a
-// NUL answers 400; a body over the limit 413; an address over the limit 414; a header
-// over kMaxHeaderBytes 431 (or 414 when the request line alone is over it); an unknown
-// control 404. Nothing of a bad request reaches the module.
+// Bad input: a request line or header the server cannot read, a header field's name with
+// white space before its colon, both a Content-Length and a Transfer-Encoding, a
+// transfer coding other than chunked, a Content-Length that is no plain decimal number,
+// a form that is not well encoded, a post without its alias or value or JSON state, a
+// field given twice, or a text that is no UTF-8 text or holds a NUL answers 400; a body
+// over the limit 413 (in chunks too); a request target (its path and query) over the
+// limit 414; a header over kMaxHeaderBytes 431 (or 414 when the request line alone is
+// over it); an unknown control 404. A refusal closes its connection. Nothing of a bad
+// request reaches the module.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +90,8 @@ struct CHostLimits {
   int nRequestSeconds = 10;
   // The event threads that read and write the connections.
   size_t nEventThreads = 4;
-  // Connections held at once, and of one address.
+  // Connections held at once, and of one address: one more makes the connection that has
+  // waited longest for its request give way.
   size_t nMaxHeld = 4096;
   size_t nMaxPerAddress = 2048;
 };
@@ -181,8 +188,9 @@ class CHttpHost {
   struct CRoutes;
   friend struct CRoutes;
   [[nodiscard]] bool StartServing(int listenSocket);
-  // The session the request's cookies name for the charset, or a new one (`token` then
-  // names it; `made` is set).
+  // The session the request's cookies name for the charset, or a new one (`made` is set,
+  // and `token` names it: the cookie's token when the host gave it to the visitor's page
+  // in the other charset, a new random one otherwise).
   std::shared_ptr<CPageSession> Session(std::string_view cookies, ECharset charset, std::string& token, bool& made);
 
   CPageModule& m_module;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -153,8 +154,21 @@ TEST_F(HttpHostTest, ThePostsAnswerTheModulesBytesWithItsContentTypeInBothCharse
   }
 }
 
+// A body in chunks of 16 KB, ended by its last chunk.
+std::string Chunked(const std::string& body) {
+  std::string chunked;
+  for (size_t at = 0; at < body.size(); at += 16384) {
+    const std::string part = body.substr(at, 16384);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    chunked += size + part + "\r\n";
+  }
+  return chunked + "0\r\n\r\n";
+}
+
 TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
   const std::string big(kMaxBodyBytes + 1, 'x');
+  const std::string form = "alias=LIB_Lu&value=x";
   const struct {
     const char* what;
     std::string request;
@@ -172,6 +186,28 @@ TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
        400},
       {"length past the body", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 99\r\n\r\nalias=LIB_Lu", 400},
       {"address over the limit", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
+      {"query over the limit", "GET /rows/utf-8?alias=" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n",
+       414},
+      {"chunked body over the limit",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(big), 413},
+      {"chunked upload over the limit",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+       "Transfer-Encoding: chunked\r\n\r\n" +
+           Chunked("--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"f.txt\"\r\n\r\n" + big +
+                   "\r\n--b--\r\n"),
+       413},
+      {"a length and a chunked coding",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 20\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           Chunked(form),
+       400},
+      {"white space before a colon",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding : chunked\r\n\r\n" + Chunked(form), 400},
+      {"a coding other than chunked",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n" + form, 400},
+      {"two codings",
+       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           Chunked(form),
+       400},
       {"no alias", FormPost("/ajax/utf-8", "value=1"), 400},
       {"no value", FormPost("/ajax/utf-8", "alias=LIB_Lu"), 400},
       {"nothing posted", FormPost("/ajax/utf-8", "other=1"), 400},
@@ -219,6 +255,62 @@ std::string CookieOf(const CRawAnswer& answer) {
 
 std::string WithCookie(std::string request, const std::string& cookie) {
   return request.insert(request.find("\r\n") + 2, "Cookie: " + cookie + "\r\n");
+}
+
+// A body two readers could frame differently is refused and its connection closed: the
+// request behind it on the connection is never read, neither as a body nor as a request.
+TEST_F(HttpHostTest, ARequestFramedTwoWaysIsRefusedAndItsConnectionClosed) {
+  const std::string form = "alias=LIB_Titre&value=smuggled";
+  const std::string behind = "GET /nope HTTP/1.1\r\nHost: h\r\n\r\n";
+  const struct {
+    const char* what;
+    std::string head;
+  } cases[] = {
+      {"a length and a chunked coding", "Content-Length: " + std::to_string(Chunked(form).size()) +
+                                            "\r\nTransfer-Encoding: chunked\r\n"},
+      {"white space before a colon",
+       "Transfer-Encoding : chunked\r\nContent-Length: " + std::to_string(Chunked(form).size()) + "\r\n"},
+      {"a tab before a colon", "Transfer-Encoding\t: chunked\r\n"},
+  };
+  const size_t before = Served();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int socket = Connect(Port());
+    ASSERT_GE(socket, 0);
+    Send(socket, "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Type: application/x-www-form-urlencoded\r\n" + c.head +
+                     "\r\n" + Chunked(form) + behind);
+    const CRawAnswer answer = Receive(socket);
+    EXPECT_EQ(answer.nStatus, 400) << answer.sHeaders;
+    EXPECT_NE(answer.sHeaders.find("Connection: close"), std::string::npos) << answer.sHeaders;
+    // Nothing more comes before the connection's end.
+    const CRawAnswer after = Receive(socket);
+    EXPECT_EQ(after.nStatus, 0) << after.sHeaders;
+    close(socket);
+  }
+  EXPECT_EQ(Served(), before);
+}
+
+// A session token the host did not give is never taken: the page or post it comes with
+// opens a session under a new random token, and the made-up token names none afterwards.
+// A token the host gave opens the visitor's page in the other charset under the same
+// token.
+TEST_F(HttpHostTest, ASessionTokenAClientMadeUpIsNeverTaken) {
+  const std::string madeUp = "qzsession=00112233445566778899aabbccddeeff";
+  const CRawAnswer page = Exchange(Port(), WithCookie("GET /page/utf-8 HTTP/1.1\r\nHost: h\r\n\r\n", madeUp));
+  ASSERT_EQ(page.nStatus, 200);
+  const std::string given = CookieOf(page);
+  ASSERT_EQ(given.size(), madeUp.size()) << page.sHeaders;
+  EXPECT_NE(given, madeUp);
+  EXPECT_EQ(page.sHeaders.find("Secure"), std::string::npos) << "plain HTTP";
+  for (const char* path : {"/ajax/utf-8", "/ajax/iso-8859-1"}) {
+    const std::string posted = CookieOf(Exchange(Port(), WithCookie(FormPost(path, "alias=LIB_Titre&value=t"), madeUp)));
+    EXPECT_FALSE(posted.empty()) << path;
+    EXPECT_NE(posted, madeUp) << path;
+    EXPECT_NE(posted, given) << path;
+  }
+  // The token given serves its session, and opens its page in the other charset.
+  EXPECT_EQ(CookieOf(Exchange(Port(), WithCookie(FormPost("/ajax/utf-8", "alias=LIB_Titre&value=t"), given))), "");
+  EXPECT_EQ(CookieOf(Exchange(Port(), WithCookie("GET /page/iso-8859-1 HTTP/1.1\r\nHost: h\r\n\r\n", given))), given);
 }
 
 TEST_F(HttpHostTest, OneConnectionCarriesSeveralRequestsOfOneSession) {
@@ -349,22 +441,28 @@ TEST_F(HttpHostTest, ATreesNodesFoldAndUnfoldThroughTheModule) {
   EXPECT_EQ(rows("SAI_Nom").nStatus, 404);
 }
 
-TEST_F(HttpHostTest, HalfSentRequestsHoldOthersBackNoLongerThanTheIdleLimit) {
-  // More half-sent requests than the pool has threads.
+TEST_F(HttpHostTest, HalfSentRequestsHoldNoOtherBack) {
+  // More half-sent requests than the pool has threads, on a host whose idle limit is long:
+  // the request after them is answered while every one of them still waits.
+  CHostLimits limits = kLimits;
+  limits.nIdleSeconds = hosttest::kEventLimitSeconds;
+  CHttpHost host(*s_module, limits);
+  ASSERT_TRUE(host.Start(0));
   std::vector<int> stalled;
-  for (size_t i = 0; i < kLimits.nMaxConnections + 4; ++i) {
-    const int socket = Connect(Port());
+  for (size_t i = 0; i < limits.nMaxConnections + 4; ++i) {
+    const int socket = Connect(host.Port());
     ASSERT_GE(socket, 0);
     Send(socket, i % 2 ? "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\nalias=" : "GET /pa");
     stalled.push_back(socket);
   }
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(waited, std::chrono::seconds(kLimits.nIdleSeconds) + std::chrono::milliseconds(1500));
-  // The stalled connections were closed by the server.
+  EXPECT_EQ(Exchange(host.Port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
+  size_t waiting = 0;
+  for (int socket : stalled) waiting += hosttest::StillOpen(socket);
+  EXPECT_EQ(waiting, stalled.size());
+  // They are closed as the host stops.
+  host.Stop();
   for (int socket : stalled) {
-    EXPECT_LE(Receive(socket).nStatus, 408);
+    EXPECT_TRUE(hosttest::AwaitEnd(socket));
     close(socket);
   }
 }

@@ -50,7 +50,7 @@ class CPageCode {
       std::unique_lock<std::mutex> guard(m_lock);
       ++m_nInside;
       m_changed.notify_all();
-      m_changed.wait_for(guard, std::chrono::seconds(10), [&] { return m_nInside >= 2; });
+      m_changed.wait_for(guard, std::chrono::seconds(hosttest::kEventLimitSeconds), [&] { return m_nInside >= 2; });
       m_bTogether = m_bTogether && m_nInside >= 2;
     }
     auto* component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
@@ -110,22 +110,30 @@ TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
     CHttpHost host(module, authority.HostTls());
     host.SetPageCode([&code] { code(); });
     ASSERT_TRUE(host.Start(0));
-    auto post = [&](CIdentity& identity, const char* client, int& status) {
+    auto post = [&](CIdentity& identity, const char* client, int& status, std::string& cookie) {
       httplib::SSLClient https("127.0.0.1", host.Port(), identity.pCertificate, identity.pKey);
       https.enable_server_certificate_verification(false);
-      https.set_read_timeout(20, 0);
+      https.set_read_timeout(hosttest::kEventLimitSeconds, 0);
       const httplib::Headers headers = {{"X-Client", client}};
       auto answer = https.Post("/ajax/utf-8", headers, "json=%7B%7D", "application/x-www-form-urlencoded");
       status = answer ? answer->status : -1;
+      cookie = answer ? answer->get_header_value("Set-Cookie") : "";
     };
     int aliceStatus = 0;
     int bobStatus = 0;
-    std::thread first([&] { post(alice, "alice", aliceStatus); });
-    std::thread second([&] { post(bob, "bob", bobStatus); });
+    std::string aliceCookie;
+    std::string bobCookie;
+    std::thread first([&] { post(alice, "alice", aliceStatus, aliceCookie); });
+    std::thread second([&] { post(bob, "bob", bobStatus, bobCookie); });
     first.join();
     second.join();
     EXPECT_EQ(aliceStatus, 200);
     EXPECT_EQ(bobStatus, 200);
+    // Each opened a session whose cookie the browser sends over HTTPS alone.
+    for (const std::string& cookie : {aliceCookie, bobCookie}) {
+      EXPECT_EQ(cookie.rfind("qzsession=", 0), 0u) << cookie;
+      EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
+    }
     // A client without a certificate is refused by the connection itself.
     httplib::SSLClient anonymous("127.0.0.1", host.Port());
     anonymous.enable_server_certificate_verification(false);
@@ -168,7 +176,8 @@ class CTricklingClient {
     if (SSL_write(m_pTls, request.data(), int(request.size())) != int(request.size())) return false;
     std::string answer;
     size_t want = std::string::npos;
-    for (int waited = 0; waited < 50 && answer.size() < want;) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(hosttest::kEventLimitSeconds);
+    while (answer.size() < want && std::chrono::steady_clock::now() < until) {
       char buffer[4096];
       const int n = SSL_read(m_pTls, buffer, int(sizeof buffer));
       if (n > 0) {
@@ -180,44 +189,46 @@ class CTricklingClient {
       }
       if (SSL_get_error(m_pTls, n) != SSL_ERROR_WANT_READ) return false;
       (void)hosttest::ClosedOrAnsweredIn(m_nSocket, 100);
-      ++waited;
     }
     return answer.size() == want && answer.rfind("HTTP/1.1 200", 0) == 0;
   }
-  // Sends a request's header a byte every 300 ms (never idle for a second) until the
-  // host ends the connection or answers: the seconds that took (-1: it never did).
-  double Trickle() {
-    const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t at = 0; at < 30; ++at) {
-      (void)SSL_write(m_pTls, header.data() + at % header.size(), 1);
-      if (ClosedIn(300)) return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return -1;
+  // Sends one more byte of a request header that never ends (a byte every 10 ms keeps
+  // the connection far from idle): whether the host has ended the connection (or
+  // answered) by the next byte's time.
+  bool TrickleByte() {
+    static const std::string kStart = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    (void)SSL_write(m_pTls, m_nTrickled < kStart.size() ? kStart.data() + m_nTrickled : "a", 1);
+    ++m_nTrickled;
+    if (!hosttest::ClosedOrAnsweredIn(m_nSocket, 10)) return false;
+    char byte = 0;
+    return SSL_read(m_pTls, &byte, 1) > 0 || SSL_get_error(m_pTls, 0) != SSL_ERROR_WANT_READ;
   }
-
- private:
-  bool ClosedIn(int milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
-      const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
-      if (!hosttest::ClosedOrAnsweredIn(m_nSocket, std::max(left, 1))) return false;
-      char byte = 0;
-      if (SSL_read(m_pTls, &byte, 1) > 0 || SSL_get_error(m_pTls, 0) != SSL_ERROR_WANT_READ) return true;
+  // Trickles until the host ends the connection: false when it has not within the
+  // limit of an awaited event.
+  bool TrickleToItsEnd() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(hosttest::kEventLimitSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (TrickleByte()) return true;
     }
     return false;
   }
+  // Whether the host has neither ended the connection nor sent anything on it.
+  bool StillOpen() { return hosttest::StillOpen(m_nSocket); }
 
+ private:
   SSL_CTX* m_pContext;
   SSL* m_pTls = nullptr;
   int m_nSocket = -1;
   bool m_bConnected = false;
+  size_t m_nTrickled = 0;
 };
 
-// Over TLS the host does not see a request's first byte: a request has its time (one
-// idle second and two for the request, here) from the connection's start, or from the
-// previous answer on a kept-alive connection.
-TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
+// A request has its time (one idle second and two for the request, here) from the
+// connection's start, its TLS handshake included, or from the previous answer on a
+// kept-alive connection: a connection that trickles its first request's header is ended
+// while it still trickles, however steadily; one that asked for whole requests meanwhile
+// is served after it, its time counted from its previous answer, until it trickles too.
+TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsEnded) {
   const CTestAuthority authority;
   CIdentity alice;
   authority.Sign(alice, "Alice", 0x1A2B);
@@ -228,28 +239,25 @@ TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
   limits.nRequestSeconds = 2;
   CHttpHost host(module, authority.HostTls(), limits);
   ASSERT_TRUE(host.Start(0));
-  double first = 0;
-  double next = 0;
-  std::thread fresh([&] {
-    CTricklingClient client(host.Port(), alice);
-    first = client.Connected() ? client.Trickle() : -2;
-  });
-  std::thread kept([&] {
-    CTricklingClient client(host.Port(), alice);
-    // Three whole requests first, the last two after a pause each (the time of a request
-    // runs from the previous answer, not from the connection's start).
-    for (int i = 0; i < 3 && next == 0; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      if (!client.Connected() || !client.Ask("GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) next = -2;
+  const std::string request = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  CTricklingClient fresh(host.Port(), alice);
+  CTricklingClient kept(host.Port(), alice);
+  ASSERT_TRUE(fresh.Connected() && kept.Connected());
+  bool freshEnded = false;
+  size_t asked = 0;
+  size_t served = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(hosttest::kEventLimitSeconds);
+  for (size_t step = 0; !freshEnded && std::chrono::steady_clock::now() < until; ++step) {
+    freshEnded = fresh.TrickleByte();
+    if (step % 20 == 0) {
+      ++asked;
+      served += kept.Ask(request);
     }
-    if (next == 0) next = client.Trickle();
-  });
-  fresh.join();
-  kept.join();
-  for (const double seconds : {first, next}) {
-    EXPECT_GT(seconds, 1.5);
-    EXPECT_LT(seconds, 4.5);
   }
+  EXPECT_TRUE(freshEnded) << "a connection trickling its request was never ended";
+  EXPECT_EQ(served, asked);
+  EXPECT_TRUE(kept.Ask(request)) << "a kept-alive connection ended by its start's time, not its last answer's";
+  EXPECT_TRUE(kept.TrickleToItsEnd());
   // The host serves on meanwhile.
   httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
   https.enable_server_certificate_verification(false);
@@ -259,14 +267,17 @@ TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsClosed) {
 }
 
 // Connections that hold a TLS handshake or a request unfinished hold nothing the others
-// need: a post meanwhile is answered at once.
+// need: a post is answered while every one of them still waits (their idle limit is the
+// limit of an awaited event).
 TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
   const CTestAuthority authority;
   CIdentity alice;
   authority.Sign(alice, "Alice", 0x1A2B);
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
-  CHttpHost host(module, authority.HostTls());
+  CHostLimits limits;
+  limits.nIdleSeconds = hosttest::kEventLimitSeconds;
+  CHttpHost host(module, authority.HostTls(), limits);
   ASSERT_TRUE(host.Start(0));
   // Requests begun over TLS, then connections that send nothing (not even a handshake).
   std::vector<std::unique_ptr<CTricklingClient>> slow;
@@ -282,14 +293,15 @@ TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
   }
   httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
   https.enable_server_certificate_verification(false);
-  https.set_read_timeout(20, 0);
-  const auto start = std::chrono::steady_clock::now();
+  https.set_read_timeout(hosttest::kEventLimitSeconds, 0);
   const auto answer = https.Post("/ajax/utf-8", "json=%7B%7D", "application/x-www-form-urlencoded");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(answer && answer->status == 200);
+  size_t waiting = 0;
+  for (int socket : silent) waiting += hosttest::StillOpen(socket);
+  for (const auto& client : slow) waiting += client->StillOpen();
+  EXPECT_EQ(waiting, silent.size() + slow.size()) << "the post was answered only once others had ended";
   for (int socket : silent) close(socket);
   slow.clear();
-  EXPECT_TRUE(answer && answer->status == 200);
-  EXPECT_LT(seconds, 1.0) << "a post waited behind 60 slow and 200 silent connections";
   host.Stop();
 }
 
@@ -327,9 +339,7 @@ TEST(HttpsHostTest, ConnectionsEndedInTheirHandshakeLeaveNothingBehind) {
   }
   EXPECT_EQ(ended, stalled.size()) << "connections the server never ended";
   // Every descriptor of those connections is closed.
-  for (int waited = 0; hosttest::OpenDescriptors() > descriptors && waited < 600; ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  EXPECT_TRUE(hosttest::Eventually([&] { return hosttest::OpenDescriptors() <= descriptors; }));
   EXPECT_EQ(hosttest::OpenDescriptors(), descriptors);
   // The server's threads wait for events: over a second with no connection they spend
   // under a tenth of it (a thread that spins spends all it is given, a share of a core

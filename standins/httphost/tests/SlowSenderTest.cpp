@@ -1,17 +1,16 @@
-// Connections that send their requests slowly over plain HTTP: many of them, more than the
-// host has serving threads, never keep a normal request waiting; one that trickles its
-// request past the request's time limit is closed, however steadily it sends; more held
-// connections than a select() set holds lock no visitor out, and long held headers are
-// not read again on each new byte.
-#include <sys/resource.h>
+// Connections that send their requests slowly over plain HTTP: thousands of them, more than
+// the host has serving threads and more than a select() set holds, keep no visitor
+// waiting; one that trickles its request past the request's time limit is ended, however
+// steadily it sends; when they fill the host's limits, the one that has waited longest
+// gives way to a newcomer; and what they hold costs the server nothing on each new byte.
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <mutex>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +23,7 @@
 namespace qz::httphost {
 namespace slow_sender_test {
 
-using Clock = std::chrono::steady_clock;
-
-using hosttest::ClosedOrAnsweredIn;
+using hosttest::Connect;
 
 // A host with eight serving threads and the given seconds of idleness and for a request
 // to come whole.
@@ -54,166 +51,208 @@ class CSlowHostTest : public ::testing::Test {
   static inline bool s_started = false;
 };
 
+const std::string kScriptRequest = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// The status of the answer to a request sent whole on a new connection (0: none came).
+int Answered(int port, const std::string& request) {
+  const int socket = Connect(port);
+  if (socket < 0) return 0;
+  (void)send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+  char head[16] = {};
+  const ssize_t n = recv(socket, head, sizeof head - 1, 0);
+  close(socket);
+  return n > 12 && std::string(head).rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(head + 9) : 0;
+}
+
+// Connections that each began a request and send one more byte of it on each round (a
+// header line that never ends), on a thread of their own, until they are let go.
+class CSlowSenders {
+ public:
+  CSlowSenders(int port, size_t count, const char* from = "127.0.0.1") {
+    const std::string begun = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    for (size_t i = 0; i < count; ++i) {
+      const int socket = Connect(port, "127.0.0.1", from);
+      if (socket < 0) break;
+      (void)send(socket, begun.data(), begun.size(), MSG_NOSIGNAL);
+      m_sockets.push_back(socket);
+    }
+    m_trickle = std::thread([this] {
+      while (!m_stop) {
+        for (int socket : m_sockets) (void)send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::poll(nullptr, 0, 100);
+      }
+    });
+  }
+  ~CSlowSenders() {
+    m_stop = true;
+    m_trickle.join();
+    for (int socket : m_sockets) close(socket);
+  }
+  size_t Count() const { return m_sockets.size(); }
+  // How many of them the host has neither ended nor answered.
+  size_t StillOpen() const {
+    size_t open = 0;
+    for (int socket : m_sockets) open += hosttest::StillOpen(socket);
+    return open;
+  }
+  // Whether the host ends each of the first `count` (the oldest) within the limit of an
+  // awaited event.
+  bool OldestEnd(size_t count) const {
+    for (size_t i = 0; i < count && i < m_sockets.size(); ++i) {
+      if (!hosttest::AwaitEnd(m_sockets[i])) return false;
+    }
+    return true;
+  }
+  bool NewestStillOpen() const { return !m_sockets.empty() && hosttest::StillOpen(m_sockets.back()); }
+
+ private:
+  std::vector<int> m_sockets;  // made before the trickle starts, and kept
+  std::atomic<bool> m_stop{false};
+  std::thread m_trickle;
+};
+
 // One second of idleness and two for a request.
 class SlowSenderTest : public CSlowHostTest<1, 2> {};
 
-TEST_F(SlowSenderTest, ManySlowSendersKeepNoNormalRequestWaiting) {
-  // Ten times as many slow connections as serving threads, each sending a byte of its
-  // header every 400 ms (never idle long enough to be closed for it).
-  constexpr int kSlow = 80;
-  std::vector<int> slow;
-  for (int i = 0; i < kSlow; ++i) {
-    const int socket = hosttest::Connect(s_host->Port());
+TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsEnded) {
+  // A request sent a byte every 10 ms that comes whole within its time is answered.
+  {
+    const int socket = Connect(s_host->Port());
     ASSERT_GE(socket, 0);
-    slow.push_back(socket);
-  }
-  std::atomic<bool> stop{false};
-  std::thread trickle([&] {
-    const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-    for (size_t at = 0; !stop && at < 40; ++at) {
-      for (int socket : slow) (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL);
-      for (int wait = 0; !stop && wait < 8; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const char c : kScriptRequest) {
+      (void)send(socket, &c, 1, MSG_NOSIGNAL);
+      ::poll(nullptr, 0, 10);
     }
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  // A normal request meanwhile: answered at once.
-  const int normal = hosttest::Connect(s_host->Port());
-  ASSERT_GE(normal, 0);
-  const auto start = Clock::now();
-  const std::string request = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  ASSERT_EQ(send(normal, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
-  char head[16] = {};
-  const ssize_t n = recv(normal, head, sizeof head - 1, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  stop = true;
-  trickle.join();
-  close(normal);
-  for (int socket : slow) close(socket);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(head).rfind("HTTP/1.1 200", 0), 0u) << head;
-  // Well before the slow senders' requests pass their time (two seconds from their
-  // first byte, 1.4 s after the normal request left): they held no thread meanwhile.
-  EXPECT_LT(seconds, 1.2) << "a normal request waited behind " << kSlow << " slow senders";
-}
-
-TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsClosed) {
-  const int socket = hosttest::Connect(s_host->Port());
-  ASSERT_GE(socket, 0);
-  const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-  const auto start = Clock::now();
-  bool closed = false;
-  // A byte every 300 ms: never idle for a second, but past two seconds in all.
-  for (size_t at = 0; at < 20 && !closed; ++at) {
-    (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL);
-    closed = ClosedOrAnsweredIn(socket, 300);
+    char head[16] = {};
+    EXPECT_GT(recv(socket, head, sizeof head - 1, 0), 0);
+    EXPECT_EQ(std::string(head).rfind("HTTP/1.1 200", 0), 0u) << head;
+    close(socket);
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // One that never comes whole is ended while it still trickles, never idle.
+  const int socket = Connect(s_host->Port());
+  ASSERT_GE(socket, 0);
+  EXPECT_TRUE(hosttest::TrickleToItsEnd(socket));
   close(socket);
-  EXPECT_TRUE(closed);
-  EXPECT_GT(seconds, 1.5);
-  EXPECT_LT(seconds, 3.5);
-}
-
-// Whether this process may hold that many more files open (raised to the hard limit if
-// need be).
-bool MayOpen(rlim_t files) {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  if (limit.rlim_cur >= files + 64) return true;
-  if (limit.rlim_max < files + 64) return false;
-  limit.rlim_cur = limit.rlim_max;
-  return setrlimit(RLIMIT_NOFILE, &limit) == 0;
-}
-
-// The seconds a normal request waits for the start of its answer on a new connection
-// (-1: no answer).
-double Answered(int port, const std::string& request) {
-  const int normal = hosttest::Connect(port);
-  if (normal < 0) return -1;
-  const auto start = Clock::now();
-  (void)send(normal, request.data(), request.size(), MSG_NOSIGNAL);
-  char head[16] = {};
-  const ssize_t n = recv(normal, head, sizeof head - 1, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  close(normal);
-  return n > 0 && std::string(head).rfind("HTTP/1.1 200", 0) == 0 ? seconds : -1;
 }
 
 // Connections that may wait long (five idle seconds, two minutes for a request): what
 // they hold is held for the whole of each test.
 class HeldConnectionsTest : public CSlowHostTest<5, 120> {};
 
-// More connections held at once than a select() set has room for (1,024), each with a
-// request begun: a new visitor is still answered at once.
-TEST_F(HeldConnectionsTest, ThousandsOfHeldConnectionsLockNoVisitorOut) {
-  constexpr int kHeld = 1100;
-  if (!MayOpen(2 * kHeld + 16)) GTEST_SKIP() << "this process may not open " << 2 * kHeld << " files";
-  // Each sends a byte of its header every half second: none is idle long enough to be
-  // closed for it meanwhile.
-  std::vector<int> held;
-  std::mutex heldLock;
-  std::atomic<bool> stop{false};
-  std::thread trickle([&] {
-    for (int round = 0; !stop && round < 120; ++round) {
-      {
-        std::lock_guard<std::mutex> guard(heldLock);
-        for (int socket : held) (void)send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-  });
-  const std::string begun = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-  bool connected = true;
-  for (int i = 0; i < kHeld && connected; ++i) {
-    const int socket = hosttest::Connect(s_host->Port());
-    connected = socket >= 0;
-    if (!connected) break;
-    (void)send(socket, begun.data(), begun.size(), MSG_NOSIGNAL);
-    std::lock_guard<std::mutex> guard(heldLock);
-    held.push_back(socket);
-  }
-  const double seconds = Answered(s_host->Port(), "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-  stop = true;
-  trickle.join();
-  for (int socket : held) close(socket);
-  ASSERT_TRUE(connected);
-  EXPECT_GE(seconds, 0) << "a visitor was locked out by " << kHeld << " held connections";
-  EXPECT_LT(seconds, 0.5);
+// More slow senders than the host has serving threads, and than a select() set has room
+// for (1,024): a visitor's requests are answered while every one of them still waits.
+TEST_F(HeldConnectionsTest, ThousandsOfSlowSendersKeepNoVisitorWaiting) {
+  constexpr size_t kSlow = 1100;
+  if (!hosttest::MayOpen(2 * kSlow + 16)) GTEST_SKIP() << "this process may not open " << 2 * kSlow << " files";
+  CSlowSenders slow(s_host->Port(), kSlow);
+  ASSERT_EQ(slow.Count(), kSlow);
+  const std::string post =
+      "POST /ajax/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+      "Content-Length: 23\r\n\r\nalias=SAI_Nom&value=abc";
+  EXPECT_EQ(Answered(s_host->Port(), kScriptRequest), 200);
+  EXPECT_EQ(Answered(s_host->Port(), post), 200);
+  EXPECT_EQ(slow.StillOpen(), kSlow) << "a visitor was answered only once slow senders had ended";
 }
 
-// Connections that hold long headers of carriage returns and add to them byte by byte
-// cost the host no more than what each new byte brings: a post meanwhile is answered at
-// once.
-TEST_F(HeldConnectionsTest, LongHeldHeadersAreNotReadAgainOnEachByte) {
-  constexpr int kHeld = 1000;
-  if (!MayOpen(2 * kHeld + 16)) GTEST_SKIP() << "this process may not open " << 2 * kHeld << " files";
-  std::vector<int> held;
-  const std::string start = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Held: " + std::string(30000, '\r');
-  for (int i = 0; i < kHeld; ++i) {
-    const int socket = hosttest::Connect(s_host->Port());
-    ASSERT_GE(socket, 0);
-    (void)send(socket, start.data(), start.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    held.push_back(socket);
+// Slow senders that fill the host's limits, of one address or of all: each newcomer
+// makes the one that has waited longest give way, so that a visitor of any address is
+// served, the oldest senders are ended and the others still wait.
+TEST(HeldConnectionsLimitTest, AVisitorIsServedWhileSlowSendersFillTheLimits) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  CHostLimits limits;
+  limits.nIdleSeconds = 1;
+  limits.nRequestSeconds = hosttest::kEventLimitSeconds;
+  limits.nMaxPerAddress = 40;
+  limits.nMaxHeld = 100;
+  CHttpHost host(module, limits);
+  ASSERT_TRUE(host.Start(0));
+  constexpr size_t kVisits = 10;
+  {
+    // Ten more than one address may hold, from the visitor's own address.
+    CSlowSenders slow(host.Port(), limits.nMaxPerAddress + 10);
+    ASSERT_EQ(slow.Count(), limits.nMaxPerAddress + 10);
+    size_t served = 0;
+    for (size_t i = 0; i < kVisits; ++i) served += Answered(host.Port(), kScriptRequest) == 200;
+    EXPECT_EQ(served, kVisits);
+    // The oldest gave way (the newest waits on), and no more than the limit are held.
+    EXPECT_TRUE(slow.OldestEnd(1));
+    EXPECT_TRUE(hosttest::Eventually([&] { return slow.StillOpen() < limits.nMaxPerAddress; }));
+    EXPECT_TRUE(slow.NewestStillOpen());
   }
-  std::atomic<bool> stop{false};
-  std::thread trickle([&] {
-    // A byte to each every 20 ms, for two seconds at most.
-    for (int round = 0; !stop && round < 100; ++round) {
-      for (int socket : held) (void)send(socket, "\r", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  {
+    // Ten more than the host holds, from other addresses (each under its own limit).
+    std::vector<std::unique_ptr<CSlowSenders>> others;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+      others.push_back(std::make_unique<CSlowSenders>(host.Port(), (limits.nMaxHeld + 10) / 3 + 1, address));
+      ASSERT_EQ(others.back()->Count(), (limits.nMaxHeld + 10) / 3 + 1);
     }
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  double slowest = 0;
-  for (int i = 0; i < 5; ++i) {
-    slowest = std::max(slowest, Answered(s_host->Port(), "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    if (slowest < 0) break;
+    size_t served = 0;
+    for (size_t i = 0; i < kVisits; ++i) served += Answered(host.Port(), kScriptRequest) == 200;
+    EXPECT_EQ(served, kVisits);
+    EXPECT_TRUE(others.front()->OldestEnd(1));
+    EXPECT_TRUE(hosttest::Eventually([&] {
+      size_t open = 0;
+      for (const auto& senders : others) open += senders->StillOpen();
+      return open < limits.nMaxHeld;
+    }));
+    EXPECT_TRUE(others.back()->NewestStillOpen());
   }
-  stop = true;
-  trickle.join();
-  for (int socket : held) close(socket);
-  EXPECT_GE(slowest, 0);
-  EXPECT_LT(slowest, 0.25) << "a request waited behind " << kHeld << " long held headers";
+  host.Stop();
+}
+
+// Held requests cost the server what each new byte brings, not what they hold: the
+// server's CPU time for a byte added to each of many held requests is about the same
+// whether each holds a long begun body (under a long header) or a short one. The kinds
+// are trickled in turns, so that the machine's other load weighs on both alike.
+TEST_F(HeldConnectionsTest, LongHeldRequestsAreNotReadAgainOnEachByte) {
+  constexpr size_t kHeld = 200;
+  constexpr int kTurns = 6;
+  constexpr int kRoundsPerTurn = 30;
+  if (!hosttest::MayOpen(4 * kHeld + 16)) GTEST_SKIP() << "this process may not open " << 4 * kHeld << " files";
+  const auto begun = [](size_t headerBytes, size_t bodyBytes) {
+    return "POST /ajax/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Cookie: " +
+           std::string(headerBytes, 'c') + "\r\nContent-Length: " + std::to_string(kMaxBodyBytes) + "\r\n\r\njson=" +
+           std::string(bodyBytes, 'j');
+  };
+  struct CKind {
+    std::string sStart;
+    std::vector<int> tabSockets;
+    long nTicks = 0;
+  } kinds[] = {{begun(16, 16), {}, 0}, {begun(kMaxHeaderBytes / 2 - 1024, kMaxBodyBytes - 4096), {}, 0}};
+  for (CKind& kind : kinds) {
+    for (size_t i = 0; i < kHeld; ++i) {
+      const int socket = Connect(s_host->Port());
+      ASSERT_GE(socket, 0);
+      ASSERT_EQ(send(socket, kind.sStart.data(), kind.sStart.size(), MSG_NOSIGNAL), ssize_t(kind.sStart.size()));
+      kind.tabSockets.push_back(socket);
+    }
+  }
+  for (int turn = 0; turn < kTurns; ++turn) {
+    for (CKind& kind : kinds) {
+      const long before = hosttest::ThreadTicks("MHD-");
+      for (int round = 0; round < kRoundsPerTurn; ++round) {
+        for (int socket : kind.tabSockets) (void)send(socket, "j", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::poll(nullptr, 0, 10);
+      }
+      kind.nTicks += hosttest::ThreadTicks("MHD-") - before;
+    }
+  }
+  for (CKind& kind : kinds) {
+    size_t open = 0;
+    for (int socket : kind.tabSockets) {
+      open += hosttest::StillOpen(socket);
+      close(socket);
+    }
+    EXPECT_EQ(open, kHeld) << "held requests were refused or ended";
+  }
+  const double bytes = double(kHeld) * kTurns * kRoundsPerTurn;
+  std::printf("server CPU per byte: %.2f us with short held requests, %.2f us with long ones\n",
+              double(kinds[0].nTicks) * 1e6 / double(sysconf(_SC_CLK_TCK)) / bytes,
+              double(kinds[1].nTicks) * 1e6 / double(sysconf(_SC_CLK_TCK)) / bytes);
+  ASSERT_GT(kinds[0].nTicks, 0);
+  EXPECT_LT(double(kinds[1].nTicks) / double(kinds[0].nTicks), 2.0);
 }
 
 }  // namespace slow_sender_test

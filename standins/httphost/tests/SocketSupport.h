@@ -24,10 +24,10 @@ namespace qz::httphost::hosttest {
 // within seconds; only a fault waits this long.
 constexpr int kEventLimitSeconds = 60;
 
-// A connection to the port from the address (one of 127.0.0.0/8: the connection then
-// comes from that address too), whose reads wait `kEventLimitSeconds` at most (-1 when it
-// cannot be made).
-inline int Connect(int port, const char* address = "127.0.0.1") {
+// A connection to address:port (from the address `from` when one is given: any of
+// 127.0.0.0/8 is this machine's), whose reads wait `kEventLimitSeconds` at most (-1 when
+// it cannot be made).
+inline int Connect(int port, const char* address = "127.0.0.1", const char* from = nullptr) {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
   if (socket < 0) return -1;
   timeval timeout{kEventLimitSeconds, 0};
@@ -36,13 +36,11 @@ inline int Connect(int port, const char* address = "127.0.0.1") {
   target.sin_family = AF_INET;
   target.sin_port = htons(static_cast<uint16_t>(port));
   inet_pton(AF_INET, address, &target.sin_addr);
-  if (std::strncmp(address, "127.", 4) == 0) {
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    source.sin_addr = target.sin_addr;
-    (void)bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source);
-  }
-  if (connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  if ((from && (inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+                bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)) ||
+      connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
     close(socket);
     return -1;
   }
@@ -55,6 +53,9 @@ inline bool ClosedOrAnsweredIn(int socket, int milliseconds) {
   return ::poll(&fd, 1, milliseconds) > 0;
 }
 
+// Whether the server has neither closed the connection nor sent anything on it.
+inline bool StillOpen(int socket) { return !ClosedOrAnsweredIn(socket, 0); }
+
 // Waits until the server ends the connection, reading and dropping whatever it sends
 // first: false when it has not ended within `kEventLimitSeconds`.
 inline bool AwaitEnd(int socket) {
@@ -66,6 +67,30 @@ inline bool AwaitEnd(int socket) {
     const ssize_t n = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
   }
+}
+
+// Waits until the condition holds, looking again every 10 ms: false when it has not
+// within `kEventLimitSeconds`.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventLimitSeconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    ::poll(nullptr, 0, 10);
+  }
+  return true;
+}
+
+// Sends a request header that never ends, a byte every 10 ms (far from idle), until the
+// host ends the connection or answers: false when it has not within `kEventLimitSeconds`.
+inline bool TrickleToItsEnd(int socket) {
+  static const std::string kStart = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventLimitSeconds);
+  for (size_t sent = 0; std::chrono::steady_clock::now() < until; ++sent) {
+    (void)send(socket, sent < kStart.size() ? kStart.data() + sent : "a", 1, MSG_NOSIGNAL);
+    if (ClosedOrAnsweredIn(socket, 10)) return true;
+  }
+  return false;
 }
 
 // The descriptors this process holds open.
