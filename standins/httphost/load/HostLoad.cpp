@@ -24,8 +24,10 @@
 //   qzhttphost_load --hostile
 //
 // prints how long a visitor's post takes on a new connection (40 of them, the median and
-// the slowest) alone and beside 1,100 slow plain senders, then over HTTPS beside 200
-// connections that never start their handshake.
+// the slowest) alone and beside slow plain senders (1,100; 4,200 from the visitor's own
+// address; 4,200 from other addresses), then over HTTPS beside 2,000 connections that
+// never start their handshake, and what the host holds and spends once it has ended
+// those.
 //
 //   qzhttphost_load --memory POSTS [--leave]
 //
@@ -62,6 +64,7 @@
 #include "demo/DemoSupport.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
+#include "standins/httphost/RawClient.h"
 #include "standins/httphost/TlsIdentity.h"
 
 extern char** environ;
@@ -192,108 +195,106 @@ bool Report(const char* what, const std::vector<double>& alone, const std::vecto
   return true;
 }
 
-// A connection to the host (-1 when it cannot be made).
-int Connect(int port) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<uint16_t>(port));
-  target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (socket >= 0 && connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) return socket;
-  if (socket >= 0) close(socket);
-  return -1;
+// A visitor's posts over plain HTTP on a new host, alone and beside slow senders (each
+// sends a byte of its header every half second), `count` from each of the addresses.
+bool MeasureBesideSlowSenders(CPageModule& module, const char* what, size_t count,
+                              const std::vector<const char*>& addresses) {
+  constexpr int kPosts = 40;
+  const std::string form = "alias=SAI_Nom&value=Dupont+%26+fils";
+  CHttpHost host(module);
+  if (!host.Start(0)) return false;
+  httplib::Client first("127.0.0.1", host.Port());
+  const auto page = first.Get("/page/utf-8");
+  if (!page || page->status != 200) return false;
+  const httplib::Headers cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
+  // A new connection for each post (the client keeps none open).
+  httplib::Client visitor("127.0.0.1", host.Port());
+  visitor.set_tcp_nodelay(true);
+  const auto post = [&] {
+    const auto answer = visitor.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
+    return answer && answer->status == 200;
+  };
+  const std::vector<double> alone = VisitorPosts(post, kPosts);
+  std::vector<std::unique_ptr<rawclient::CSlowSenders>> slow;
+  size_t made = 0;
+  for (const char* address : addresses) {
+    slow.push_back(std::make_unique<rawclient::CSlowSenders>(host.Port(), count, address, 500));
+    made += slow.back()->Count();
+  }
+  const std::vector<double> beside = VisitorPosts(post, kPosts);
+  size_t held = 0;
+  for (const auto& senders : slow) held += senders->StillOpen();
+  std::printf("%s: %zu slow senders connected, %zu held after the posts\n", what, made, held);
+  return Report(what, alone, beside);
 }
 
-// How long a visitor's post takes beside 1,100 slow plain senders (each sends a byte of
-// its header every half second) and beside 200 connections that never start their TLS
-// handshake, against the same posts alone.
+// How long a visitor's post takes beside hostile connections, against the same posts
+// alone: over HTTP beside 1,100 slow senders, beside 4,200 from the visitor's own address
+// (more than one address may hold: each newcomer makes the one held longest give way)
+// and beside 4,200 from four other addresses (more than the host holds); over HTTPS
+// beside 2,000 connections that never start their handshake. Then, once the host has
+// ended those 2,000, the descriptors this process holds against those before them, and
+// the CPU time the server's threads spend in the next second.
 int MeasureHostile(CPageModule& module) {
-  constexpr int kSlow = 1100;
-  constexpr int kSilent = 200;
+  constexpr size_t kSilent = 2000;
   constexpr int kPosts = 40;
-  rlimit files{};
-  getrlimit(RLIMIT_NOFILE, &files);
-  files.rlim_cur = files.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &files);
-  if (files.rlim_cur < 2 * kSlow + 64) {
-    std::fprintf(stderr, "qzhttphost_load: this process may not open %d files\n", 2 * kSlow + 64);
+  const CHostLimits limits;
+  if (!rawclient::MayOpen(2 * 4200 + 2 * limits.nMaxPerAddress)) {
+    std::fprintf(stderr, "qzhttphost_load: this process may not open %zu files\n", 2 * 4200 + 2 * limits.nMaxPerAddress);
     return 1;
   }
+  bool posted = MeasureBesideSlowSenders(module, "HTTP beside 1,100 slow senders", 1100, {"127.0.0.1"});
+  posted = MeasureBesideSlowSenders(module, "HTTP beside 4,200 slow senders of its address", 4200, {"127.0.0.1"}) &&
+           posted;
+  posted = MeasureBesideSlowSenders(module, "HTTP beside 4,200 slow senders of other addresses", 1050,
+                                    {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) &&
+           posted;
   const std::string form = "alias=SAI_Nom&value=Dupont+%26+fils";
-  bool posted = true;
-  {
-    CHttpHost host(module);
-    if (!host.Start(0)) return 1;
-    httplib::Client first("127.0.0.1", host.Port());
-    const auto page = first.Get("/page/utf-8");
-    if (!page || page->status != 200) return 1;
-    const httplib::Headers cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
-    // A new connection for each post (the client keeps none open).
-    httplib::Client visitor("127.0.0.1", host.Port());
-    visitor.set_tcp_nodelay(true);
-    const auto post = [&] {
-      const auto answer = visitor.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
-      return answer && answer->status == 200;
-    };
-    const std::vector<double> alone = VisitorPosts(post, kPosts);
-    std::vector<int> slow;
-    std::mutex slowLock;
-    std::atomic<bool> stop{false};
-    std::thread trickle([&] {
-      const std::string header = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-      for (size_t at = 0; !stop && at < 240; ++at) {
-        {
-          std::lock_guard<std::mutex> guard(slowLock);
-          for (int socket : slow)
-            (void)send(socket, header.data() + at % header.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-        for (int wait = 0; !stop && wait < 10; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    });
-    for (int i = 0; i < kSlow; ++i) {
-      const int socket = Connect(host.Port());
-      std::lock_guard<std::mutex> guard(slowLock);
-      if (socket >= 0) slow.push_back(socket);
+  const CTestAuthority authority;
+  CIdentity visitor;
+  authority.Sign(visitor, "Visitor", 3);
+  CHttpHost host(module, authority.HostTls());
+  if (!host.Start(0)) return 1;
+  httplib::Headers cookie;
+  // A new connection and handshake for each post (the client keeps none open).
+  httplib::SSLClient https("127.0.0.1", host.Port(), visitor.pCertificate, visitor.pKey);
+  https.enable_server_certificate_verification(false);
+  https.set_tcp_nodelay(true);
+  const auto post = [&] {
+    if (cookie.empty()) {
+      const auto page = https.Get("/page/utf-8");
+      if (!page || page->status != 200) return false;
+      cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
     }
-    const std::vector<double> beside = VisitorPosts(post, kPosts);
-    stop = true;
-    trickle.join();
-    for (int socket : slow) close(socket);
-    std::printf("%zu slow plain senders held\n", slow.size());
-    posted = Report("HTTP", alone, beside) && posted;
+    const auto answer = https.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
+    return answer && answer->status == 200;
+  };
+  (void)post();
+  const std::vector<double> alone = VisitorPosts(post, kPosts);
+  const size_t descriptors = rawclient::OpenDescriptors();
+  std::vector<int> silent;
+  for (size_t i = 0; i < kSilent; ++i) {
+    const int socket = rawclient::Connect(host.Port());
+    if (socket >= 0) silent.push_back(socket);
   }
-  {
-    const CTestAuthority authority;
-    CIdentity visitor;
-    authority.Sign(visitor, "Visitor", 3);
-    CHttpHost host(module, authority.HostTls());
-    if (!host.Start(0)) return 1;
-    httplib::Headers cookie;
-    // A new connection and handshake for each post (the client keeps none open).
-    httplib::SSLClient https("127.0.0.1", host.Port(), visitor.pCertificate, visitor.pKey);
-    https.enable_server_certificate_verification(false);
-    https.set_tcp_nodelay(true);
-    const auto post = [&] {
-      if (cookie.empty()) {
-        const auto page = https.Get("/page/utf-8");
-        if (!page || page->status != 200) return false;
-        cookie = {{"Cookie", page->get_header_value("Set-Cookie").substr(0, 42)}};
-      }
-      const auto answer = https.Post("/ajax/utf-8", cookie, form, "application/x-www-form-urlencoded");
-      return answer && answer->status == 200;
-    };
-    (void)post();
-    const std::vector<double> alone = VisitorPosts(post, kPosts);
-    std::vector<int> silent;
-    for (int i = 0; i < kSilent; ++i) {
-      const int socket = Connect(host.Port());
-      if (socket >= 0) silent.push_back(socket);
-    }
-    const std::vector<double> beside = VisitorPosts(post, kPosts);
-    for (int socket : silent) close(socket);
-    std::printf("%zu silent TLS connections held\n", silent.size());
-    posted = Report("HTTPS", alone, beside) && posted;
-  }
+  const std::vector<double> beside = VisitorPosts(post, kPosts);
+  std::printf("HTTPS: %zu silent connections made\n", silent.size());
+  posted = Report("HTTPS beside 2,000 silent connections", alone, beside) && posted;
+  // The host ends them at its idle limit.
+  const size_t ended = rawclient::AwaitEnds(silent);
+  for (int socket : silent) close(socket);
+  (void)rawclient::Eventually([&] { return rawclient::OpenDescriptors() <= descriptors; });
+  const long before = rawclient::ThreadTicks("MHD-");
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double window = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double spent = double(rawclient::ThreadTicks("MHD-") - before) / double(sysconf(_SC_CLK_TCK));
+  std::printf(
+      "HTTPS: %zu of them ended by the host; this process holds %zu descriptors (%zu before them); the server's "
+      "threads then spent %.3f s of CPU in %.3f s\n",
+      ended, rawclient::OpenDescriptors(), descriptors, spent, window);
+  // A visitor is served after them.
+  posted = post() && posted;
   return posted ? 0 : 1;
 }
 

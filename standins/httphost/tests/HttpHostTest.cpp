@@ -22,7 +22,7 @@
 #include "demo/DemoSupport.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
-#include "standins/httphost/tests/SocketSupport.h"
+#include "standins/httphost/RawClient.h"
 
 namespace qz::httphost {
 namespace {
@@ -34,7 +34,7 @@ struct CRawAnswer {
   std::string sBody;
 };
 
-using hosttest::Connect;
+using rawclient::Connect;
 
 void Send(int socket, const std::string& bytes) {
   // The server may close before it has read everything (a refused body): no SIGPIPE.
@@ -445,7 +445,7 @@ TEST_F(HttpHostTest, HalfSentRequestsHoldNoOtherBack) {
   // More half-sent requests than the pool has threads, on a host whose idle limit is long:
   // the request after them is answered while every one of them still waits.
   CHostLimits limits = kLimits;
-  limits.nIdleSeconds = hosttest::kEventLimitSeconds;
+  limits.nIdleSeconds = rawclient::kEventLimitSeconds;
   CHttpHost host(*s_module, limits);
   ASSERT_TRUE(host.Start(0));
   std::vector<int> stalled;
@@ -457,14 +457,12 @@ TEST_F(HttpHostTest, HalfSentRequestsHoldNoOtherBack) {
   }
   EXPECT_EQ(Exchange(host.Port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n").nStatus, 200);
   size_t waiting = 0;
-  for (int socket : stalled) waiting += hosttest::StillOpen(socket);
+  for (int socket : stalled) waiting += rawclient::StillOpen(socket);
   EXPECT_EQ(waiting, stalled.size());
   // They are closed as the host stops.
   host.Stop();
-  for (int socket : stalled) {
-    EXPECT_TRUE(hosttest::AwaitEnd(socket));
-    close(socket);
-  }
+  EXPECT_EQ(rawclient::AwaitEnds(stalled), stalled.size());
+  for (int socket : stalled) close(socket);
 }
 
 TEST_F(HttpHostTest, ItListensOnTheLoopbackAddressOnly) {

@@ -34,7 +34,7 @@
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
 #include "standins/httphost/TlsIdentity.h"
-#include "standins/httphost/tests/SocketSupport.h"
+#include "standins/httphost/RawClient.h"
 
 namespace qz::httphost {
 namespace {
@@ -50,7 +50,7 @@ class CPageCode {
       std::unique_lock<std::mutex> guard(m_lock);
       ++m_nInside;
       m_changed.notify_all();
-      m_changed.wait_for(guard, std::chrono::seconds(hosttest::kEventLimitSeconds), [&] { return m_nInside >= 2; });
+      m_changed.wait_for(guard, std::chrono::seconds(rawclient::kEventLimitSeconds), [&] { return m_nInside >= 2; });
       m_bTogether = m_bTogether && m_nInside >= 2;
     }
     auto* component = static_cast<CPageComponent*>(static_cast<CComponentObject*>(CreatePageComponent()));
@@ -113,7 +113,7 @@ TEST(HttpsHostTest, TwoRequestsAtOnceReadTheirOwnClientCertificates) {
     auto post = [&](CIdentity& identity, const char* client, int& status, std::string& cookie) {
       httplib::SSLClient https("127.0.0.1", host.Port(), identity.pCertificate, identity.pKey);
       https.enable_server_certificate_verification(false);
-      https.set_read_timeout(hosttest::kEventLimitSeconds, 0);
+      https.set_read_timeout(rawclient::kEventLimitSeconds, 0);
       const httplib::Headers headers = {{"X-Client", client}};
       auto answer = https.Post("/ajax/utf-8", headers, "json=%7B%7D", "application/x-www-form-urlencoded");
       status = answer ? answer->status : -1;
@@ -154,7 +154,7 @@ class CTricklingClient {
   CTricklingClient(int port, const CIdentity& identity) : m_pContext(SSL_CTX_new(TLS_client_method())) {
     SSL_CTX_use_certificate(m_pContext, identity.pCertificate);
     SSL_CTX_use_PrivateKey(m_pContext, identity.pKey);
-    m_nSocket = hosttest::Connect(port);
+    m_nSocket = rawclient::Connect(port);
     m_pTls = SSL_new(m_pContext);
     SSL_set_fd(m_pTls, m_nSocket);
     m_bConnected = m_nSocket >= 0 && SSL_connect(m_pTls) == 1;
@@ -176,7 +176,7 @@ class CTricklingClient {
     if (SSL_write(m_pTls, request.data(), int(request.size())) != int(request.size())) return false;
     std::string answer;
     size_t want = std::string::npos;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(hosttest::kEventLimitSeconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(rawclient::kEventLimitSeconds);
     while (answer.size() < want && std::chrono::steady_clock::now() < until) {
       char buffer[4096];
       const int n = SSL_read(m_pTls, buffer, int(sizeof buffer));
@@ -188,7 +188,7 @@ class CTricklingClient {
         continue;
       }
       if (SSL_get_error(m_pTls, n) != SSL_ERROR_WANT_READ) return false;
-      (void)hosttest::ClosedOrAnsweredIn(m_nSocket, 100);
+      (void)rawclient::ClosedOrAnsweredIn(m_nSocket, 100);
     }
     return answer.size() == want && answer.rfind("HTTP/1.1 200", 0) == 0;
   }
@@ -199,21 +199,21 @@ class CTricklingClient {
     static const std::string kStart = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
     (void)SSL_write(m_pTls, m_nTrickled < kStart.size() ? kStart.data() + m_nTrickled : "a", 1);
     ++m_nTrickled;
-    if (!hosttest::ClosedOrAnsweredIn(m_nSocket, 10)) return false;
+    if (!rawclient::ClosedOrAnsweredIn(m_nSocket, 10)) return false;
     char byte = 0;
     return SSL_read(m_pTls, &byte, 1) > 0 || SSL_get_error(m_pTls, 0) != SSL_ERROR_WANT_READ;
   }
   // Trickles until the host ends the connection: false when it has not within the
   // limit of an awaited event.
   bool TrickleToItsEnd() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(hosttest::kEventLimitSeconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(rawclient::kEventLimitSeconds);
     while (std::chrono::steady_clock::now() < until) {
       if (TrickleByte()) return true;
     }
     return false;
   }
   // Whether the host has neither ended the connection nor sent anything on it.
-  bool StillOpen() { return hosttest::StillOpen(m_nSocket); }
+  bool StillOpen() { return rawclient::StillOpen(m_nSocket); }
 
  private:
   SSL_CTX* m_pContext;
@@ -246,7 +246,7 @@ TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsEnded) {
   bool freshEnded = false;
   size_t asked = 0;
   size_t served = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(hosttest::kEventLimitSeconds);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(rawclient::kEventLimitSeconds);
   for (size_t step = 0; !freshEnded && std::chrono::steady_clock::now() < until; ++step) {
     freshEnded = fresh.TrickleByte();
     if (step % 20 == 0) {
@@ -276,7 +276,7 @@ TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
-  limits.nIdleSeconds = hosttest::kEventLimitSeconds;
+  limits.nIdleSeconds = rawclient::kEventLimitSeconds;
   CHttpHost host(module, authority.HostTls(), limits);
   ASSERT_TRUE(host.Start(0));
   // Requests begun over TLS, then connections that send nothing (not even a handshake).
@@ -288,16 +288,16 @@ TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
   }
   std::vector<int> silent;
   for (int i = 0; i < 200; ++i) {
-    silent.push_back(hosttest::Connect(host.Port()));
+    silent.push_back(rawclient::Connect(host.Port()));
     ASSERT_GE(silent.back(), 0);
   }
   httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
   https.enable_server_certificate_verification(false);
-  https.set_read_timeout(hosttest::kEventLimitSeconds, 0);
+  https.set_read_timeout(rawclient::kEventLimitSeconds, 0);
   const auto answer = https.Post("/ajax/utf-8", "json=%7B%7D", "application/x-www-form-urlencoded");
   EXPECT_TRUE(answer && answer->status == 200);
   size_t waiting = 0;
-  for (int socket : silent) waiting += hosttest::StillOpen(socket);
+  for (int socket : silent) waiting += rawclient::StillOpen(socket);
   for (const auto& client : slow) waiting += client->StillOpen();
   EXPECT_EQ(waiting, silent.size() + slow.size()) << "the post was answered only once others had ended";
   for (int socket : silent) close(socket);
@@ -321,34 +321,30 @@ TEST(HttpsHostTest, ConnectionsEndedInTheirHandshakeLeaveNothingBehind) {
   limits.nMaxPerAddress = 48;
   CHttpHost host(module, authority.HostTls(), limits);
   ASSERT_TRUE(host.Start(0));
-  const size_t descriptors = hosttest::OpenDescriptors();
+  const size_t descriptors = rawclient::OpenDescriptors();
   // As many connections as one address may hold: two thirds silent, a third that stop
   // inside their ClientHello (a record announced longer than what comes).
   const std::string partialHello("\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03", 11);
   std::vector<int> stalled;
   for (size_t i = 0; i < limits.nMaxPerAddress; ++i) {
-    const int socket = hosttest::Connect(host.Port());
+    const int socket = rawclient::Connect(host.Port());
     ASSERT_GE(socket, 0);
     if (i % 3 == 2) (void)send(socket, partialHello.data(), partialHello.size(), MSG_NOSIGNAL);
     stalled.push_back(socket);
   }
-  size_t ended = 0;
-  for (int socket : stalled) {
-    ended += hosttest::AwaitEnd(socket);
-    close(socket);
-  }
-  EXPECT_EQ(ended, stalled.size()) << "connections the server never ended";
+  EXPECT_EQ(rawclient::AwaitEnds(stalled), stalled.size()) << "connections the server never ended";
+  for (int socket : stalled) close(socket);
   // Every descriptor of those connections is closed.
-  EXPECT_TRUE(hosttest::Eventually([&] { return hosttest::OpenDescriptors() <= descriptors; }));
-  EXPECT_EQ(hosttest::OpenDescriptors(), descriptors);
+  EXPECT_TRUE(rawclient::Eventually([&] { return rawclient::OpenDescriptors() <= descriptors; }));
+  EXPECT_EQ(rawclient::OpenDescriptors(), descriptors);
   // The server's threads wait for events: over a second with no connection they spend
   // under a tenth of it (a thread that spins spends all it is given, a share of a core
   // even on a loaded machine).
-  const long before = hosttest::ThreadTicks("MHD-");
+  const long before = rawclient::ThreadTicks("MHD-");
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const double window = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double spent = double(hosttest::ThreadTicks("MHD-") - before) / double(sysconf(_SC_CLK_TCK));
+  const double spent = double(rawclient::ThreadTicks("MHD-") - before) / double(sysconf(_SC_CLK_TCK));
   EXPECT_LT(spent, window / 10) << "the server's threads spent " << spent << " s of CPU in " << window << " s idle";
   // A visitor from the same address is served.
   httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);

@@ -18,12 +18,12 @@
 #include "demo/DemoSupport.h"
 #include "standins/httphost/HttpHost.h"
 #include "standins/httphost/PageSession.h"
-#include "standins/httphost/tests/SocketSupport.h"
+#include "standins/httphost/RawClient.h"
 
 namespace qz::httphost {
 namespace slow_sender_test {
 
-using hosttest::Connect;
+using rawclient::Connect;
 
 // A host with eight serving threads and the given seconds of idleness and for a request
 // to come whole.
@@ -64,53 +64,6 @@ int Answered(int port, const std::string& request) {
   return n > 12 && std::string(head).rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(head + 9) : 0;
 }
 
-// Connections that each began a request and send one more byte of it on each round (a
-// header line that never ends), on a thread of their own, until they are let go.
-class CSlowSenders {
- public:
-  CSlowSenders(int port, size_t count, const char* from = "127.0.0.1") {
-    const std::string begun = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-    for (size_t i = 0; i < count; ++i) {
-      const int socket = Connect(port, "127.0.0.1", from);
-      if (socket < 0) break;
-      (void)send(socket, begun.data(), begun.size(), MSG_NOSIGNAL);
-      m_sockets.push_back(socket);
-    }
-    m_trickle = std::thread([this] {
-      while (!m_stop) {
-        for (int socket : m_sockets) (void)send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::poll(nullptr, 0, 100);
-      }
-    });
-  }
-  ~CSlowSenders() {
-    m_stop = true;
-    m_trickle.join();
-    for (int socket : m_sockets) close(socket);
-  }
-  size_t Count() const { return m_sockets.size(); }
-  // How many of them the host has neither ended nor answered.
-  size_t StillOpen() const {
-    size_t open = 0;
-    for (int socket : m_sockets) open += hosttest::StillOpen(socket);
-    return open;
-  }
-  // Whether the host ends each of the first `count` (the oldest) within the limit of an
-  // awaited event.
-  bool OldestEnd(size_t count) const {
-    for (size_t i = 0; i < count && i < m_sockets.size(); ++i) {
-      if (!hosttest::AwaitEnd(m_sockets[i])) return false;
-    }
-    return true;
-  }
-  bool NewestStillOpen() const { return !m_sockets.empty() && hosttest::StillOpen(m_sockets.back()); }
-
- private:
-  std::vector<int> m_sockets;  // made before the trickle starts, and kept
-  std::atomic<bool> m_stop{false};
-  std::thread m_trickle;
-};
-
 // One second of idleness and two for a request.
 class SlowSenderTest : public CSlowHostTest<1, 2> {};
 
@@ -131,7 +84,7 @@ TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsEnded) {
   // One that never comes whole is ended while it still trickles, never idle.
   const int socket = Connect(s_host->Port());
   ASSERT_GE(socket, 0);
-  EXPECT_TRUE(hosttest::TrickleToItsEnd(socket));
+  EXPECT_TRUE(rawclient::TrickleToItsEnd(socket));
   close(socket);
 }
 
@@ -143,8 +96,8 @@ class HeldConnectionsTest : public CSlowHostTest<5, 120> {};
 // for (1,024): a visitor's requests are answered while every one of them still waits.
 TEST_F(HeldConnectionsTest, ThousandsOfSlowSendersKeepNoVisitorWaiting) {
   constexpr size_t kSlow = 1100;
-  if (!hosttest::MayOpen(2 * kSlow + 16)) GTEST_SKIP() << "this process may not open " << 2 * kSlow << " files";
-  CSlowSenders slow(s_host->Port(), kSlow);
+  if (!rawclient::MayOpen(2 * kSlow + 16)) GTEST_SKIP() << "this process may not open " << 2 * kSlow << " files";
+  rawclient::CSlowSenders slow(s_host->Port(), kSlow);
   ASSERT_EQ(slow.Count(), kSlow);
   const std::string post =
       "POST /ajax/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
@@ -162,7 +115,7 @@ TEST(HeldConnectionsLimitTest, AVisitorIsServedWhileSlowSendersFillTheLimits) {
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
   limits.nIdleSeconds = 1;
-  limits.nRequestSeconds = hosttest::kEventLimitSeconds;
+  limits.nRequestSeconds = rawclient::kEventLimitSeconds;
   limits.nMaxPerAddress = 40;
   limits.nMaxHeld = 100;
   CHttpHost host(module, limits);
@@ -170,28 +123,28 @@ TEST(HeldConnectionsLimitTest, AVisitorIsServedWhileSlowSendersFillTheLimits) {
   constexpr size_t kVisits = 10;
   {
     // Ten more than one address may hold, from the visitor's own address.
-    CSlowSenders slow(host.Port(), limits.nMaxPerAddress + 10);
+    rawclient::CSlowSenders slow(host.Port(), limits.nMaxPerAddress + 10);
     ASSERT_EQ(slow.Count(), limits.nMaxPerAddress + 10);
     size_t served = 0;
     for (size_t i = 0; i < kVisits; ++i) served += Answered(host.Port(), kScriptRequest) == 200;
     EXPECT_EQ(served, kVisits);
     // The oldest gave way (the newest waits on), and no more than the limit are held.
     EXPECT_TRUE(slow.OldestEnd(1));
-    EXPECT_TRUE(hosttest::Eventually([&] { return slow.StillOpen() < limits.nMaxPerAddress; }));
+    EXPECT_TRUE(rawclient::Eventually([&] { return slow.StillOpen() < limits.nMaxPerAddress; }));
     EXPECT_TRUE(slow.NewestStillOpen());
   }
   {
     // Ten more than the host holds, from other addresses (each under its own limit).
-    std::vector<std::unique_ptr<CSlowSenders>> others;
+    std::vector<std::unique_ptr<rawclient::CSlowSenders>> others;
     for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-      others.push_back(std::make_unique<CSlowSenders>(host.Port(), (limits.nMaxHeld + 10) / 3 + 1, address));
+      others.push_back(std::make_unique<rawclient::CSlowSenders>(host.Port(), (limits.nMaxHeld + 10) / 3 + 1, address));
       ASSERT_EQ(others.back()->Count(), (limits.nMaxHeld + 10) / 3 + 1);
     }
     size_t served = 0;
     for (size_t i = 0; i < kVisits; ++i) served += Answered(host.Port(), kScriptRequest) == 200;
     EXPECT_EQ(served, kVisits);
     EXPECT_TRUE(others.front()->OldestEnd(1));
-    EXPECT_TRUE(hosttest::Eventually([&] {
+    EXPECT_TRUE(rawclient::Eventually([&] {
       size_t open = 0;
       for (const auto& senders : others) open += senders->StillOpen();
       return open < limits.nMaxHeld;
@@ -209,7 +162,7 @@ TEST_F(HeldConnectionsTest, LongHeldRequestsAreNotReadAgainOnEachByte) {
   constexpr size_t kHeld = 200;
   constexpr int kTurns = 6;
   constexpr int kRoundsPerTurn = 30;
-  if (!hosttest::MayOpen(4 * kHeld + 16)) GTEST_SKIP() << "this process may not open " << 4 * kHeld << " files";
+  if (!rawclient::MayOpen(4 * kHeld + 16)) GTEST_SKIP() << "this process may not open " << 4 * kHeld << " files";
   const auto begun = [](size_t headerBytes, size_t bodyBytes) {
     return "POST /ajax/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
            "Cookie: " +
@@ -231,18 +184,18 @@ TEST_F(HeldConnectionsTest, LongHeldRequestsAreNotReadAgainOnEachByte) {
   }
   for (int turn = 0; turn < kTurns; ++turn) {
     for (CKind& kind : kinds) {
-      const long before = hosttest::ThreadTicks("MHD-");
+      const long before = rawclient::ThreadTicks("MHD-");
       for (int round = 0; round < kRoundsPerTurn; ++round) {
         for (int socket : kind.tabSockets) (void)send(socket, "j", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         ::poll(nullptr, 0, 10);
       }
-      kind.nTicks += hosttest::ThreadTicks("MHD-") - before;
+      kind.nTicks += rawclient::ThreadTicks("MHD-") - before;
     }
   }
   for (CKind& kind : kinds) {
     size_t open = 0;
     for (int socket : kind.tabSockets) {
-      open += hosttest::StillOpen(socket);
+      open += rawclient::StillOpen(socket);
       close(socket);
     }
     EXPECT_EQ(open, kHeld) << "held requests were refused or ended";

@@ -1,7 +1,7 @@
 #pragma once
-// The host's tests' raw connections: a TCP connection to the host as a client makes it,
-// and what the tests read of the host's process (its open descriptors, the CPU time of
-// the server's threads).
+// Raw connections to the host, as a client makes them, for the host's tests and its load;
+// and what they read of the host's process (its open descriptors, the CPU time of the
+// server's threads).
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -11,14 +11,19 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
-namespace qz::httphost::hosttest {
+namespace qz::httphost::rawclient {
 
 // A generous limit for an awaited event (a connection's end, an answer): the events come
 // within seconds; only a fault waits this long.
@@ -56,19 +61,6 @@ inline bool ClosedOrAnsweredIn(int socket, int milliseconds) {
 // Whether the server has neither closed the connection nor sent anything on it.
 inline bool StillOpen(int socket) { return !ClosedOrAnsweredIn(socket, 0); }
 
-// Waits until the server ends the connection, reading and dropping whatever it sends
-// first: false when it has not ended within `kEventLimitSeconds`.
-inline bool AwaitEnd(int socket) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventLimitSeconds);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !ClosedOrAnsweredIn(socket, int(left.count()))) return false;
-    char buffer[4096];
-    const ssize_t n = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
-  }
-}
-
 // Waits until the condition holds, looking again every 10 ms: false when it has not
 // within `kEventLimitSeconds`.
 template <typename Condition>
@@ -80,6 +72,35 @@ bool Eventually(Condition condition) {
   }
   return true;
 }
+
+// Whether the server has ended the connection by now (what it sent before is read and
+// dropped).
+inline bool EndedNow(int socket) {
+  for (char buffer[4096]; ClosedOrAnsweredIn(socket, 0);) {
+    const ssize_t n = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+    if (n < 0) break;
+  }
+  return false;
+}
+
+// Waits until the server has ended each of the connections, all within
+// `kEventLimitSeconds`: how many it ended.
+inline size_t AwaitEnds(const std::vector<int>& sockets) {
+  std::vector<bool> ended(sockets.size());
+  size_t count = 0;
+  (void)Eventually([&] {
+    for (size_t i = 0; i < sockets.size(); ++i) {
+      if (!ended[i] && EndedNow(sockets[i])) {
+        ended[i] = true;
+        ++count;
+      }
+    }
+    return count == sockets.size();
+  });
+  return count;
+}
+inline bool AwaitEnd(int socket) { return AwaitEnds({socket}) == 1; }
 
 // Sends a request header that never ends, a byte every 10 ms (far from idle), until the
 // host ends the connection or answers: false when it has not within `kEventLimitSeconds`.
@@ -142,4 +163,49 @@ inline bool MayOpen(rlim_t files) {
   return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
-}  // namespace qz::httphost::hosttest
+// Connections that each began a request and send one more byte of it on each round (a
+// header line that never ends), on a thread of their own, until they are let go.
+class CSlowSenders {
+ public:
+  CSlowSenders(int port, size_t count, const char* from = "127.0.0.1", int paceMilliseconds = 100) {
+    const std::string begun = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    for (size_t i = 0; i < count; ++i) {
+      const int socket = Connect(port, "127.0.0.1", from);
+      if (socket < 0) break;
+      (void)send(socket, begun.data(), begun.size(), MSG_NOSIGNAL);
+      m_sockets.push_back(socket);
+    }
+    m_trickle = std::thread([this, paceMilliseconds] {
+      while (!m_stop) {
+        for (int socket : m_sockets) (void)send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::poll(nullptr, 0, paceMilliseconds);
+      }
+    });
+  }
+  ~CSlowSenders() {
+    m_stop = true;
+    m_trickle.join();
+    for (int socket : m_sockets) close(socket);
+  }
+  size_t Count() const { return m_sockets.size(); }
+  // How many of them the host has neither ended nor answered.
+  size_t StillOpen() const {
+    size_t open = 0;
+    for (int socket : m_sockets) open += rawclient::StillOpen(socket);
+    return open;
+  }
+  // Whether the host ends each of the first `count` (the oldest) within the limit of an
+  // awaited event.
+  bool OldestEnd(size_t count) const {
+    const std::vector<int> oldest(m_sockets.begin(), m_sockets.begin() + std::min(count, m_sockets.size()));
+    return AwaitEnds(oldest) == oldest.size();
+  }
+  bool NewestStillOpen() const { return !m_sockets.empty() && rawclient::StillOpen(m_sockets.back()); }
+
+ private:
+  std::vector<int> m_sockets;  // made before the trickle starts, and kept
+  std::atomic<bool> m_stop{false};
+  std::thread m_trickle;
+};
+
+}  // namespace qz::httphost::rawclient
