@@ -439,12 +439,14 @@ unsigned ServerFlags(const CHostLimits&, bool tls) {
 }
 
 std::vector<MHD_OptionItem> ServerOptions(const CHostLimits& limits) {
-  // The server's own limits leave as many connections again as the host holds: room for
-  // those that gave way to newcomers and that the server has not closed yet.
+  // The server's own limits leave room for the connections that gave way to newcomers and
+  // that the server has not closed yet (for an idle limit at most): as many as the host
+  // holds in all, also beside one address's.
+  const size_t held = std::max<size_t>(limits.nMaxHeld, 1);
   return {{MHD_OPTION_THREAD_POOL_SIZE, intptr_t(std::max<size_t>(limits.nEventThreads, 1)), nullptr},
           {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(std::max(limits.nIdleSeconds, 1)), nullptr},
-          {MHD_OPTION_CONNECTION_LIMIT, intptr_t(2 * std::max<size_t>(limits.nMaxHeld, 1)), nullptr},
-          {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(2 * std::max<size_t>(limits.nMaxPerAddress, 1)), nullptr},
+          {MHD_OPTION_CONNECTION_LIMIT, intptr_t(2 * held), nullptr},
+          {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(std::max<size_t>(limits.nMaxPerAddress, 1) + held), nullptr},
           {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(kMaxHeaderBytes), nullptr},
           {MHD_OPTION_END, 0, nullptr}};
 }

@@ -222,9 +222,17 @@ bool MeasureBesideSlowSenders(CPageModule& module, const char* what, size_t coun
     made += slow.back()->Count();
   }
   const std::vector<double> beside = VisitorPosts(post, kPosts);
+  // Those that gave way end at the idle limit.
+  const CHostLimits limits;
+  const size_t limit = std::min(limits.nMaxHeld, limits.nMaxPerAddress * addresses.size());
   size_t held = 0;
-  for (const auto& senders : slow) held += senders->StillOpen();
-  std::printf("%s: %zu slow senders connected, %zu held after the posts\n", what, made, held);
+  (void)rawclient::Eventually([&] {
+    held = 0;
+    for (const auto& senders : slow) held += senders->StillOpen();
+    return held <= limit;
+  });
+  std::printf("%s: %zu slow senders connected, %zu of them held once those that gave way had ended\n", what, made,
+              held);
   return Report(what, alone, beside);
 }
 
