@@ -18,7 +18,10 @@
 #include "foundation/core/HostAllocator.h"
 #include "controls/ControlServices.h"
 #include "foundation/core/ModuleServices.h"
+#include "engine/browser/HtmlWriters.h"
+#include "engine/routes/UrlRoutes.h"
 #include "foundation/serial/CodecSettings.h"
+#include "platform/Settings.h"
 #include "foundation/strings/RefString.h"
 
 namespace qz {
@@ -145,12 +148,24 @@ void BindHost(HostExecutionFn hostExecution) {
   }
 }
 
+// The host's settings of the module (the README's Settings table), every one of them
+// read: false after the message of each one refused went to the error output.
+bool ConfigureSettings() {
+  std::string problems;
+  bool configured = CCodecSettings::ConfigureFromEnvironment(problems);
+  configured = ConfigureDataUrlImageLimit(problems) && configured;
+  configured = ConfigureRouteAddressLimit(problems) && configured;
+  configured = platform::ConfigureModuleDirectory(problems) && configured;
+  if (!configured) platform::ReportSettingProblems("libqz240page", problems);
+  return configured;
+}
+
 // The first attach: reads the host's configuration, binds the host and makes the
-// manager. False when it fails (a configured key file refused among the reasons); the
-// frame then stays, with the host services bound so far.
+// manager. False when it fails (a setting refused among the reasons); the frame then
+// stays, with the host services bound so far.
 bool RunFirstAttach(CPageExecutionDLL& frame, const CAttachBlock& block) {
   ModuleState& m = Module();
-  if (CCodecSettings::ConfigureFromEnvironment() != CCodecSettings::EConfigured::Ok) return false;
+  if (!ConfigureSettings()) return false;
   m.pHostMainObject.store(block.nLevel >= kAttachLevelWithMainObject
                               ? static_cast<IHostMainObject*>(block.pHostMainObject)
                               : nullptr);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "extlang/ModuleFrame.h"
@@ -19,17 +21,6 @@
 
 namespace qz::le {
 namespace {
-
-uint32_t InitialCodePage() {
-  const char* env = std::getenv("QZ_ANSI_CODEPAGE");
-  if (env && *env) {
-    char* end = nullptr;
-    unsigned long value = std::strtoul(env, &end, 10);
-    if (end && *end == '\0' && value > 0 && value <= 0xFFFF) return static_cast<uint32_t>(value);
-  }
-  return kCodePage1252;
-}
-
 
 char16_t From1252(unsigned char byte) { return platform::Cp1252ToUtf16(byte); }
 
@@ -113,17 +104,16 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 }  // namespace
 
-namespace ansi_detail {
-
-uint32_t LoadCodePage() {
-  uint32_t expected = 0;
-  const uint32_t initial = InitialCodePage();
-  // A setting made meanwhile stays.
-  if (LeServices().ansiCodePage.compare_exchange_strong(expected, initial, std::memory_order_acq_rel)) return initial;
-  return expected;
+bool IsConvertibleCodePage(uint32_t codePage) {
+  if (codePage == kCodePage1252 || codePage == kCodePageUtf8) return true;
+  const std::string name = IconvName(codePage);
+  for (const auto& [to, from] : {std::pair{"UTF-16LE", name.c_str()}, std::pair{name.c_str(), "UTF-16LE"}}) {
+    const iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    ::iconv_close(cd);
+  }
+  return true;
 }
-
-}  // namespace ansi_detail
 
 const char16_t* ToWide(WideText& holder, const char* ansi) {
   holder.m_text.clear();

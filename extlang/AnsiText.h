@@ -22,20 +22,16 @@ inline constexpr uint32_t kCodePage1252 = 1252;
 inline constexpr uint32_t kCodePageUtf8 = 65001;
 
 // The ANSI code page of the foreign programs: the one in the module's services
-// (LeServices.h), whose default is the environment variable QZ_ANSI_CODEPAGE when it
-// holds a number, else 1252.
-inline uint32_t GetAnsiCodePage();
-
-namespace ansi_detail {
-// Reads the default once (the environment) and answers the code page in effect.
-uint32_t LoadCodePage();
-}  // namespace ansi_detail
-
-// The record functions ask it several times per call, inline.
+// (LeServices.h), which the host's setting QZ_ANSI_CODEPAGE gives when the module
+// starts (LeSettings.h), else 1252. The record functions ask it several times per
+// call, inline.
 inline uint32_t GetAnsiCodePage() {
   const uint32_t codePage = LeServices().ansiCodePage.load(std::memory_order_acquire);
-  return codePage != 0 ? codePage : ansi_detail::LoadCodePage();
+  return codePage != 0 ? codePage : kCodePage1252;
 }
+// Whether texts convert between the code page and UTF-16: 1252 and UTF-8 by the
+// module's own tables, any other through the system's converter (iconv, "CP<n>").
+bool IsConvertibleCodePage(uint32_t codePage);
 
 // Conversion holder: the UTF-16 form of one ANSI text, alive for one call.
 class WideText {

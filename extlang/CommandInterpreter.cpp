@@ -10,6 +10,7 @@
 #include "extlang/CommandTable.h"
 #include "extlang/LeExports.h"
 #include "extlang/LeGuard.h"
+#include "extlang/LeSettings.h"
 #include "extlang/ModuleFrame.h"
 #include "extlang/VmBinding.h"
 #include "platform/Export.h"
@@ -367,13 +368,15 @@ void CompatibleEventCallback(void* context, const char* event) { Callback(contex
 using namespace qz::le;
 
 // Starts the worker, which loads and binds the virtual machine; returns once the worker
-// is ready (0). A worker that already runs is kept.
+// is ready (0). A worker that already runs is kept. A setting refused (LeSettings.h)
+// starts nothing: kWaitFailed.
 QZ_EXPORT int32_t InitModule(void* /*ignored*/) {
   return Guarded<int32_t>(
       [] {
         CommandInterpreterState& state = InterpreterState();
         std::lock_guard guard(gCallerLock);
         if (state.m_hThread.joinable()) return 0;
+        if (!ConfigureLeSettings()) return kWaitFailed;
         state.m_hCommandReady.Reset();
         state.m_hCommandDone.Reset();
         state.m_bStop = 0;

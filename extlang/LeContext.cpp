@@ -9,6 +9,7 @@
 
 #include "extlang/LeFunctions.h"
 #include "extlang/LeServices.h"
+#include "extlang/LeSettings.h"
 
 namespace qz::le {
 namespace {
@@ -20,19 +21,6 @@ void FreeContext(LEContext* context) {
   std::free(context->m_ppDescriptions);
   delete context->m_pAdapter;
   std::free(context);
-}
-
-// The environment's settings, read once.
-const CSelfTestAnalysis& EnvironmentSettings() {
-  static const CSelfTestAnalysis settings = [] {
-    CSelfTestAnalysis read;
-    const char* p = std::getenv("QZ_LE_TEST_ANALYSIS");
-    read.path = p && *p ? p : kDefaultTestAnalysis;
-    const char* w = std::getenv("QZ_LE_TEST_PASSWORD");
-    read.password = w ? w : "";
-    return read;
-  }();
-  return settings;
 }
 
 }  // namespace
@@ -51,6 +39,7 @@ RecordDescription* FindDescription(LEContext& context, const char* name) {
 }
 
 void* CreateContext() {
+  if (!ConfigureLeSettings()) return nullptr;
   auto* context = static_cast<LEContext*>(std::calloc(1, sizeof(LEContext)));
   if (!context) return nullptr;
   context->m_pAdapter = new (std::nothrow) CJTContext();
@@ -148,12 +137,12 @@ void LearnAllDimensions(void* context) {
 
 std::string SelfTestAnalysisPath() {
   const std::shared_ptr<const CSelfTestAnalysis> set = LeServices().selfTestAnalysis.load();
-  return set ? set->path : EnvironmentSettings().path;
+  return set ? set->path : kDefaultTestAnalysis;
 }
 
 std::string SelfTestPassword() {
   const std::shared_ptr<const CSelfTestAnalysis> set = LeServices().selfTestAnalysis.load();
-  return set ? set->password : EnvironmentSettings().password;
+  return set ? set->password : std::string();
 }
 
 int32_t RunSelfTest() {

@@ -49,9 +49,9 @@ void LearnAllDimensions(void* context);
 int32_t RunSelfTest();
 
 // Settings of the self-test (LE_Test): the analysis path and its password, from the
-// module's services (LeServices.h) when they hold them, else the environment variables
-// QZ_LE_TEST_ANALYSIS and QZ_LE_TEST_PASSWORD, else kDefaultTestAnalysis and the empty
-// password.
+// module's services (LeServices.h), which the host's settings QZ_LE_TEST_ANALYSIS and
+// QZ_LE_TEST_PASSWORD fill when the module starts (LeSettings.h); else
+// kDefaultTestAnalysis and the empty password.
 inline constexpr const char* kDefaultTestAnalysis = "/usr/local/share/qz240/test/qz240le.ana";
 std::string SelfTestAnalysisPath();
 std::string SelfTestPassword();

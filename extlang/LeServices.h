@@ -22,10 +22,9 @@ struct CSelfTestAnalysis {
 
 class CLeServices {
  public:
-  // The ANSI code page of the foreign programs (AnsiText.h); 0 until first read, when
-  // the environment's default takes its place.
+  // The ANSI code page of the foreign programs (AnsiText.h); 0: 1252.
   std::atomic<uint32_t> ansiCodePage{0};
-  // The self-test's analysis (LeContext.h); null: the environment's, else the defaults.
+  // The self-test's analysis (LeContext.h); null: the defaults.
   std::atomic<std::shared_ptr<const CSelfTestAnalysis>> selfTestAnalysis;
 };
 

@@ -2,6 +2,7 @@
 // machine's binding. Every export is guarded (LeGuard.h): no exception leaves the module.
 #include "extlang/LeExports.h"
 #include "extlang/LeGuard.h"
+#include "extlang/LeSettings.h"
 #include "extlang/ModuleFrame.h"
 #include "extlang/VmBinding.h"
 #include "platform/Export.h"
@@ -16,7 +17,7 @@ QZ_EXPORT int Execution(unsigned int command, void* block) {
 // null when it cannot be loaded or gives no context.
 QZ_EXPORT void* pGetJTContext() {
   return Guarded<void*>([&]() -> void* {
-    if (LoadLanguageVm() != kVmOk) return nullptr;
+    if (!ConfigureLeSettings() || LoadLanguageVm() != kVmOk) return nullptr;
     void* context = nullptr;
     if (VmGetDatabaseContext(&context) != kVmOk) return nullptr;
     return context;

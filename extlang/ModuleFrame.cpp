@@ -5,6 +5,7 @@
 #include <new>
 
 #include "extlang/LeServices.h"
+#include "extlang/LeSettings.h"
 
 namespace qz::le {
 namespace {
@@ -69,6 +70,7 @@ int32_t ModuleExecution(unsigned int command, void* block) {
     case kCmdAttach: {
       const auto* attach = static_cast<const LeAttachBlock*>(block);
       if (!frame) {
+        if (!ConfigureLeSettings()) return 0;
         frame = CreateFrame();
         if (!frame) return 0;
         void* host = attach ? attach->m_hHostModule : nullptr;

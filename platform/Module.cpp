@@ -23,10 +23,7 @@ std::mutex& SettingLock() {
 }
 
 std::string& DirectorySetting() {
-  static std::string directory = [] {
-    const char* env = std::getenv("QZ_MODULE_DIR");
-    return std::string(env ? env : "");
-  }();
+  static std::string directory;
   return directory;
 }
 

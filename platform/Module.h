@@ -26,9 +26,9 @@ inline constexpr uint32_t kErrorProcNotFound = 127;
 // a name that already has the "lib" prefix or ends in ".so" keeps it.
 std::string MapModuleName(std::string_view windowsName);
 
-// The directory setting searched after the loading module's own directory. Its
-// default is the environment variable QZ_MODULE_DIR (empty when unset). A relative
-// directory is not searched.
+// The directory setting searched after the loading module's own directory: empty until
+// set, which each module's start does from the environment's QZ_MODULE_DIR
+// (ConfigureModuleDirectory, Settings.h). A relative directory is not searched.
 void SetModuleDirectory(std::string directory);
 std::string GetModuleDirectory();
 

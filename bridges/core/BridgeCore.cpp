@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/Settings.h"
 #include "platform/Sync.h"
 
 namespace qz::bridge {
@@ -22,6 +24,14 @@ CBridgeCore::CBridgeCore(const char* moduleName) : m_pszModuleName(moduleName) {
 CBridgeCore::~CBridgeCore() {
   // A bridge unloaded while qz240le still runs leaves qz240le loaded: stopping its
   // worker from a module destructor could deadlock the unloading thread.
+}
+
+bool ConfigureBridgeSettings() {
+  std::string problems;
+  if (platform::ConfigureModuleDirectory(problems)) return true;
+  if (!problems.empty() && problems.back() == '\n') problems.pop_back();
+  platform::ShowMessageBox(kFailureCaption, problems);
+  return false;
 }
 
 void CBridgeCore::BindLanguageInterface() {
@@ -46,6 +56,7 @@ void CBridgeCore::BindLanguageInterface() {
 
 void CBridgeCore::EnsureStarted() {
   if (m_block.m_bActive) return;
+  if (!ConfigureBridgeSettings()) std::exit(kLoadFailureExitCode);
   BindLanguageInterface();
   m_pfnInitModule(&m_block);
   m_block.m_bActive = 1;

@@ -27,6 +27,11 @@ extern const char* const kLoadFailureText;
 extern const char* const kBindFailureText;
 extern const char* const kFailureCaption;
 
+// Reads the bridge's setting from the host's configuration: QZ_MODULE_DIR, where the
+// modules it loads by name are looked for (platform/Settings.h). A malformed one shows
+// its message and answers false.
+[[nodiscard]] bool ConfigureBridgeSettings();
+
 class CBridgeCore {
  public:
   // `moduleName` is the Windows name of the module to load (tests name others).
@@ -42,7 +47,9 @@ class CBridgeCore {
   // the failure message and ends the process with kLoadFailureExitCode; a missing
   // export shows the bind message and aborts the process.
   void BindLanguageInterface();
-  // Loads, binds and starts qz240le when the block is not active.
+  // Reads the bridge's settings, then loads, binds and starts qz240le when the block is
+  // not active. A setting refused ends the process as a module that cannot be loaded
+  // does.
   void EnsureStarted();
   // Formats the command by the C printf rules into a 256-byte buffer (longer commands
   // are cut to 255 characters) and hands it to qz240le; answers the wait result of

@@ -139,6 +139,7 @@ int32_t ForwardToDde(FortranLayer& layer) {
   CallerVariables& v = layer.vars;
   if (layer.ddeState == 0) {
     if (!layer.qzde) {
+      if (!ConfigureBridgeSettings()) return 0;
       layer.qzde = platform::LoadModule(kDdeModuleName, reinterpret_cast<const void*>(&Layer));
       if (!layer.qzde) return 0;
     }

@@ -12,6 +12,7 @@
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/framework/element/ContainerElement.h"
 #include "controls/framework/element/PageSite.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/files/SiteAddress.h"
 #include "foundation/strings/HtmlText.h"
 #include "foundation/strings/RefBuffer.h"
@@ -25,22 +26,10 @@ namespace qz {
 
 namespace {
 
-constexpr uint64_t kDefaultDataUrlLimit = 1024 * 1024;
 constexpr char kDataUrlPrefix[] = "data:image/png;base64,";
 
 void AppendOrThrow(CRefBuffer& buffer, const char* text) {
   if (buffer.AppendText(text) != 0) throw std::bad_alloc();
-}
-
-// The data-URL limit of the environment: a decimal number of bytes; the default for
-// an absent or unreadable setting.
-uint64_t DataUrlLimitOfEnvironment() {
-  const char* text = std::getenv("QZ_DATA_URL_MAX_BYTES");
-  if (!text || !*text) return kDefaultDataUrlLimit;
-  uint64_t value = 0;
-  const char* end = text + std::strlen(text);
-  const auto [stop, error] = std::from_chars(text, end, value);
-  return error == std::errc() && stop == end ? value : kDefaultDataUrlLimit;
 }
 
 // Whether the open file lies, with its real path, under a root of the control's
@@ -179,7 +168,16 @@ void WriteArrayMember(CJsObjectWriter& writer, IArrayMemberDescriber& describer,
   if (!last) writer.AppendByte(',');
 }
 
-uint64_t GetDataUrlImageLimit(uint64_t handed) { return handed != 0 ? handed : DataUrlLimitOfEnvironment(); }
+uint64_t GetDataUrlImageLimit(uint64_t handed) {
+  return handed != 0 ? handed : ModuleServices().engine.dataUrlMaxBytes.load(std::memory_order_relaxed);
+}
+
+bool ConfigureDataUrlImageLimit(std::string& problems) {
+  uint64_t limit = ModuleServices().engine.dataUrlMaxBytes.load();
+  if (!platform::ReadNumberSetting(kDataUrlMaxBytesSetting, limit, problems)) return false;
+  ModuleServices().engine.dataUrlMaxBytes.store(uint32_t(limit));
+  return true;
+}
 
 void WriteImageMember(CContainerElement* control, const char16_t* path, bool embed, const char* name,
                       CJsObjectWriter& writer, uint64_t dataUrlLimit) {

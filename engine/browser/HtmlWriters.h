@@ -7,6 +7,9 @@
 // every value it writes; AppendRawAttribute exists only for values the module
 // composed itself (numbers, fixed words, texts it escaped already).
 #include <cstdint>
+#include <string>
+
+#include "platform/Settings.h"
 
 namespace qz {
 
@@ -63,9 +66,11 @@ void WriteArrayMember(CJsObjectWriter& writer, IArrayMemberDescriber& describer,
 void WriteImageMember(CContainerElement* control, const char16_t* path, bool embed, const char* name,
                       CJsObjectWriter& writer, uint64_t dataUrlLimit = 0);
 // The largest file (in bytes) that WriteImageMember embeds for a limit handed in: that
-// limit when not 0, else the setting QZ_DATA_URL_MAX_BYTES (a decimal number of bytes;
-// default 1 MiB).
+// limit when not 0, else the host's setting QZ_DATA_URL_MAX_BYTES (default 1 MiB).
 uint64_t GetDataUrlImageLimit(uint64_t handed = 0);
+// The host's setting, read at the module's first attach (0: no file is embedded).
+inline constexpr platform::CNumberSetting kDataUrlMaxBytesSetting{"QZ_DATA_URL_MAX_BYTES", 0, UINT32_MAX, "bytes"};
+[[nodiscard]] bool ConfigureDataUrlImageLimit(std::string& problems);
 
 // A media URL for the browser: empty for an empty url; unchanged for an absolute
 // http(s) address, and for a url starting with '/' or any url on a page set to

@@ -252,24 +252,18 @@ bool RoutePatternIsServable(std::string_view pattern, bool escapeInLists) {
   return expanded <= kRoutePatternAtoms && expanded <= atoms + kRouteRepeatCopies;
 }
 
-int32_t EnvironmentRouteAddressLimit() {
-  static const int32_t limit = [] {
-    const char* text = std::getenv("QZ_ROUTE_ADDRESS_MAX");
-    if (text == nullptr || *text == 0) return kDefaultRouteAddressLimit;
-    int64_t value = 0;
-    for (const char* p = text; *p != 0; ++p) {
-      if (*p < '0' || *p > '9') return kDefaultRouteAddressLimit;
-      value = value * 10 + (*p - '0');
-      if (value > INT32_MAX) return kDefaultRouteAddressLimit;
-    }
-    return value > 0 ? int32_t(value) : kDefaultRouteAddressLimit;
-  }();
-  return limit;
-}
-
 }  // namespace
 
-int32_t GetRouteAddressLimit(int32_t handed) { return handed > 0 ? handed : EnvironmentRouteAddressLimit(); }
+int32_t GetRouteAddressLimit(int32_t handed) {
+  return handed > 0 ? handed : ModuleServices().engine.routeAddressMax.load(std::memory_order_relaxed);
+}
+
+bool ConfigureRouteAddressLimit(std::string& problems) {
+  uint64_t limit = 0;
+  if (!platform::ReadNumberSetting(kRouteAddressMaxSetting, limit, problems)) return false;
+  if (limit) ModuleServices().engine.routeAddressMax.store(int32_t(limit));
+  return true;
+}
 
 // ---- Segments ----
 

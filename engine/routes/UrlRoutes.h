@@ -30,7 +30,7 @@
 //
 // Addresses come from whoever sends the request: an address longer than the route
 // address limit (UTF-8 bytes; the limit the caller hands in, else the
-// QZ_ROUTE_ADDRESS_MAX environment setting, else 2048) matches no route and is never
+// QZ_ROUTE_ADDRESS_MAX setting, else 2048) matches no route and is never
 // given to the engine.
 #include <cstdint>
 #include <memory>
@@ -39,8 +39,10 @@
 #include <vector>
 
 #include "foundation/containers/OwnedPtrArray.h"
+#include "foundation/core/ModuleServices.h"
 #include "foundation/regex/Regex.h"
 #include "foundation/strings/RefString.h"
+#include "platform/Settings.h"
 
 namespace qz {
 
@@ -50,11 +52,14 @@ class CXError;
 // The route file cannot be read.
 
 // Default of the route address limit, in UTF-8 bytes.
-inline constexpr int32_t kDefaultRouteAddressLimit = 2048;
+inline constexpr int32_t kDefaultRouteAddressLimit = kDefaultRouteAddressMax;
 
 // The route address limit in force (UTF-8 bytes) for a limit handed in: that limit
-// when above 0, else the environment setting or the default.
+// when above 0, else the host's setting (ModuleServices().engine.routeAddressMax).
 int32_t GetRouteAddressLimit(int32_t handed = 0);
+// The host's setting of the limit, read at the module's first attach.
+inline constexpr platform::CNumberSetting kRouteAddressMaxSetting{"QZ_ROUTE_ADDRESS_MAX", 1, INT32_MAX, "bytes"};
+[[nodiscard]] bool ConfigureRouteAddressLimit(std::string& problems);
 
 // Segment kinds.
 inline constexpr int32_t kSegmentOptionList = 0;

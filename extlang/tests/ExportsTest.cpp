@@ -6,6 +6,7 @@
 
 #include "extlang/VmInterface.h"
 #include "extlang/tests/LeTestSupport.h"
+#include "platform/tests/ScopedSetting.h"
 
 namespace qz::le::test {
 namespace {
@@ -60,6 +61,67 @@ TEST_F(AttachTest, HostSubcodeOrderDependsOnTheMainObject) {
     EXPECT_EQ(le.Execution(4875, nullptr), 1);
     EXPECT_EQ(le.Execution(4875, nullptr), 1);
   }
+}
+
+// Every start of the module reads its settings: a malformed one fails the first
+// attach, the interpreter's start, a new LE context and the virtual machine's context,
+// each time with a message that names the setting and what it accepts; with the
+// setting mended or taken away the module starts.
+TEST_F(AttachTest, EveryStartRefusesAMalformedSettingAndNamesIt) {
+  const auto initModule = platform::GetModuleFunction<PFN_InitModule>(le.module, "InitModule");
+  const auto createContext = platform::GetModuleFunction<void* (*)(LE_W)>(le.module, "LE_CreateContexteJT");
+  ASSERT_TRUE(initModule && createContext);
+  struct CCase {
+    const char* setting;
+    std::vector<std::string> refused;
+    std::string good;  // taken (the default where there is one: later tests see no change)
+    const char* message;
+  };
+  std::vector<std::string> codePages = {"0", "65536", "4242"};
+  codePages.insert(codePages.end(), std::begin(platform::test::kLooseNumbers), std::end(platform::test::kLooseNumbers));
+  const CCase cases[] = {
+      {"QZ_ANSI_CODEPAGE", codePages, "1252", "QZ_ANSI_CODEPAGE "},
+      {"QZ_MODULE_DIR", {"lib", "./vmtest"}, LibDir(), "QZ_MODULE_DIR must be an absolute directory"},
+  };
+  LeAttachBlock block{20, vm.module, 0, 0, nullptr};
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.setting);
+    platform::test::CScopedSetting setting(c.setting, nullptr);
+    vm.Reset();
+    for (const std::string& value : c.refused) {
+      SCOPED_TRACE(value);
+      setting.Set(value.c_str());
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(le.Execution(3985, &block), 0);
+      EXPECT_EQ(initModule(nullptr), -1);
+      EXPECT_EQ(createContext(0), nullptr);
+      EXPECT_EQ(le.pGetJTContext(), nullptr);
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      size_t count = 0;
+      for (size_t at = said.find(std::string("libqz240le: ") + c.message); at != std::string::npos;
+           at = said.find(std::string("libqz240le: ") + c.message, at + 1)) {
+        ++count;
+      }
+      EXPECT_EQ(count, 4u) << said;
+    }
+    EXPECT_TRUE(vm.Log().empty());  // nothing reached the host
+    setting.Set(c.good.c_str());
+    EXPECT_EQ(le.Execution(3985, &block), 1);
+    EXPECT_EQ(le.Execution(4875, nullptr), 1);
+  }
+  // The code page's message says what it accepts.
+  platform::test::CScopedSetting codePage("QZ_ANSI_CODEPAGE", "65536");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(le.Execution(3985, &block), 0);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                "QZ_ANSI_CODEPAGE must be a whole number from 1 to 65535 (a code page)"),
+            std::string::npos);
+  codePage.Set("4242");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(le.Execution(3985, &block), 0);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("QZ_ANSI_CODEPAGE names code page 4242, which the "
+                                                          "system cannot convert"),
+            std::string::npos);
 }
 
 TEST_F(AttachTest, FrameSurvivesTheFirstOfTwoDetaches) {

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "extlang/AnsiText.h"
 #include "extlang/DatabaseAdapter.h"
 #include "extlang/LeContext.h"
 #include "extlang/LeFunctions.h"
 #include "extlang/LeServices.h"
+#include "extlang/LeSettings.h"
 #include "extlang/tests/LeTestSupport.h"
+#include "platform/tests/ScopedSetting.h"
 
 namespace qz::le {
 namespace {
@@ -452,11 +455,23 @@ TEST(LeExportTable, NamesDecorationsAndExports) {
   EXPECT_TRUE(names.count("LE_Test"));
 }
 
+// The self-test's analysis and password, and the code page, come from the host's
+// settings when the module starts; the self-test then runs with what it was given.
 TEST(LeSelfTest, RunsWithItsSettingsAndAnswersTheEnding) {
-  EXPECT_EQ(SelfTestAnalysisPath(), std::getenv("QZ_LE_TEST_ANALYSIS") ? std::getenv("QZ_LE_TEST_ANALYSIS")
-                                                                        : kDefaultTestAnalysis);
-  CScopedService<std::shared_ptr<const CSelfTestAnalysis>> analysis(
-      LeServices().selfTestAnalysis,
+  CScopedService<std::shared_ptr<const CSelfTestAnalysis>> analysis(LeServices().selfTestAnalysis, nullptr);
+  CScopedService<uint32_t> codePage(LeServices().ansiCodePage, 0);
+  EXPECT_EQ(SelfTestAnalysisPath(), kDefaultTestAnalysis);
+  EXPECT_EQ(GetAnsiCodePage(), kCodePage1252);
+  {
+    platform::test::CScopedSetting path(kTestAnalysisSetting, "/srv/qz/essai.ana");
+    platform::test::CScopedSetting password(kTestPasswordSetting, "s3cret");
+    platform::test::CScopedSetting page(kAnsiCodePageSetting.name, "1251");
+    ASSERT_TRUE(ConfigureLeSettings());
+    EXPECT_EQ(SelfTestAnalysisPath(), "/srv/qz/essai.ana");
+    EXPECT_EQ(SelfTestPassword(), "s3cret");
+    EXPECT_EQ(GetAnsiCodePage(), 1251u);
+  }
+  LeServices().selfTestAnalysis.store(
       std::make_shared<const CSelfTestAnalysis>(CSelfTestAnalysis{testing::TempDir() + "/none.ana", "secret"}));
   EXPECT_EQ(SelfTestPassword(), "secret");
   EXPECT_EQ(LE_Test(), 1);

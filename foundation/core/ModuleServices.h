@@ -44,6 +44,15 @@ using HostMessageCallback = int32_t (*)(int32_t number, char16_t* buffer, int32_
 inline constexpr uint32_t kDefaultMaxPlainSize = 64u * 1024u * 1024u;
 // ---- end of foundation's types --------------------------------------------------------
 
+// ---- engine: the services' types ------------------------------------------------------
+// The largest image file a client state embeds as a data URL unless the host configures
+// another (engine/browser/HtmlWriters.h): 1 MiB.
+inline constexpr uint32_t kDefaultDataUrlMaxBytes = 1024 * 1024;
+// The longest address, in UTF-8 bytes, matched against URL routes unless the host
+// configures another (engine/routes/UrlRoutes.h).
+inline constexpr int32_t kDefaultRouteAddressMax = 2048;
+// ---- end of engine's types ------------------------------------------------------------
+
 // ---- controls/basic/masks: the services' types ----------------------------------------
 class IHostLocale;
 // ---- end of controls/basic/masks' types -----------------------------------------------
@@ -98,7 +107,15 @@ class CModuleServices {
   // ---- engine -------------------------------------------------------------------------
   // The page-engine manager, its request holder and its palettes are the engine's
   // (engine/PageEngine.h): the manager's pages reach them through the side it hands
-  // them, the module's entry points through GetPageEngine.
+  // them, the module's entry points through GetPageEngine. The host's settings of the
+  // engine, read at the first attach, are here.
+  struct CEngine {
+    // The largest image file a client state embeds as a data URL.
+    std::atomic<uint32_t> dataUrlMaxBytes{kDefaultDataUrlMaxBytes};
+    // The longest address matched against URL routes (UTF-8 bytes).
+    std::atomic<int32_t> routeAddressMax{kDefaultRouteAddressMax};
+  };
+  CEngine engine;
   // ---- end of engine ------------------------------------------------------------------
 
   // ---- extlang ------------------------------------------------------------------------

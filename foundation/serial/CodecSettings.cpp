@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,23 +86,42 @@ CCodecSettings::EConfigured ReadKeyFile(const char* path, std::shared_ptr<const 
 }  // namespace
 
 CCodecSettings::EConfigured CCodecSettings::Configure(const char* maxPlainSize, const char* keyFile) {
-  if (maxPlainSize && *maxPlainSize) {
-    uint32_t value = 0;
-    const char* end = maxPlainSize + std::strlen(maxPlainSize);
-    const auto [stop, error] = std::from_chars(maxPlainSize, end, value);
-    if (error == std::errc() && stop == end && value > 0) ModuleServices().foundation.maxPlainSize.store(value);
+  uint64_t plainSize = 0;
+  const bool sizeGiven = maxPlainSize && *maxPlainSize;
+  if (!platform::ParseNumberSetting(kMaxPlainSizeSetting, sizeGiven ? maxPlainSize : nullptr, plainSize)) {
+    return EConfigured::MaxPlainSizeMalformed;
   }
+  std::shared_ptr<const CScramblerKeySetting> key;
   if (keyFile && *keyFile) {
-    std::shared_ptr<const CScramblerKeySetting> key;
     const EConfigured read = ReadKeyFile(keyFile, key);
     if (read != EConfigured::Ok) return read;
-    ModuleServices().foundation.defaultScramblerKey.store(std::move(key));
   }
+  if (sizeGiven) ModuleServices().foundation.maxPlainSize.store(static_cast<uint32_t>(plainSize));
+  if (key) ModuleServices().foundation.defaultScramblerKey.store(std::move(key));
   return EConfigured::Ok;
 }
 
-CCodecSettings::EConfigured CCodecSettings::ConfigureFromEnvironment() {
-  return Configure(std::getenv(kMaxPlainSizeVariable), std::getenv(kKeyFileVariable));
+std::string CCodecSettings::Explain(EConfigured refusal) {
+  const std::string file = kKeyFileVariable;
+  switch (refusal) {
+    case EConfigured::Ok: return {};
+    case EConfigured::MaxPlainSizeMalformed: return platform::DescribeNumberSetting(kMaxPlainSizeSetting);
+    case EConfigured::KeyFileUnreadable: return file + " names a file that cannot be opened";
+    case EConfigured::KeyFileNotPrivate:
+      return file +
+             " must name a regular file of the host's user that no one else may read or write (mode 0600 "
+             "or 0400)";
+    case EConfigured::KeyFileMalformed:
+      return file + " must name a file holding the key's 39 characters in UTF-8, optionally followed by a line end";
+  }
+  return {};
+}
+
+bool CCodecSettings::ConfigureFromEnvironment(std::string& problems) {
+  const EConfigured configured = Configure(std::getenv(kMaxPlainSizeSetting.name), std::getenv(kKeyFileVariable));
+  if (configured == EConfigured::Ok) return true;
+  platform::AddSettingProblem(problems, Explain(configured));
+  return false;
 }
 
 }  // namespace qz

@@ -11,11 +11,13 @@
 // Safe to read from any thread.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "foundation/core/ModuleServices.h"
+#include "platform/Settings.h"
 
 namespace qz {
 
@@ -52,18 +54,23 @@ class CCodecSettings {
 
   // The host's configuration of both settings:
   // - QZ_STATE_PLAIN_MAX_BYTES: the largest plain size, a decimal number of bytes from 1
-  //   to 4294967295; an unreadable number leaves the setting as it is.
+  //   to 4294967295 (platform::ParseNumberSetting).
   // - QZ_SCRAMBLER_KEY_FILE: the path of a file that holds the default scrambler key, its
   //   39 characters in UTF-8, optionally followed by one line end. The key itself is
   //   never taken from the environment. The file must be a regular file of the process's
-  //   own user that no one else may read or write (no group or other permission bits);
-  //   otherwise it is refused and the setting stays as it was.
-  // A variable that is absent or empty changes nothing.
-  enum class EConfigured { Ok, KeyFileUnreadable, KeyFileNotPrivate, KeyFileMalformed };
-  static constexpr const char* kMaxPlainSizeVariable = "QZ_STATE_PLAIN_MAX_BYTES";
+  //   own user that no one else may read or write (no group or other permission bits).
+  // A variable that is absent or empty changes nothing; a value refused changes neither
+  // setting.
+  enum class EConfigured { Ok, MaxPlainSizeMalformed, KeyFileUnreadable, KeyFileNotPrivate, KeyFileMalformed };
+  static constexpr platform::CNumberSetting kMaxPlainSizeSetting{"QZ_STATE_PLAIN_MAX_BYTES", 1,
+                                                                 std::numeric_limits<uint32_t>::max(), "bytes"};
   static constexpr const char* kKeyFileVariable = "QZ_SCRAMBLER_KEY_FILE";
   [[nodiscard]] static EConfigured Configure(const char* maxPlainSize, const char* keyFile);
-  [[nodiscard]] static EConfigured ConfigureFromEnvironment();
+  // What a refusal means, naming the setting and what it accepts.
+  static std::string Explain(EConfigured refusal);
+  // Configure with the environment's settings; a refusal's message added to problems
+  // (platform::AddSettingProblem).
+  [[nodiscard]] static bool ConfigureFromEnvironment(std::string& problems);
 };
 
 }  // namespace qz

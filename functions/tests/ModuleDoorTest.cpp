@@ -20,6 +20,7 @@
 #include "foundation/serial/CodecSettings.h"
 #include "functions/ComponentDescriptor.h"
 #include "platform/Module.h"
+#include "platform/tests/ScopedSetting.h"
 #include "standins/host/StandInHost.h"
 
 namespace qz {
@@ -185,6 +186,58 @@ TEST_F(LoadedModule, FirstAttachTakesTheKeyFileOnlyWhenItIsPrivate) {
   ::unsetenv(variable);
   ::rmdir(folder);
   EXPECT_EQ(Attach(8), 1);  // no key file configured: no key, and the attach goes on
+}
+
+// Every setting the module reads is read at its first attach: a malformed one fails the
+// attach, with a message on the error output that names the setting and what it
+// accepts, and an attach with the setting mended or taken away goes on.
+TEST_F(LoadedModule, FirstAttachRefusesAMalformedSettingAndNamesIt) {
+  const std::string lib = QZ_LIB_DIR;
+  struct CCase {
+    const char* setting;
+    std::vector<std::string> refused;
+    const char* good;  // taken (the default where there is one: later tests see no change)
+    const char* message;
+  };
+  const std::vector<std::string> loose(std::begin(platform::test::kLooseNumbers),
+                                       std::end(platform::test::kLooseNumbers));
+  const auto with = [&](std::vector<std::string> values) {
+    values.insert(values.end(), loose.begin(), loose.end());
+    return values;
+  };
+  const CCase cases[] = {
+      {"QZ_STATE_PLAIN_MAX_BYTES", with({"0", "4294967296"}), "67108864",
+       "QZ_STATE_PLAIN_MAX_BYTES must be a whole number from 1 to 4294967295 (bytes)"},
+      {"QZ_DATA_URL_MAX_BYTES", with({"4294967296"}), "1048576",
+       "QZ_DATA_URL_MAX_BYTES must be a whole number from 0 to 4294967295 (bytes)"},
+      {"QZ_ROUTE_ADDRESS_MAX", with({"0", "2147483648"}), "2048",
+       "QZ_ROUTE_ADDRESS_MAX must be a whole number from 1 to 2147483647 (bytes)"},
+      {"QZ_MODULE_DIR", {"lib", "./lib"}, lib.c_str(), "QZ_MODULE_DIR must be an absolute directory"},
+      {"QZ_SCRAMBLER_KEY_FILE",
+       {"/nonexistent/qz-key"},
+       nullptr,
+       "QZ_SCRAMBLER_KEY_FILE names a file that cannot be opened"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.setting);
+    platform::test::CScopedSetting setting(c.setting, nullptr);
+    for (const std::string& value : c.refused) {
+      SCOPED_TRACE(value);
+      setting.Set(value.c_str());
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(Attach(8), 0);
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      EXPECT_NE(said.find(std::string("libqz240page: ") + c.message), std::string::npos) << said;
+      EXPECT_FALSE(HasManager());
+      EXPECT_EQ(Detach(), 1);
+    }
+    setting.Set(c.good);
+    EXPECT_EQ(Attach(8), 1);
+    EXPECT_TRUE(HasManager());
+    EXPECT_EQ(Detach(), 1);
+  }
+  EXPECT_EQ(Attach(8), 1);  // none set
+  EXPECT_EQ(Detach(), 1);
 }
 
 TEST_F(LoadedModule, RuntimeTypesResolveInOrderWhenTheRuntimeLevelAsks) {

@@ -3,10 +3,12 @@
 // test program lives in bin/, the modules in lib/).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "bridges/core/BridgeCore.h"
+#include "platform/Settings.h"
 #include "extlang/tests/LeTestSupport.h"
 
 namespace qz::bridge {
@@ -90,6 +92,17 @@ TEST(BridgeCoreDeathTest, MissingModuleShowsTheMessageAndExitsWithFailure) {
         core.SendCommand("BEEP");
       },
       ::testing::ExitedWithCode(kLoadFailureExitCode), "loadlibrary sur la DLL QZ240LE.DLL");
+}
+
+TEST(BridgeCoreDeathTest, AMalformedModuleDirectoryShowsItsMessageAndExitsWithFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv(platform::kModuleDirectorySetting, "lib", 1);
+        CBridgeCore core;
+        core.SendCommand("BEEP");
+      },
+      ::testing::ExitedWithCode(kLoadFailureExitCode), "QZ_MODULE_DIR must be an absolute directory");
 }
 
 TEST(BridgeCoreDeathTest, MissingExportShowsTheMessageAndAborts) {

@@ -12,6 +12,7 @@
 #include "foundation/testing/TempDirectory.h"
 #include "foundation/values/Value.h"
 #include "foundation/writers/JsObjectWriter.h"
+#include "platform/tests/ScopedSetting.h"
 
 namespace qz::test {
 namespace {
@@ -230,11 +231,15 @@ TEST_F(ImageMemberTest, OnlyFilesOfTheSiteAreEmbedded) {
   EXPECT_EQ(writer.View().find("data:"), std::string::npos);
 }
 
-TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyte) {
-  if (std::getenv("QZ_DATA_URL_MAX_BYTES") == nullptr) {
-    EXPECT_EQ(GetDataUrlImageLimit(), 1024u * 1024u);
-  }
+TEST(HtmlWritersTest, DataUrlLimitDefaultsToOneMebibyteOrTakesTheHostsSetting) {
+  EXPECT_EQ(GetDataUrlImageLimit(), 1024u * 1024u);
   EXPECT_EQ(GetDataUrlImageLimit(10), 10u);
+  // The host's setting, read at the first attach, takes the default's place.
+  const CScopedService<uint32_t> restored(ModuleServices().engine.dataUrlMaxBytes, kDefaultDataUrlMaxBytes);
+  const platform::test::CScopedSetting setting(kDataUrlMaxBytesSetting.name, "0");
+  std::string problems;
+  ASSERT_TRUE(ConfigureDataUrlImageLimit(problems));
+  EXPECT_EQ(GetDataUrlImageLimit(), 0u);
 }
 
 class MediaUrlTest : public BrowserServicesFixture {};

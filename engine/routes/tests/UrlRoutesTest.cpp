@@ -13,6 +13,7 @@
 #include "foundation/serial/SerialStream.h"
 #include "foundation/testing/SavedBytes.h"
 #include "foundation/text/TextCompare.h"
+#include "platform/tests/ScopedSetting.h"
 
 namespace qz {
 namespace {
@@ -424,10 +425,14 @@ TEST(UrlRouteLimitTest, AddressesLongerThanTheLimitMatchNothing) {
   EXPECT_FALSE(wide.matched);
   EXPECT_TRUE(over.error.IsCleared());
   EXPECT_TRUE(unlimited.matched);
-  if (std::getenv("QZ_ROUTE_ADDRESS_MAX") == nullptr) {
-    EXPECT_EQ(GetRouteAddressLimit(), kDefaultRouteAddressLimit);
-  }
+  EXPECT_EQ(GetRouteAddressLimit(), kDefaultRouteAddressLimit);
   EXPECT_EQ(GetRouteAddressLimit(16), 16);
+  // The host's setting, read at the first attach, takes the default's place.
+  const CScopedService<int32_t> restored(ModuleServices().engine.routeAddressMax, kDefaultRouteAddressLimit);
+  const platform::test::CScopedSetting setting(kRouteAddressMaxSetting.name, "4096");
+  std::string problems;
+  ASSERT_TRUE(ConfigureRouteAddressLimit(problems));
+  EXPECT_EQ(GetRouteAddressLimit(), 4096);
 }
 
 TEST(UrlRouteLimitTest, NullArgumentsAnswerFalse) {

@@ -100,21 +100,38 @@ TEST_F(CodecSettingsTest, AKeyFileOthersMayReadOrThatIsMissingOrMalformedIsRefus
   EXPECT_EQ(DefaultKey().size(), CScramblerKeySetting::kLength);
 }
 
-TEST_F(CodecSettingsTest, TheLargestPlainSizeTakesADecimalNumberOfBytes) {
+TEST_F(CodecSettingsTest, TheLargestPlainSizeTakesADecimalNumberOfBytesAndRefusesAnythingElse) {
   const struct {
     const char* text;
-    uint32_t expected;
+    EConfigured expected;
+    uint32_t size;
   } cases[] = {
-      {"1048576", 1048576},    {"4294967295", 4294967295u}, {nullptr, kDefaultMaxPlainSize},
-      {"", kDefaultMaxPlainSize}, {"0", kDefaultMaxPlainSize}, {"4294967296", kDefaultMaxPlainSize},
-      {"12MB", kDefaultMaxPlainSize}, {"-5", kDefaultMaxPlainSize}, {" 100", kDefaultMaxPlainSize},
+      {"1048576", EConfigured::Ok, 1048576},
+      {"4294967295", EConfigured::Ok, 4294967295u},
+      {nullptr, EConfigured::Ok, kDefaultMaxPlainSize},
+      {"", EConfigured::Ok, kDefaultMaxPlainSize},
+      {"0", EConfigured::MaxPlainSizeMalformed, kDefaultMaxPlainSize},
+      {"4294967296", EConfigured::MaxPlainSizeMalformed, kDefaultMaxPlainSize},
+      {"abc", EConfigured::MaxPlainSizeMalformed, kDefaultMaxPlainSize},
+      {"1e6", EConfigured::MaxPlainSizeMalformed, kDefaultMaxPlainSize},
+      {"12MB", EConfigured::MaxPlainSizeMalformed, kDefaultMaxPlainSize},
+      {"-5", EConfigured::MaxPlainSizeMalformed, kDefaultMaxPlainSize},
+      {" 100", EConfigured::MaxPlainSizeMalformed, kDefaultMaxPlainSize},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(absent)");
     ModuleServices().foundation.maxPlainSize.store(kDefaultMaxPlainSize);
-    EXPECT_EQ(CCodecSettings::Configure(c.text, nullptr), EConfigured::Ok);
-    EXPECT_EQ(CCodecSettings::GetMaxPlainSize(), c.expected);
+    EXPECT_EQ(CCodecSettings::Configure(c.text, nullptr), c.expected);
+    EXPECT_EQ(CCodecSettings::GetMaxPlainSize(), c.size);
   }
+  // A refusal of either setting changes neither.
+  EXPECT_EQ(CCodecSettings::Configure("0", KeyFile(kKey, 0600).c_str()), EConfigured::MaxPlainSizeMalformed);
+  EXPECT_EQ(CCodecSettings::Configure("1024", KeyFile(kKey, 0644).c_str()), EConfigured::KeyFileNotPrivate);
+  EXPECT_EQ(DefaultKey(), u"(none)");
+  EXPECT_EQ(CCodecSettings::GetMaxPlainSize(), kDefaultMaxPlainSize);
+  EXPECT_NE(CCodecSettings::Explain(EConfigured::MaxPlainSizeMalformed)
+                .find("QZ_STATE_PLAIN_MAX_BYTES must be a whole number from 1 to 4294967295"),
+            std::string::npos);
 }
 
 }  // namespace
