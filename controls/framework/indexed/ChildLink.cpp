@@ -21,15 +21,6 @@ namespace {
 constexpr int32_t kLinkKindFlagged = 2;
 constexpr int32_t kLinkKindText = 3;
 
-class CChildLinkFacade final : public CElementFacade {
- public:
-  explicit CChildLinkFacade(CChildLinkElement& link) : CElementFacade(link), m_access(link.Link()) {}
-  CChildLinkRecordAccess& Second() { return m_access; }
-
- private:
-  CChildLinkRecordAccess m_access;
-};
-
 }  // namespace
 
 CElementFacade* CChildLinkElement::CreateFacade() {
@@ -82,47 +73,50 @@ int32_t CreateChildLinkElement(CElement** out, CElement* parent) {
 
 // --- The link record's interface ---
 
-void CChildLinkRecordAccess::SetWords(int32_t kind, int32_t value) {
+void CChildLinkRecordAccess::SetWords(int32_t kind, int32_t value) noexcept {
   m_record.m_nKind = kind;
   m_record.m_nValue = value;
 }
 
-void CChildLinkRecordAccess::GetWords(int32_t& kind, int32_t& value) {
+void CChildLinkRecordAccess::GetWords(int32_t& kind, int32_t& value) noexcept {
   kind = m_record.m_nKind;
   value = m_record.m_nValue;
 }
 
-void CChildLinkRecordAccess::SetText(const char16_t* text) { RequireRefOk(m_record.m_sImageName.SetText(text)); }
-CRefString& CChildLinkRecordAccess::Text() { return m_record.m_sImageName; }
-void CChildLinkRecordAccess::SetOwnedText(const char16_t* text) { m_record.m_sSecondText.Set(text); }
-const char16_t* CChildLinkRecordAccess::GetOwnedText() { return m_record.m_sSecondText.GetText(); }
-void CChildLinkRecordAccess::SetNumber(int32_t number) { m_record.m_nNumber = number; }
-int32_t CChildLinkRecordAccess::GetNumber() { return m_record.m_nNumber; }
-void CChildLinkRecordAccess::SetCount(int32_t count) { m_record.m_nCount = count; }
+void CChildLinkRecordAccess::SetText(const char16_t* text) noexcept {
+  GuardedEntry([&] { RequireRefOk(m_record.m_sImageName.SetText(text)); });
+}
+void CChildLinkRecordAccess::SetOwnedText(const char16_t* text) noexcept {
+  GuardedEntry([&] { m_record.m_sSecondText.Set(text); });
+}
+const char16_t* CChildLinkRecordAccess::GetOwnedText() noexcept {
+  return GuardedEntry([&] { return m_record.m_sSecondText.GetText(); });
+}
+void CChildLinkRecordAccess::SetNumber(int32_t number) noexcept { m_record.m_nNumber = number; }
+void CChildLinkRecordAccess::SetCount(int32_t count) noexcept { m_record.m_nCount = count; }
 
-bool CChildLinkRecordAccess::AssignFromBlock(const void* bytes, uint32_t length) {
-  if (!bytes && length > 0) return false;
-  try {
+bool CChildLinkRecordAccess::AssignFromBlock(const void* bytes, uint32_t length) noexcept {
+  // A block that does not read raises inside the guard: false, the record as it was.
+  return GuardedEntry(false, [&] {
+    if (!bytes && length > 0) return false;
     CSerialStream stream(0, length);
     if (length > 0) stream.Write(bytes, length);
     stream.Rewind();
     m_record.LoadState(stream, CSerialOptions{});
     return true;
-  } catch (const CXError&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  });
 }
 
-int32_t CChildLinkRecordAccess::QueryLinkKind(int32_t& value, const char16_t*& text) {
-  text = nullptr;
-  if (m_record.m_nKind == kLinkKindFlagged) {
-    value = m_record.m_nValue;
-    return 1;
-  }
-  if (m_record.m_nKind == kLinkKindText) text = m_record.m_sImageName.GetText();
-  return 0;
+int32_t CChildLinkRecordAccess::QueryLinkKind(int32_t& value, const char16_t*& text) noexcept {
+  return GuardedEntry([&] {
+    text = nullptr;
+    if (m_record.m_nKind == kLinkKindFlagged) {
+      value = m_record.m_nValue;
+      return 1;
+    }
+    if (m_record.m_nKind == kLinkKindText) text = m_record.m_sImageName.GetText();
+    return 0;
+  });
 }
 
 }  // namespace qz

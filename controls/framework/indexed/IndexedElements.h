@@ -15,7 +15,9 @@
 #include "controls/framework/registry/KindProperties.h"
 #include "controls/framework/control/ImageRecord.h"
 #include "controls/framework/element/Element.h"
+#include "controls/framework/facades/ElementFacade.h"
 #include "controls/framework/refs/SubElementRefs.h"
+#include "foundation/errors/EntryGuard.h"
 #include "foundation/strings/RefBuffer.h"
 
 namespace qz {
@@ -320,28 +322,41 @@ class CChildLinkElement final : public CElement {
 };
 
 // The second interface of a child link's facade: the host's direct access to the link
-// record.
-class CChildLinkRecordAccess {
+// record (what the host stores for an image map's zone lies there: the map keeps no
+// geometry of its own).
+class QZ_HOST_CALLED CChildLinkRecordAccess {
  public:
   explicit CChildLinkRecordAccess(CImageRecord& record) : m_record(record) {}
   virtual ~CChildLinkRecordAccess() = default;
-  virtual void SetWords(int32_t kind, int32_t value);
-  virtual void GetWords(int32_t& kind, int32_t& value);
-  virtual void SetText(const char16_t* text);
-  virtual CRefString& Text();
-  virtual void SetOwnedText(const char16_t* text);
-  virtual const char16_t* GetOwnedText();
-  virtual void SetNumber(int32_t number);
-  virtual int32_t GetNumber();
+  virtual void SetWords(int32_t kind, int32_t value) noexcept;
+  virtual void GetWords(int32_t& kind, int32_t& value) noexcept;
+  virtual void SetText(const char16_t* text) noexcept;
+  virtual CRefString& Text() noexcept { return m_record.m_sImageName; }
+  // The owned text; a null or empty text empties it.
+  virtual void SetOwnedText(const char16_t* text) noexcept;
+  virtual const char16_t* GetOwnedText() noexcept;
+  virtual void SetNumber(int32_t number) noexcept;
+  virtual int32_t GetNumber() noexcept { return m_record.m_nNumber; }
   // The record from a saved block; false when the block cannot be read.
-  [[nodiscard]] virtual bool AssignFromBlock(const void* bytes, uint32_t length);
-  virtual CImageRecord* GetData() { return &m_record; }
+  [[nodiscard]] virtual bool AssignFromBlock(const void* bytes, uint32_t length) noexcept;
+  virtual CImageRecord* GetData() noexcept { return &m_record; }
   // Kind 2: the flag 1 and its value; kind 3: the text only; other kinds nothing.
-  virtual int32_t QueryLinkKind(int32_t& value, const char16_t*& text);
-  virtual void SetCount(int32_t count);
+  virtual int32_t QueryLinkKind(int32_t& value, const char16_t*& text) noexcept;
+  virtual void SetCount(int32_t count) noexcept;
 
  private:
   CImageRecord& m_record;
+};
+
+// The facade of a child link: the element facade, and the link record's interface
+// (GetRecordAccess), which the host reaches through the facade it holds.
+class CChildLinkFacade final : public CElementFacade {
+ public:
+  explicit CChildLinkFacade(CChildLinkElement& link) : CElementFacade(link), m_access(link.Link()) {}
+  CChildLinkRecordAccess& GetRecordAccess() { return m_access; }
+
+ private:
+  CChildLinkRecordAccess m_access;
 };
 
 // Element makers of the indexed kinds (one reference each).

@@ -164,6 +164,41 @@ TEST_F(ImageFamilyKindTest, ZonesAreNamedAfterTheMapAndRemovingOneReleasesTheMap
   foreign->Release();
 }
 
+// What the host stores for a zone (the map keeps no geometry of its own) it reaches
+// through the zone's facade, as the map's zone operations hand it out: the zone's link
+// record, saved with the map and read back through a zone of the loaded map.
+TEST_F(ImageFamilyKindTest, TheHostReachesAZonesRecordThroughItsFacadeAndTheMapKeepsIt) {
+  auto* map = Make<CImageMapKind>(kTypeImageMap, u"plan");
+  CIfacePtr<CElementFacade> holder(map->GetFacade());
+  CImageMapZones& zones = dynamic_cast<CImageMapFacade*>(holder.Get())->GetZones();
+  const char16_t* const kCaptions[] = {u"Pens", u"Paper & <ink>"};
+  for (const char16_t* caption : kCaptions) {
+    CIfacePtr<CElementFacade> zone(zones.CreateZone());
+    auto* link = dynamic_cast<CChildLinkFacade*>(zone.Get());
+    ASSERT_NE(link, nullptr);
+    link->GetRecordAccess().SetOwnedText(caption);
+    link->GetRecordAccess().SetNumber(7);
+  }
+  auto* loaded = Make<CImageMapKind>(kTypeImageMap, u"plan");
+  ASSERT_EQ(Load(*loaded, Saved(*map)), 0);
+  CIfacePtr<CElementFacade> loadedHolder(loaded->GetFacade());
+  CImageMapZones& kept = dynamic_cast<CImageMapFacade*>(loadedHolder.Get())->GetZones();
+  ASSERT_EQ(kept.GetZoneCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    CIfacePtr<CElementFacade> zone(kept.GetZone(i));
+    auto* link = dynamic_cast<CChildLinkFacade*>(zone.Get());
+    ASSERT_NE(link, nullptr);
+    const char16_t* caption = link->GetRecordAccess().GetOwnedText();
+    EXPECT_EQ(std::u16string(caption ? caption : u"<none>"), kCaptions[i]);
+    EXPECT_EQ(link->GetRecordAccess().GetNumber(), 7);
+  }
+  // An empty text empties the caption.
+  CIfacePtr<CElementFacade> first(kept.GetZone(0));
+  CChildLinkRecordAccess& record = dynamic_cast<CChildLinkFacade&>(*first.Get()).GetRecordAccess();
+  record.SetOwnedText(u"");
+  EXPECT_TRUE(!record.GetOwnedText() || !*record.GetOwnedText());
+}
+
 TEST_F(ImageFamilyKindTest, TheThumbnailKeepsFourDisplayKindsAndShowsTheWholeImage) {
   auto* thumb = Make<CThumbnailKind>(kTypeThumbnail, u"VIGN");
   const struct {
