@@ -58,6 +58,8 @@ boxes(res/d_open.gif 16x16 ${folder} "2 5 12 8 FFF3C4" "4 8 11 6 F2CC5B")
 # The spacer of the tree's and the site map's indents: transparent.
 boxes(res/vide.gif 16x16)
 
+# The shop's plan, which the image map shows: three shelves side by side on the floor.
+boxes(plan.png 180x60 "0 0 180 60 E9E4D8" "4 4 52 52 4A7BD0" "64 4 52 52 E8B83A" "124 4 52 52 4FA35A")
 # The peel's offer: an orange seal with a white ring.
 draw("color=c=white@0.0:s=96x96:d=1,format=rgba"
      "geq=r='if(lt(hypot(X-48,Y-48),46),if(between(hypot(X-48,Y-48),34,38),255,240),0)':g='if(lt(hypot(X-48,Y-48),46),if(between(hypot(X-48,Y-48),34,38),255,120),0)':b='if(lt(hypot(X-48,Y-48),46),if(between(hypot(X-48,Y-48),34,38),255,20),0)':a='if(lt(hypot(X-48,Y-48),46),255,0)'"

@@ -232,12 +232,13 @@ TEST(PageKindsTest, EachControlIsShownAsItsOwnElement) {
         control.eLook == ELook::kComboBox) {
       EXPECT_GE(control.tabItems.size(), 2u);
     }
-    // The image map's areas are the module's zones, one each, named as the module names them.
+    // The image map's areas are the module's zones, one each, named by the captions the
+    // zones' records hold (a visitor's names, not the module's zone names).
     if (control.eLook == ELook::kImageMap) {
-      ASSERT_EQ(control.tabItems.size(), 3u);
-      for (size_t i = 0; i < control.tabItems.size(); ++i) {
-        EXPECT_NE(shown.find("data-area=\"" + std::to_string(i + 1) + "\" alt=\"" + control.sAlias + "L" +
-                             std::to_string(i) + "\""),
+      const std::vector<std::string> kCaptions = {"Pens", "Notebooks", "Books"};
+      ASSERT_EQ(control.tabItems, kCaptions);
+      for (size_t i = 0; i < kCaptions.size(); ++i) {
+        EXPECT_NE(shown.find("data-area=\"" + std::to_string(i + 1) + "\" alt=\"" + kCaptions[i] + "\""),
                   std::string::npos)
             << shown;
       }
@@ -729,7 +730,7 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
       {posted("SEL_Mode", "3"), "Collection", false},
       {posted("COMBO_Ville", "3"), "Marseille", false},
       {posted("SEL_Pays", "2"), "Belgium & Luxembourg", false},
-      {posted("MAP_Carte", "3"), "Part 3 clicked: MAP_CarteL2", false},
+      {posted("MAP_Carte", "3"), "Part 3 clicked: Books", false},
       {posted("MAP_Carte", "9"), "No part 9 in the picture.", true},
       {posted("CAPTCHA_Code", "abc"), "wrong", false},
       {pick, "Picked: Books \u203a Novels", false},
