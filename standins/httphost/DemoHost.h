@@ -90,8 +90,8 @@ std::vector<std::string> Cells(const std::string& line);
 std::string ValueText(CElement& element, int32_t property);
 // A text as a language value.
 CValue Text(const char* utf8);
-// A module's refusal of a visitor's use in the page's words: the error by its number,
-// else `otherwise`.
+// A module's refusal of a visitor's use in the page's words, with the error's number;
+// `otherwise` when there is no error.
 std::string RefusalText(int32_t error, const char* otherwise);
 
 }  // namespace qz::httphost

@@ -44,16 +44,19 @@
 //   check       the browser test: a script expression, true once the use's effect shows
 //               in the control's own section, over `sec` (the section), `s` (its
 //               element), `q(selector)` (the first match inside the element),
-//               `effect()` (what the section says the use changed elsewhere: what the
-//               page's code read back), `message()` (a refusal) and `shown(alias)`
+//               `effect()` (the line under the control: what the page's code said of
+//               the use, in words), `message()` (a refusal) and `shown(alias)`
 //
 // A control that stands in another's rows (a calendar in a looper's rows) is written
 // QZ_DEMO_ROW_IN(owner, type, alias, ...): the owner's alias, then the same columns. It
 // has no section of its own: its owner shows it in each row, and the owner's row holds
 // the browser test's use of both.
 //
-// The stand-in host's build joins every such file (sorted by path) into the page's
-// list; a kind joins the page by its file alone.
+// Beside its rows, a kind's file holds its page's code (QZ_DEMO_CODE, PageCode.h) and
+// what its control is on the host's side (QZ_DEMO_DESIGN, QZ_DEMO_READ, QZ_DEMO_WINDOW,
+// QZ_DEMO_PICTURE, QZ_DEMO_SUPPORT: DemoHost.h). The stand-in host's build joins every
+// such file (sorted by path) into the page's list; a kind joins the page by its files
+// alone.
 #include <cstdint>
 
 #include "standins/httphost/PageSession.h"

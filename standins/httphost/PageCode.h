@@ -40,10 +40,10 @@ namespace qz::httphost {
 // (the element the function works on), a text or an integer.
 class CCodeArgument {
  public:
-  CCodeArgument(CElement* control) : m_eKind(EKind::kControl), m_pControl(control) {}    // NOLINT: as written in calls
+  CCodeArgument(CElement* control) : m_eKind(EKind::kControl), m_pControl(control) {}  // NOLINT: as written in calls
   CCodeArgument(const char* utf8) : m_eKind(EKind::kString), m_sText(utf8 ? utf8 : "") {}  // NOLINT
   CCodeArgument(const std::string& utf8) : m_eKind(EKind::kString), m_sText(utf8) {}       // NOLINT
-  CCodeArgument(int32_t number) : m_eKind(EKind::kInteger), m_nInteger(number) {}        // NOLINT
+  CCodeArgument(int32_t number) : m_eKind(EKind::kInteger), m_nInteger(number) {}          // NOLINT
 
   enum class EKind { kControl, kString, kInteger };
   EKind Kind() const { return m_eKind; }
@@ -73,6 +73,10 @@ struct CSitePage {
   std::string sTitle;
 };
 
+// A date the page shows (YYYYMMDD, or YYYYMMDDHHMM with its time) as the page's language
+// writes it: "5 March 2024", "6 March 2024, 14:00"; another text as it is.
+std::string DateText(const std::string& date);
+
 class CPageCode {
  public:
   virtual ~CPageCode() = default;
@@ -88,6 +92,12 @@ class CPageCode {
   // What the visitor's use posted: the value, and with a tree view's value the node its
   // browser selected (its path, levels joined by a tab; empty: none); the files.
   virtual const std::string& Value() = 0;
+  // The browser event the value goes with (an agenda's move, a calendar's day; -1: none).
+  virtual int32_t PostedEvent() = 0;
+  // Hands the posted value (with its event) to the control as the host does when no code
+  // takes it: nError is the module's error when the control refused it (-1: refused
+  // without one; 0: taken), sText why, in the page's words.
+  virtual CCodeAnswer Take() = 0;
   virtual const std::string& Selection() = 0;
   virtual const std::vector<CPostedFile>& Files() = 0;
   // The rows its designer wrote for the control, one a line (DemoRow.h).

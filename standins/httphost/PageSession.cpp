@@ -185,7 +185,19 @@ void ReadProperties(CDemoReading& read, std::initializer_list<int32_t> propertie
 }
 
 std::string RefusalText(int32_t error, const char* otherwise) {
-  return error != 0 ? "error " + std::to_string(error) : otherwise;
+  return error != 0 ? "the module refused it (error " + std::to_string(error) + ")" : otherwise;
+}
+
+std::string DateText(const std::string& date) {
+  static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+  const bool digits = date.find_first_not_of("0123456789") == std::string::npos;
+  const int month = digits && date.size() >= 8 ? std::atoi(date.substr(4, 2).c_str()) : 0;
+  const int day = month ? std::atoi(date.substr(6, 2).c_str()) : 0;
+  if ((date.size() != 8 && date.size() != 12) || month < 1 || month > 12 || day < 1 || day > 31) return date;
+  std::string text = std::to_string(day) + " " + kMonths[month - 1] + " " + date.substr(0, 4);
+  if (date.size() == 12) text += ", " + std::to_string(std::atoi(date.substr(8, 2).c_str())) + ":" + date.substr(10, 2);
+  return text;
 }
 
 namespace {
@@ -964,7 +976,7 @@ struct CPageSession::CState {
   // The control's browser event: the control's handler reads the value (when one goes
   // with it), then runs the event. Answers the module's refusal as the host shows it
   // (empty: none).
-  static std::string Event(CElement& element, int32_t event, const std::string* value) {
+  static std::string Event(CElement& element, int32_t event, const std::string* value, int32_t* refusal = nullptr) {
     CIfacePtr<CElementFacade> facade(element.GetFacade());
     auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
     if (!handler) return "the control takes no browser event";
@@ -972,6 +984,7 @@ struct CPageSession::CState {
     if (value) (void)handler->ParsePostedValue(value->c_str(), &error);
     const int32_t answer = error.GetId() == 0 ? handler->HandlePosted(event, nullptr, &error) : 0;
     handler->Release();
+    if (refusal) *refusal = error.GetId();
     if (error.GetId() != 0) return RefusalText(error);
     return answer == 0 ? std::string() : "the control refused the event";
   }
@@ -980,9 +993,10 @@ struct CPageSession::CState {
   // for the kinds that read the browser's values, and what the handler leaves (or the
   // whole text, for the kinds without one) set as the control's shown property, as the
   // page's code would. Answers the module's refusal as the host shows it (empty: none).
-  std::string Apply(CElement& element, const CDesignedControl& design, const std::string& value, int32_t event) {
+  std::string Apply(CElement& element, const CDesignedControl& design, const std::string& value, int32_t event,
+                    int32_t* refusal = nullptr) {
     // A browser event with its value (an agenda's change in its own format).
-    if (event >= 0) return Event(element, event, &value);
+    if (event >= 0) return Event(element, event, &value, refusal);
     const int32_t property = design.nShown;
     CIfacePtr<CElementFacade> facade(element.GetFacade());
     if (!facade) return "the control has no facade";
@@ -991,6 +1005,7 @@ struct CPageSession::CState {
       CXError error;
       left = handler->ParsePostedValue(value.c_str(), &error);
       handler->Release();
+      if (refusal) *refusal = error.GetId();
       if (error.GetId() != 0) return RefusalText(error);
     }
     if (!left) return {};
@@ -1052,6 +1067,20 @@ struct CPageSession::CState {
     }
     CElement& Page() override { return *m_state.page; }
     const std::string& Value() override { return m_posted ? m_posted->sValue : m_none; }
+    int32_t PostedEvent() override { return m_posted ? m_posted->nEvent : -1; }
+    CCodeAnswer Take() override {
+      CCodeAnswer answer;
+      const CDesignedControl* row = DesignOf(m_control);
+      if (!m_posted || !row) {
+        answer.nError = -1;
+        answer.sText = "nothing was posted";
+        return answer;
+      }
+      int32_t error = 0;
+      answer.sText = m_state.Apply(m_control, *row, m_posted->sValue, m_posted->nEvent, &error);
+      answer.nError = answer.sText.empty() ? 0 : error != 0 ? error : -1;
+      return answer;
+    }
     const std::string& Selection() override { return m_posted ? m_posted->sSelect : m_none; }
     const std::vector<CPostedFile>& Files() override { return m_posted ? m_posted->tabFiles : m_noFiles; }
     std::vector<std::string> Lines() override {
@@ -1348,7 +1377,7 @@ struct CPageSession::CState {
     bool code = false;
     if (element) {
       effects.erase(posted.sAlias);
-      code = !posted.bWindow && posted.nEvent < 0 &&
+      code = !posted.bWindow &&
              RunCode(*element, posted.tabFiles.empty() ? EMoment::kValue : EMoment::kFiles, &posted, request);
       const std::string problem = code                      ? std::string()
                                   : posted.bWindow          ? Window(*element, *design, posted.oWindow)

@@ -422,6 +422,15 @@ std::string CheckScope(const std::string& alias) {
          "return f?f.textContent.trim():null;};";
 }
 
+// The lines under the page's controls (what the page's code said, a refusal) that a
+// visitor could not read as words, joined: a bare number or a row of numbers ("2",
+// "2|1", "-1"), or a date as the module keeps it ("20240305"); "" when there is none.
+const std::string kMachineLines =
+    "[...document.querySelectorAll('.qz-control')].flatMap((c)=>[...c.querySelectorAll(':scope > .qz-effect, "
+    ":scope > .qz-message')].map((p)=>c.dataset.alias+': '+p.textContent.trim())).filter((l)=>{const t=l.slice("
+    "l.indexOf(': ')+2);return /^[-+]?[0-9][0-9\\s.,|]*$/.test(t) || /(^|[^0-9])(19|20)[0-9]{6}([0-9]{4})?([^0-9]|$)/"
+    ".test(t);}).join(' / ')";
+
 // The demonstration page in a browser driven with real input, as a visitor uses it.
 class CVisitor {
  public:
@@ -573,6 +582,8 @@ TEST_F(DemonstrationPageTest, EachKindIsUsedWithRealInputAndShowsItsEffectInItsS
           << control.sCheck << "\nthe section shows: "
           << browser.Evaluate("(()=>{" + CheckScope(control.sAlias) + "return sec.innerText;})()");
       for (const std::string& error : browser.TakeErrors()) ADD_FAILURE() << error;
+      // What the page says under any control, after the use, a visitor reads as words.
+      EXPECT_EQ(browser.Evaluate(kMachineLines), "\"\"") << "lines of no words after the use";
     }
     EXPECT_GE(used, 55u);
     // The page after the uses, kept beside the designed one.

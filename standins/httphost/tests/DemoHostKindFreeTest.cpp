@@ -49,11 +49,12 @@ constexpr const char* kLookNames[] = {
 std::set<std::string> KindClasses(const fs::path& root) {
   const std::regex declared(R"(\b(?:class|struct)\s+(C[A-Za-z0-9_]+)\s*(?:final\s*)?[:{])");
   std::set<std::string> classes;
-  for (const char* folder : {"controls/basic", "controls/lists", "controls/tables", "controls/loopers", "controls/rich",
-                             "engine/kinds"}) {
+  for (const char* folder :
+       {"controls/basic", "controls/lists", "controls/tables", "controls/loopers", "controls/rich", "engine/kinds"}) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
       const fs::path& path = entry.path();
-      if (!entry.is_regular_file() || path.extension() != ".h" || path.generic_string().find("/tests/") != std::string::npos) {
+      if (!entry.is_regular_file() || path.extension() != ".h" ||
+          path.generic_string().find("/tests/") != std::string::npos) {
         continue;
       }
       for (const std::string& name : Matches(Read(path), declared)) classes.insert(name);
@@ -74,7 +75,8 @@ std::set<std::string> LookClasses(const fs::path& root, const std::string& pageS
   std::set<std::string> classes;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "controls")) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name.size() < 12 || name.compare(name.size() - 12, 12, "DemoLook.inc") != 0) continue;
+    if (!entry.is_regular_file() || name.size() < 12 || name.compare(name.size() - 12, 12, "DemoLook.inc") != 0)
+      continue;
     for (const std::string& found : Matches(Read(entry.path()), rule)) {
       if (!page.count(found)) classes.insert(found);
     }
@@ -95,8 +97,8 @@ TEST(DemoHostKindFreeTest, TheHostsFilesNameNoKindAndNoLook) {
   const struct {
     const char* szFile;
     bool bScript;
-  } kFiles[] = {{"PageSession.cpp", false}, {"PageSession.h", false}, {"PageRender.cpp", false},
-                {"client/qzclient.js", true}};
+  } kFiles[] = {
+      {"PageSession.cpp", false}, {"PageSession.h", false}, {"PageRender.cpp", false}, {"client/qzclient.js", true}};
   for (const auto& file : kFiles) {
     SCOPED_TRACE(file.szFile);
     const std::string text = Read(host / file.szFile);
@@ -118,8 +120,10 @@ TEST(DemoHostKindFreeTest, TheHostsFilesNameNoKindAndNoLook) {
     }
     // No kind's own header, and no type code compared with a number: a kind is no case of
     // these files.
-    EXPECT_FALSE(std::regex_search(text, std::regex(R"(#include "(controls/(basic|lists|tables|loopers|rich)|engine/kinds)/)")));
-    EXPECT_FALSE(std::regex_search(text, std::regex(R"((GetTypeCode\(\)|nType|dataset\.type)\s*[!=]==?\s*['"]?[0-9])")));
+    EXPECT_FALSE(
+        std::regex_search(text, std::regex(R"(#include "(controls/(basic|lists|tables|loopers|rich)|engine/kinds)/)")));
+    EXPECT_FALSE(
+        std::regex_search(text, std::regex(R"((GetTypeCode\(\)|nType|dataset\.type)\s*[!=]==?\s*['"]?[0-9])")));
     if (file.bScript) {
       const std::set<std::string> used = Matches(text, std::regex(R"((qz-[a-z0-9-]+))"));
       for (const std::string& name : lookClasses) EXPECT_FALSE(used.count(name)) << "a look's own markup: " << name;

@@ -289,7 +289,7 @@ TEST(PageKindsTest, TheCaptchaShowsItsPictureAndChecksAnAnswer) {
     }
   }
   const std::string body = PostedBody(session, "CAPTCHA_Code", "abc");
-  EXPECT_NE(body.find("wrong"), std::string::npos) << body;
+  EXPECT_NE(body.find("Wrong: that is not the picture\u2019s text."), std::string::npos) << body;
   EXPECT_NE(session.Picture("CAPTCHA_Code"), first);  // a new challenge after the check
 }
 
@@ -359,7 +359,7 @@ TEST(PageKindsTest, AnOptionPostedToTheMenuRuns) {
   EXPECT_EQ(refused.nHostStatus, 0) << refused.sHostText;
   const CControlView menu = ViewOf(session.Controls(), "MENU_Principal");
   EXPECT_TRUE(menu.bRefused);
-  EXPECT_EQ(menu.sAnswered.rfind("Not taken: error ", 0), 0u) << menu.sAnswered;
+  EXPECT_EQ(menu.sAnswered, "Not taken: the menu has no option File \u203a Unknown.");
 }
 
 // A site map's link posts the page back with its action: the page hands the click to
@@ -496,7 +496,10 @@ TEST(PageKindsTest, TheOrganizerTakesPostsInItsOwnForm) {
   CPageSession session(module, ECharset::kUtf8);
   (void)session.LoadPage();
   const std::string body = PostedBody(session, "ORG_Agenda", "1710115200000,,{\"m_sID\":\"2\"}");
-  EXPECT_NE(body.find("<CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">2</PROP>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<CHAMP ALIAS=\"LIB_Lu\" TYPE=\"3\"><PROP NUM=\"3\">Appointment 2 selected: Sales review, 6 "
+                      "March 2024, 14:00</PROP>"),
+            std::string::npos)
+      << body;
   const struct {
     const char* value;
     bool refused;
@@ -505,6 +508,9 @@ TEST(PageKindsTest, TheOrganizerTakesPostsInItsOwnForm) {
     EXPECT_EQ(PostValue(session, "ORG_Agenda", other.value).nHostStatus, 0) << other.value;
     const CControlView agenda = ViewOf(session.Controls(), "ORG_Agenda");
     EXPECT_EQ(agenda.bRefused, other.refused) << other.value;
+    EXPECT_EQ(agenda.sAnswered, other.refused ? "Not taken: no such appointment; the selection stays."
+                                              : "Appointment 2 selected: Sales review, 6 March 2024, 14:00")
+        << other.value;
     EXPECT_EQ(agenda.sShown, "2") << other.value;
   }
 }
@@ -724,15 +730,27 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
     const char* szAnswered;
     bool bRefused;
   } kUses[] = {
-      {posted("INT_Options", "2"), "Gift wrap", false},
-      {posted("INT_Options", "3"), "Express delivery, Gift wrap", false},
-      {posted("INT_Options", "0"), "none", false},
-      {posted("SEL_Mode", "3"), "Collection", false},
-      {posted("COMBO_Ville", "3"), "Marseille", false},
-      {posted("SEL_Pays", "2"), "Belgium & Luxembourg", false},
+      {posted("INT_Options", "2"), "Ticked: Gift wrap", false},
+      {posted("INT_Options", "3"), "Ticked: Express delivery, Gift wrap", false},
+      {posted("INT_Options", "0"), "No option ticked", false},
+      {posted("INT_Options", "8"), "Not taken: a check box takes the sum of its ticked options\u2019 bits (1, 2, 4...).", true},
+      {posted("SEL_Mode", "3"), "Travels by: Collection", false},
+      {posted("COMBO_Ville", "3"), "Town: Marseille", false},
+      {posted("SEL_Pays", "2"), "Country: Belgium & Luxembourg", false},
+      // The states and values a visitor's click gives, said in words.
+      {posted("HS_Volet", "1"), "The pane is open", false},
+      {posted("HS_Volet", "0"), "The pane is closed", false},
+      {posted("POPUP_Aide", "1"), "The help is open", false},
+      {posted("ONG_Etapes", "3"), "Step 3 shown", false},
+      {posted("BAN_Annonces", "2"), "Announcement 2 shown", false},
+      {posted("RAT_Note", "4"), "4 stars out of 5", false},
+      {posted("PROGBAR_Avance", "60"), "The order is 60 % along", false},
+      {posted("CAL_Date", "20240305"), "Picked 5 March 2024", false},
+      {posted("CARTE_Plan", "{\"m_tabMarqueurs\":[{\"m_sNom\":\"Marker 1\",\"m_dLatitude\":45.5,\"m_dLongitude\":4.25}]}"),
+       "Marker 1 placed: 1 marker on the map", false},
       {posted("MAP_Carte", "3"), "Part 3 clicked: Books", false},
       {posted("MAP_Carte", "9"), "No part 9 in the picture.", true},
-      {posted("CAPTCHA_Code", "abc"), "wrong", false},
+      {posted("CAPTCHA_Code", "abc"), "Wrong: that is not the picture\u2019s text. Type the new picture\u2019s.", true},
       {pick, "Picked: Books \u203a Novels", false},
       {absent, "No such shelf: the selection stays.", true},
       {upload, "Received note.txt", false},
@@ -762,19 +780,38 @@ TEST(PageKindsTest, EachUseShowsItsEffectAtItsControl) {
     ASSERT_EQ(PostValue(session, alias, "2").nHostStatus, 0);
     const CControlView current = ViewOf(session.Controls(), alias);
     EXPECT_EQ(RecordOf<CTableLookData>(current).nCurrentRow, 1);
-    EXPECT_EQ(current.sAnswered, "2");
+    EXPECT_EQ(current.sAnswered, std::string("Line 2, ") + second + ", is the current line");
     EXPECT_NE(RenderPage({current}, ECharset::kUtf8, nullptr)
                   .find(std::string("<tr class=\"qz-current\" aria-current=\"true\"><td>") + second),
               std::string::npos);
   }
   // The dashboard's "wider" works where the grid has room: Stock widens into the free
-  // cell beside it.
-  const CPostResult widened = PostArrangement(session, 1, false);
-  ASSERT_EQ(widened.nHostStatus, 0) << widened.sHostText;
-  const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
-  EXPECT_FALSE(board.bRefused) << board.sAnswered;
-  ASSERT_EQ(WidgetsOf(board).size(), 3u);
-  EXPECT_EQ(WidgetsOf(board)[1].nColumns, 2);
+  // cell beside it, and again beyond the grid (the module clips it there), after which
+  // the dashboard takes its own arrangement back with Stock one row lower. Sales one row
+  // lower would lie on the reviews: refused in the page's words, the widgets as they were.
+  const struct {
+    size_t nWidget;
+    bool bMove;
+    const char* szAnswered;
+    bool bRefused;
+  } kArrangements[] = {
+      {1, false, "Stock widened: row 1, column 2", false},
+      {1, false, "Stock widened: row 1, column 2", false},
+      {1, true, "Stock moved: row 2, column 2", false},
+      {0, true, "Not taken: Sales would overlap another widget or leave the grid, so it stays.", true},
+  };
+  for (const auto& arrangement : kArrangements) {
+    SCOPED_TRACE(arrangement.szAnswered);
+    const CPostResult arranged = PostArrangement(session, arrangement.nWidget, arrangement.bMove);
+    ASSERT_EQ(arranged.nHostStatus, 0) << arranged.sHostText;
+    const CControlView board = ViewOf(session.Controls(), "TDB_Accueil");
+    EXPECT_EQ(board.sAnswered, arrangement.szAnswered);
+    EXPECT_EQ(board.bRefused, arrangement.bRefused);
+    ASSERT_EQ(WidgetsOf(board).size(), 3u);
+  }
+  const std::vector<CDashboardLookData::CWidget> widgets = WidgetsOf(ViewOf(session.Controls(), "TDB_Accueil"));
+  EXPECT_EQ(widgets[0].nRow, 0);
+  EXPECT_EQ(widgets[1].nRow, 1);
 }
 
 }  // namespace
