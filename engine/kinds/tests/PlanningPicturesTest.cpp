@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/painters/DrawContext.h"
@@ -135,6 +137,16 @@ std::vector<CHeaderLabel> LabelsIn(const std::vector<std::string>& log, int32_t 
   return labels;
 }
 
+// The painter a control makes (kind 1) as the painter class it is; null when it is
+// another.
+template <class TPainter, class TKind>
+std::unique_ptr<TPainter> MakePainter(TKind& kind) {
+  std::unique_ptr<CPainter> made(kind.CreatePainter(kHelperKindPainter));
+  auto* painter = dynamic_cast<TPainter*>(made.get());
+  if (painter) (void)made.release();
+  return std::unique_ptr<TPainter>(painter);
+}
+
 class PlanningPicturesTest : public AjaxFixture {
  protected:
   void SetUp() override {
@@ -148,6 +160,37 @@ class PlanningPicturesTest : public AjaxFixture {
     Module().nHostFlags = m_nHostFlags;
     AjaxFixture::TearDown();
     kit.Reset();
+  }
+
+  // An organizer showing the current week.
+  COrganizerKind* AddOrganizer(const std::string& alias, int32_t width, int32_t height) {
+    COrganizerKind* org = AddKind<COrganizerKind>(m_page, kTypeOrganizer, alias.c_str());
+    if (!org) return nullptr;
+    org->SetSize(width, height);
+    org->ShowNow();
+    return org;
+  }
+  // An appointment of 09:00 to 11:00 on a day of March 2024, in its colour.
+  static IPlanningAppointment* AddMeeting(COrganizerKind& org, int day, uint32_t colour) {
+    const CDateTime start = At(day, 9), end = At(day, 11);
+    IPlanningAppointment* meeting = org.GetPlanning()->Add(0, &start, &end, 0xFF000001u, 0, 0, 0, 0);
+    if (meeting) meeting->SetWord(kPlanningColour, int32_t(colour));
+    return meeting;
+  }
+
+  // A scheduler from Monday 4 March 2024, `unit` pixels an hour (a day of 08:00-18:00
+  // is ten of them long), its resource headers 82 wide when they stand left of the days,
+  // a row (or a column) for each resource.
+  CSchedulerKind* AddScheduler(const std::string& alias, int32_t width, int32_t height, int32_t unit,
+                               std::initializer_list<const char16_t*> resources) {
+    CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, alias.c_str());
+    if (!sch) return nullptr;
+    sch->SetFirstDate(At(4, 0), 1);
+    sch->SetSize(width, height);
+    sch->SetSizeWord(1, 80);
+    sch->SetSizeWord(3, unit);
+    for (const char16_t* name : resources) sch->AddResource(name);
+    return sch;
   }
 
   CFixedClock clock;
@@ -166,17 +209,12 @@ TEST_F(PlanningPicturesTest, TheOrganizersPictureShowsItsAppointmentsHeadersAndD
     SCOPED_TRACE(mode == 1 ? "the week" : "the month");
     kit.SetPlanningAnswer("Mode", mode);
     kit.SetPlanningAnswer("AllDayZone", 0);
-    const std::string alias = "ORG_Picture" + std::to_string(n++);
-    COrganizerKind* org = AddKind<COrganizerKind>(m_page, kTypeOrganizer, alias.c_str());
+    COrganizerKind* org = AddOrganizer("ORG_Picture" + std::to_string(n++), 490, 400);
     ASSERT_NE(org, nullptr);
-    org->SetSize(490, 400);
-    org->ShowNow();
-    const CDateTime start = At(5, 9), end = At(5, 11);
-    IPlanningAppointment* meeting = org->GetPlanning()->Add(0, &start, &end, 0xFF000001u, 0, 0, 0, 0);
+    IPlanningAppointment* meeting = AddMeeting(*org, 5, kRed);
+    ASSERT_NE(meeting, nullptr);
     meeting->SetText(kPlanningTitle, u"Revue");
-    meeting->SetWord(kPlanningColour, int32_t(kRed));
-    std::unique_ptr<CPainter> made(org->CreatePainter(kHelperKindPainter));
-    auto* painter = dynamic_cast<COrganizerPainter*>(made.get());
+    const auto painter = MakePainter<COrganizerPainter>(*org);
     ASSERT_NE(painter, nullptr);
     const CPicture picture = Paint(*painter, 490, 400);
     int32_t red = 0;
@@ -219,14 +257,9 @@ TEST_F(PlanningPicturesTest, ASchedulerDrawsEachDayOfEachResourceInTheResourcesC
   kit.SetPlanningDayColour("Salle A", 2024, 3, 5, kGreen);
   kit.SetPlanningDayColour("Salle B", 2024, 3, 6, kBlue);
   kit.SetPlanningDayColour("", 2024, 3, 4, kRed);
-  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Salles");
+  // Resource headers 82 wide: the area from x 82; 10 pixels an hour: a day is 100 wide.
+  CSchedulerKind* sch = AddScheduler("SCH_Salles", 400, 200, 10, {u"Salle A", u"Salle B"});
   ASSERT_NE(sch, nullptr);
-  sch->SetFirstDate(At(4, 0), 1);
-  sch->SetSize(400, 200);
-  sch->SetSizeWord(1, 80);  // resource headers 82 wide: the area from x 82
-  sch->SetSizeWord(3, 10);  // 10 pixels an hour: a day of 08:00-18:00 is 100 wide
-  sch->AddResource(u"Salle A");
-  sch->AddResource(u"Salle B");
   std::unique_ptr<CPainter> painter(sch->CreatePainter(kHelperKindPainter));
   ASSERT_NE(painter, nullptr);
   const CPicture picture = Paint(*painter, 400, 200);
@@ -249,12 +282,8 @@ TEST_F(PlanningPicturesTest, ASchedulerDrawsEachDayOfEachResourceInTheResourcesC
 // day's top in its hour column and the day's hour labels below it, never over it.
 TEST_F(PlanningPicturesTest, AVerticalSchedulersHourLabelsKeepClearOfItsDayLabels) {
   kit.SetPlanningAnswer("ResourceKind", 1);
-  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Vertical");
+  CSchedulerKind* sch = AddScheduler("SCH_Vertical", 320, 400, 6, {u"Salle A"});  // a day 60 high
   ASSERT_NE(sch, nullptr);
-  sch->SetFirstDate(At(4, 0), 1);
-  sch->SetSize(320, 400);
-  sch->SetSizeWord(3, 6);  // 6 pixels an hour: a day of 08:00-18:00 is 60 high
-  sch->AddResource(u"Salle A");
   std::unique_ptr<CPainter> painter(sch->CreatePainter(kHelperKindPainter));
   ASSERT_NE(painter, nullptr);
   const CPicture picture = Paint(*painter, 320, 400);
@@ -291,16 +320,10 @@ TEST_F(PlanningPicturesTest, AnOrganizersHiddenDayTakesNoColumn) {
     kit.SetPlanningAnswer("Mode", 1);
     kit.SetPlanningAnswer("AllDayZone", 0);
     kit.SetPlanningAnswer("HiddenWeekdays", c.hidden);
-    const std::string alias = "ORG_Hidden" + std::to_string(n++);
-    COrganizerKind* org = AddKind<COrganizerKind>(m_page, kTypeOrganizer, alias.c_str());
+    COrganizerKind* org = AddOrganizer("ORG_Hidden" + std::to_string(n++), 490, 400);
     ASSERT_NE(org, nullptr);
-    org->SetSize(490, 400);
-    org->ShowNow();
-    const CDateTime start = At(7, 9), end = At(7, 11);
-    IPlanningAppointment* meeting = org->GetPlanning()->Add(0, &start, &end, 0xFF000001u, 0, 0, 0, 0);
-    meeting->SetWord(kPlanningColour, int32_t(kRed));
-    std::unique_ptr<CPainter> made(org->CreatePainter(kHelperKindPainter));
-    auto* painter = dynamic_cast<COrganizerPainter*>(made.get());
+    ASSERT_NE(AddMeeting(*org, 7, kRed), nullptr);
+    const auto painter = MakePainter<COrganizerPainter>(*org);
     ASSERT_NE(painter, nullptr);
     const CPicture picture = Paint(*painter, 490, 400);
     EXPECT_EQ(painter->HiddenDayCounts().GetRebuildCount(), 1);
@@ -346,17 +369,10 @@ TEST_F(PlanningPicturesTest, ASchedulersWalkSkipsHiddenDaysUnlessTheWeekLabelFla
   for (const bool week : {false, true}) {
     SCOPED_TRACE(week ? "week-label flag" : "no flag");
     kit.SetPlanningAnswer("WeekLabelFlag", week ? 1 : 0);
-    const std::string alias = "SCH_Hidden" + std::to_string(n++);
-    CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, alias.c_str());
+    CSchedulerKind* sch = AddScheduler("SCH_Hidden" + std::to_string(n++), 500, 200, 10, {u"Salle A"});
     ASSERT_NE(sch, nullptr);
-    sch->SetFirstDate(At(4, 0), 1);
-    sch->SetSize(500, 200);
-    sch->SetSizeWord(1, 80);
-    sch->SetSizeWord(3, 10);  // a day of 08:00-18:00 is 100 wide
-    sch->AddResource(u"Salle A");
     sch->GetOrganizerStyles()->S(CCalendarStyleSet::kToday).SetBackColour(kYellow);
-    std::unique_ptr<CPainter> made(sch->CreatePainter(kHelperKindPainter));
-    auto* painter = dynamic_cast<CSchedulerPainter*>(made.get());
+    const auto painter = MakePainter<CSchedulerPainter>(*sch);
     ASSERT_NE(painter, nullptr);
     const CPicture picture = Paint(*painter, 500, 200);
     const RECT area = painter->GetAreaRect();
@@ -377,20 +393,12 @@ TEST_F(PlanningPicturesTest, ASchedulersLinesTakeTheBaseBorderAndItsBandCellsThe
   int n = 0;
   for (const int32_t width : {3, 0}) {
     SCOPED_TRACE(width);
-    const std::string alias = "SCH_Lines" + std::to_string(n++);
-    CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, alias.c_str());
+    CSchedulerKind* sch = AddScheduler("SCH_Lines" + std::to_string(n++), 400, 200, 10, {u"Salle A", u"Salle B"});
     ASSERT_NE(sch, nullptr);
-    sch->SetFirstDate(At(4, 0), 1);
-    sch->SetSize(400, 200);
-    sch->SetSizeWord(1, 80);
-    sch->SetSizeWord(3, 10);
-    sch->AddResource(u"Salle A");
-    sch->AddResource(u"Salle B");
     CElementStyle& base = sch->GetOrganizerStyles()->S(CCalendarStyleSet::kBaseDay);
     base.SetBorderColour(kMagenta);
     base.SetBorderWidth(width);
-    std::unique_ptr<CPainter> made(sch->CreatePainter(kHelperKindPainter));
-    auto* painter = dynamic_cast<CSchedulerPainter*>(made.get());
+    const auto painter = MakePainter<CSchedulerPainter>(*sch);
     ASSERT_NE(painter, nullptr);
     const CPicture picture = Paint(*painter, 400, 200);
     const RECT area = painter->GetAreaRect();
@@ -404,15 +412,10 @@ TEST_F(PlanningPicturesTest, ASchedulersLinesTakeTheBaseBorderAndItsBandCellsThe
     EXPECT_EQ(picture.At(area.left + 98, y) == kMagenta, width > 0) << "Monday's end";
   }
   kit.SetPlanningAnswer("ResourceKind", 1);
-  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Band");
+  CSchedulerKind* sch = AddScheduler("SCH_Band", 320, 400, 6, {u"Salle A"});
   ASSERT_NE(sch, nullptr);
-  sch->SetFirstDate(At(4, 0), 1);
-  sch->SetSize(320, 400);
-  sch->SetSizeWord(3, 6);
-  sch->AddResource(u"Salle A");
   sch->GetOrganizerStyles()->O(7).SetBackColour(kCyan);
-  std::unique_ptr<CPainter> made(sch->CreatePainter(kHelperKindPainter));
-  auto* painter = dynamic_cast<CSchedulerPainter*>(made.get());
+  const auto painter = MakePainter<CSchedulerPainter>(*sch);
   ASSERT_NE(painter, nullptr);
   const CPicture picture = Paint(*painter, 320, 400);
   const RECT band = painter->GetBandCell(0, 0);
@@ -425,23 +428,14 @@ TEST_F(PlanningPicturesTest, ASchedulersLinesTakeTheBaseBorderAndItsBandCellsThe
 TEST_F(PlanningPicturesTest, ANarrowDayHeaderShowsAShorterWholeLabel) {
   kit.SetPlanningAnswer("Mode", 1);
   kit.SetPlanningAnswer("ResourceKind", 2);
-  COrganizerKind* org = AddKind<COrganizerKind>(m_page, kTypeOrganizer, "ORG_Narrow");
+  COrganizerKind* org = AddOrganizer("ORG_Narrow", 330, 300);
   ASSERT_NE(org, nullptr);
-  org->SetSize(330, 300);
-  org->ShowNow();
-  std::unique_ptr<CPainter> organizer(org->CreatePainter(kHelperKindPainter));
-  auto* agenda = dynamic_cast<COrganizerPainter*>(organizer.get());
+  const auto agenda = MakePainter<COrganizerPainter>(*org);
   ASSERT_NE(agenda, nullptr);
   const RECT header = agenda->GetWeekdayHeaderRect();
-  CSchedulerKind* sch = AddKind<CSchedulerKind>(m_page, kTypeScheduler, "SCH_Narrow");
+  CSchedulerKind* sch = AddScheduler("SCH_Narrow", 400, 200, 5, {u"Salle A"});  // days 50 wide
   ASSERT_NE(sch, nullptr);
-  sch->SetFirstDate(At(4, 0), 1);
-  sch->SetSize(400, 200);
-  sch->SetSizeWord(1, 80);
-  sch->SetSizeWord(3, 5);  // days 50 wide
-  sch->AddResource(u"Salle A");
-  std::unique_ptr<CPainter> scheduler(sch->CreatePainter(kHelperKindPainter));
-  auto* planner = dynamic_cast<CSchedulerPainter*>(scheduler.get());
+  const auto planner = MakePainter<CSchedulerPainter>(*sch);
   ASSERT_NE(planner, nullptr);
   const struct {
     const char* what;
@@ -450,8 +444,8 @@ TEST_F(PlanningPicturesTest, ANarrowDayHeaderShowsAShorterWholeLabel) {
     RECT row;
     std::u16string full;  // Monday's whole label
   } cases[] = {
-      {"organizer", agenda, 330, 300, header, org->PaintView().FormatDate(u"20240304", u"JJJJ J (MMM)")},
-      {"scheduler", planner, 400, 200, RECT{0, 0, 400, planner->GetAreaRect().top},
+      {"organizer", agenda.get(), 330, 300, header, org->PaintView().FormatDate(u"20240304", u"JJJJ J (MMM)")},
+      {"scheduler", planner.get(), 400, 200, RECT{0, 0, 400, planner->GetAreaRect().top},
        sch->PaintView().FormatDate(u"20240304", u"JJJJ J MMMM AAAA")},
   };
   for (const auto& c : cases) {
