@@ -382,6 +382,10 @@ TEST_F(PlanningPicturesTest, ASchedulersWalkSkipsHiddenDaysUnlessTheWeekLabelFla
     const uint32_t monday = picture.At(area.left + 47, y), third = picture.At(area.left + 247, y);
     EXPECT_EQ(third, week ? kBlue : kGreen);
     EXPECT_EQ(monday == kYellow, !week);
+    // No cell of Wednesday's without the flag.
+    int32_t wednesday = 0;
+    for (int x = area.left; x < area.right; ++x) wednesday += picture.At(x, y) == kBlue ? 1 : 0;
+    EXPECT_EQ(wednesday > 0, week);
     EXPECT_EQ(painter->IsDayHidden(2), !week);
   }
 }
