@@ -914,12 +914,11 @@ TEST(PageKindsTest, TextsSentToTheTotalTheAppletAndThePicturesShowAtTheirControl
   const struct {
     const char* szAlias;
     const char* szSent;
-    const char* szAnswered;  // null: not checked
+    const char* szAnswered;
     bool bRefused;
     const char* szShown;  // what the control shows after
   } kUses[] = {
-      // (said through its mask, whose separators are the number display's)
-      {"FSTC_Total", "7.5", nullptr, false, "7.5"},
+      {"FSTC_Total", "7.5", "7.50 €", false, "7.5"},
       {"FSTC_Total", "abc", kAmountRefused, true, "7.5"},
       {"FSTC_Total", "12abc", kAmountRefused, true, "7.5"},
       {"FSTC_Total", "1.", kAmountRefused, true, "7.5"},
@@ -935,9 +934,7 @@ TEST(PageKindsTest, TextsSentToTheTotalTheAppletAndThePicturesShowAtTheirControl
     SCOPED_TRACE(std::string(use.szAlias) + " " + use.szSent);
     ASSERT_EQ(PostValue(session, use.szAlias, use.szSent).nHostStatus, 0);
     const CControlView control = ViewOf(session.Controls(), use.szAlias);
-    if (use.szAnswered) {
-      EXPECT_EQ(control.sAnswered, use.szAnswered);
-    }
+    EXPECT_EQ(control.sAnswered, use.szAnswered);
     EXPECT_EQ(control.bRefused, use.bRefused);
     EXPECT_EQ(control.sShown, use.szShown);
   }
