@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -30,6 +29,7 @@
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/strings/RefBuffer.h"
+#include "foundation/testing/CostRatio.h"
 #include "standins/host/StandInHost.h"
 
 namespace qz::test {
@@ -445,36 +445,38 @@ TEST_F(MapKindTest, PostedArraysAreBoundedAndRefusedWholePastTheBound) {
   }
 }
 
-// What a posted state costs grows with its markers, not faster: 625 markers and sixteen
-// times as many (the bound), each posted as distinct names and as one name repeated.
+// What a posted state costs grows with its markers, not faster: one marker's name
+// posted 312 times and 32 times as often (the bound), and, at the bound, as many distinct
+// markers against the one name repeated: the same reading, each marker then kept and
+// found by its name. Processor times, the runs in turn, each from a map without markers
+// and with the host's call record off (only the module's work is measured).
 TEST_F(MapKindTest, APostedStateCostsInProportionToItsMarkers) {
-  const auto seconds = [&](int32_t count, bool distinct) {
-    std::string text = distinct ? MarkersState(count) : R"({"m_tabMarqueurs":[)";
-    if (!distinct) {
-      for (int32_t i = 0; i < count; ++i) text += std::string(i ? "," : "") + R"({"m_sNom":"M","m_dLatitude":1})";
-      text += "]}";
-    }
-    double best = 1e9;
-    for (int32_t run = 0; run < 3; ++run) {
-      testing::StandInHost().SetRecording(false);  // the host's call record is not the map's cost
-      timespec start{}, end{};
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-      EXPECT_EQ(Post(text.c_str()), nullptr);
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-      testing::StandInHost().SetRecording(true);
-      best = std::min(best, double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9);
-      EXPECT_EQ(m_map->GetClientState().MarkerCount(), distinct ? count : 1);
-    }
-    return best;
+  const auto repeated = [](int32_t count) {
+    std::string text = R"({"m_tabMarqueurs":[)";
+    for (int32_t i = 0; i < count; ++i) text += std::string(i ? "," : "") + R"({"m_sNom":"M","m_dLatitude":1})";
+    return text + "]}";
   };
-  for (const bool distinct : {true, false}) {
-    const double small = seconds(kMapMostMarkers / 16, distinct);
-    const double large = seconds(kMapMostMarkers, distinct);
-    std::printf("%s names: %d markers %.4f s, %d markers %.4f s (x%.1f)\n", distinct ? "distinct" : "one",
-                kMapMostMarkers / 16, small, kMapMostMarkers, large, large / small);
-    // Linear gives 16 times; a cost of the square of the count, 256 times.
-    EXPECT_LT(large, 40 * small);
-  }
+  constexpr int32_t kSmall = kMapMostMarkers / 32;
+  const std::string few = repeated(kSmall);
+  const std::string many = repeated(kMapMostMarkers);
+  const std::string distinct = MarkersState(kMapMostMarkers);
+  const std::string none = R"({"m_tabMarqueurs":[]})";
+  std::vector<const char*> answers;
+  const auto post = [&](const std::string& text) { return [&] { answers.push_back(Post(text.c_str())); }; };
+  const auto empty = [&](bool) { post(none)(); };
+  testing::StandInHost().SetRecording(false);
+  const CCostRatio growth = MeasureCostRatio(post(few), post(many), empty);
+  const CCostRatio kept = MeasureCostRatio(post(many), post(distinct), empty);
+  post(distinct)();
+  testing::StandInHost().SetRecording(true);
+  for (const char* answer : answers) EXPECT_EQ(answer, nullptr);
+  EXPECT_EQ(m_map->GetClientState().MarkerCount(), kMapMostMarkers);
+  std::printf("one name %d times %.4f s, %d times %.4f s (x%.1f); %d names %.4f s (x%.1f)\n", kSmall, growth.dBaseline,
+              kMapMostMarkers, growth.dMeasured, growth.Ratio(), kMapMostMarkers, kept.dMeasured, kept.Ratio());
+  EXPECT_LT(growth.Ratio(), LinearGrowthBound(double(kMapMostMarkers) / kSmall));
+  // Found through the markers' index, the distinct markers cost some 2.3 times the one
+  // name's; searched along the markers, some 22 times.
+  EXPECT_LT(kept.Ratio(), 10);
 }
 
 TEST(MapMarkerTest, MarkerIdentifiersFollowOneAnother) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XErrorModule31.h"
+#include "foundation/testing/CostRatio.h"
 #include "standins/host/HostServicesStub.h"
 #include "standins/host/HostSiteMapStub.h"
 #include "standins/host/HostStub.h"
@@ -515,24 +515,22 @@ TEST_F(SiteMapKindTest, APostedBackLinkClickReachesTheSiteMapItNames) {
   EXPECT_EQ(path->GetClickedItem(), 2);
 }
 
-// The processor time of this thread, in seconds.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // What a site map costs grows with its size, not faster: a chain of pages (each the
 // only child of the one before, the control's page the deepest) and one root with all
-// the others as its children, each at a size and at 32 times that size, the site
-// map and the breadcrumb prepared and written from a new copy of the host's site map
-// (the host's call record off, so that only the module's work is measured).
+// the others as its children, each at a size and at 32 times that size, the site map
+// and the breadcrumb prepared and written from a new copy of the host's site map.
+// Processor times, the runs in turn, the host's call record off (only the module's work
+// is measured).
 TEST_F(SiteMapKindTest, TheCostGrowsWithTheSizeOfTheSiteMap) {
   CSiteMapPathControl* path = Path();
   CSiteMapControl* map = Map();
   uint64_t stamp = 10;
-  // The best of three runs of both controls over a site map of `count` pages.
-  const auto seconds = [&](int32_t count, bool chain) {
+  // A site map of `count` pages, and the name of the control's page in it.
+  struct CSiteMapOfSize {
+    std::vector<uint8_t> bytes;
+    std::u16string page;
+  };
+  const auto siteMap = [](int32_t count, bool chain) {
     std::vector<SiteMapPage> pages(static_cast<size_t>(count));
     std::vector<standin::SiteMapRecord> records;
     for (int32_t i = 0; i < count; ++i) {
@@ -541,31 +539,36 @@ TEST_F(SiteMapKindTest, TheCostGrowsWithTheSizeOfTheSiteMap) {
       const int32_t children = chain ? (i + 1 < count ? 1 : 0) : (i == 0 ? count - 1 : 0);
       records.push_back({&pages[size_t(i)], children});
     }
-    const std::vector<uint8_t> bytes = standin::SiteMapBytesOfRecords(1, records);
-    m_page->SetName(pages.back().name.c_str());
-    double best = 1e9;
-    for (int32_t run = 0; run < 3; ++run) {
-      SiteMaps().SetData(bytes.data(), bytes.size());
-      SiteMaps().SetStamp(++stamp);
-      testing::StandInHost().SetRecording(false);
-      const double start = ThreadSeconds();
-      const std::string pathHtml = Html(path);
-      const std::string mapHtml = Html(map);
-      best = std::min(best, ThreadSeconds() - start);
-      testing::StandInHost().SetRecording(true);
-      EXPECT_EQ(ValueText(path, kPropOccurrence), std::to_string(chain ? count : 2));
-      EXPECT_NE(mapHtml.find(">Page 2</a>"), std::string::npos);
-    }
-    return best;
+    return CSiteMapOfSize{standin::SiteMapBytesOfRecords(1, records), pages.back().name};
   };
+  constexpr int32_t kSmall = 1000;
+  constexpr int32_t kLarge = 32000;
   for (const bool chain : {true, false}) {
-    const double small = seconds(1000, chain);
-    const double large = seconds(32000, chain);
-    std::printf("%s: 1,000 pages %.4f s, 32,000 pages %.4f s (x%.1f)\n", chain ? "chain" : "one root", small, large,
-                large / small);
-    // Linear gives 32 times (more on a loaded machine); a cost of the square of the
-    // size, 1,024 times.
-    EXPECT_LT(large, 150 * small) << (chain ? "chain" : "one root");
+    const CSiteMapOfSize small = siteMap(kSmall, chain);
+    const CSiteMapOfSize large = siteMap(kLarge, chain);
+    std::string pathHtml[2];
+    std::string mapHtml[2];
+    const auto write = [&](int n) {
+      return [&, n] {
+        pathHtml[n] = Html(path);
+        mapHtml[n] = Html(map);
+      };
+    };
+    // A new copy of the host's site map of the size the next run takes.
+    const auto prepare = [&](bool isLarge) {
+      const CSiteMapOfSize& next = isLarge ? large : small;
+      SiteMaps().SetData(next.bytes.data(), next.bytes.size());
+      SiteMaps().SetStamp(++stamp);
+      m_page->SetName(next.page.c_str());
+    };
+    testing::StandInHost().SetRecording(false);
+    const CCostRatio growth = MeasureCostRatio(write(0), write(1), prepare);
+    testing::StandInHost().SetRecording(true);
+    EXPECT_EQ(ValueText(path, kPropOccurrence), std::to_string(chain ? kLarge : 2));
+    for (const std::string& html : mapHtml) EXPECT_NE(html.find(">Page 2</a>"), std::string::npos);
+    std::printf("%s: %d pages %.4f s, %d pages %.4f s (x%.1f)\n", chain ? "chain" : "one root", kSmall,
+                growth.dBaseline, kLarge, growth.dMeasured, growth.Ratio());
+    EXPECT_LT(growth.Ratio(), LinearGrowthBound(double(kLarge) / kSmall)) << (chain ? "chain" : "one root");
   }
 }
 
