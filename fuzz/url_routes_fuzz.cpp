@@ -6,21 +6,24 @@
 // the route name, the group count, and spans that lie inside the address for
 // groups below that count; a miss leaves the sink reset. The file read as a set
 // gives segments that write back the bytes they were read from, and FindRoute
-// with the address as the name never faults. No input may take more than 250 ms of
-// the thread's user-mode processor time: a route file whose pattern makes the regular-
-// expression engine's work grow faster than the pattern must be refused unread. Such a
-// pattern takes seconds or minutes; the largest accepted patterns take tens of
-// milliseconds under the sanitizers, and up to twice that on a machine whose cores are
-// all busy (shared caches and sibling threads slow user time too).
+// with the address as the name never faults. No input may take more than 20 times the
+// processor time of the costliest input the reader accepts, measured in the same
+// process: a route file whose pattern makes the regular-expression engine's work grow
+// faster than the pattern must be refused unread. Such a pattern takes seconds or
+// minutes, hundreds of times the costliest accepted one in any build; the inputs of
+// the corpus take a tenth of it or less. Measured in the same process, the two meet
+// the same build, sanitizers and machine.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
+#include <time.h>
 
 #include "engine/routes/UrlRoutes.h"
+#include "engine/routes/tests/RouteFileBuilder.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
@@ -80,19 +83,44 @@ class CCheckingSink final : public qz::IUrlRouteSink {
   size_t m_addressBytes;
 };
 
-// User-mode processor time of this thread, in microseconds. Neither the machine's load
-// nor the kernel's time counts: a virtual machine can spend far more in page faults,
-// as the sanitizer's allocator maps fresh memory, than the regular-expression engine
-// spends working.
+// The processor time of this thread, in microseconds (the machine's load does not
+// count; what the kernel does for the thread, such as its page faults, does).
 int64_t ThreadMicroseconds() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return int64_t(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-constexpr int64_t kMostMicroseconds = 250000;
+constexpr int64_t kMostTimesCostliest = 20;
 
 void RunOne(const uint8_t* data, size_t size);
+
+// The least processor time of three runs of the costliest input the reader accepts
+// (of those tried: long runs of optional atoms, groups, intervals, lists): 128 optional
+// atoms and lists up to the pattern's 1,024 atoms, against a 48-byte address that the
+// engine follows to its end. Measured once, at the first input.
+int64_t CostliestAcceptedMicroseconds() {
+  std::string pattern = "/";
+  for (int i = 0; i < 128; ++i) pattern += "[ab]?";
+  for (int i = 0; i < 895; ++i) pattern += "[a-z]";
+  const std::vector<uint8_t> file = qz::test::RouteFile('/', {{"costliest", {}, pattern}});
+  const std::string address = "/" + std::string(47, 'a');
+  std::vector<uint8_t> input{uint8_t(address.size())};
+  input.insert(input.end(), address.begin(), address.end());
+  input.insert(input.end(), file.begin(), file.end());
+  qz::CSerialStream stream;
+  stream.Write(file.data(), uint32_t(file.size()));
+  stream.Rewind();
+  qz::CUrlRouteSet set;
+  Check(set.Load(stream));  // accepted: a refused pattern would cost nothing
+  int64_t least = INT64_MAX;
+  for (int run = 0; run < 3; ++run) {
+    const int64_t start = ThreadMicroseconds();
+    RunOne(input.data(), input.size());
+    least = std::min(least, ThreadMicroseconds() - start);
+  }
+  return std::max<int64_t>(least, 1);
+}
 
 }  // namespace url_routes_fuzz
 
@@ -101,13 +129,15 @@ void RunOne(const uint8_t* data, size_t size);
 extern "C" int QzFuzz_url_routes(const uint8_t* data, size_t size) {
   using namespace url_routes_fuzz;
   if (size == 0 || size > 8192) return 0;
+  static const int64_t costliest = CostliestAcceptedMicroseconds();
   for (int attempt = 0;; ++attempt) {
     const int64_t start = ThreadMicroseconds();
     RunOne(data, size);
     const int64_t spent = ThreadMicroseconds() - start;
-    if (spent <= kMostMicroseconds) return 0;
+    if (spent <= kMostTimesCostliest * costliest) return 0;
     if (attempt == 1) {
-      fprintf(stderr, "input took %lld us of user time twice (at most %lld)\n", (long long)spent, (long long)kMostMicroseconds);
+      fprintf(stderr, "input took %lld us twice, over %lld times the costliest accepted input's %lld us\n",
+              (long long)spent, (long long)kMostTimesCostliest, (long long)costliest);
       std::abort();
     }
   }
