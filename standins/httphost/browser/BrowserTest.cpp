@@ -49,8 +49,13 @@ extern char** environ;
 namespace qz::httphost {
 namespace {
 
-// The browser's whole run, start-up included, must end within this time.
-constexpr int kBrowserSeconds = 90;
+// A browser run, start-up included, ends by itself (its virtual time budget spent);
+// this limit is for a browser that hangs, and no load of the machine reaches it.
+constexpr int kBrowserSeconds = 300;
+// How long a control's check may take to hold after its use (in the page's time, within
+// the browser's answer limit): a limit for a check that never holds.
+constexpr int kCheckLimitMs = 60000;
+static_assert(kCheckLimitMs < 1000 * kBrowserAnswerLimit.count());
 // The client script and the run script.
 constexpr size_t kPageScripts = 2;
 
@@ -453,9 +458,12 @@ class CVisitor {
     return std::sscanf(point.c_str(), "\"%lf %lf\"", &x, &y) == 2;
   }
 
-  // Waits for the posts the page's handlers made (and what they show again).
+  // Waits for the posts the page's handlers made (and what they show again): once the
+  // tasks the input queued have run, until the last post has ended and no other began.
   void Settle() {
-    (void)m_browser.Evaluate("new Promise((done)=>setTimeout(done,30)).then(()=>window.qzLast).then(()=>1,()=>1)");
+    (void)m_browser.Evaluate(
+        "(async()=>{for(;;){await new Promise((done)=>setTimeout(done,0));const last=window.qzLast;"
+        "await last.then(()=>0,()=>0);if(last===window.qzLast)return 1;}})()");
   }
 
   // Does the use; answers what went wrong ("" when it was done).
@@ -503,18 +511,27 @@ class CVisitor {
     return {};
   }
 
-  // True once the check holds (and every picture of the section is drawn), within a few
-  // seconds.
+  // True once the check holds and every picture of the section is drawn, after the
+  // posts have ended: the check is made again at each change of the page, each picture
+  // loaded and each post ended (and every 50 ms, for what changes without an event),
+  // until it holds or kCheckLimitMs passed.
   bool Holds(const std::string& alias, const std::string& check) {
-    for (int attempt = 0; attempt < 80; ++attempt) {
-      Settle();
-      const std::string held = m_browser.Evaluate(
-          "(()=>{" + CheckScope(alias) + "return !!(" + check +
-          ") && [...sec.querySelectorAll('img')].every((i)=>i.complete && i.naturalWidth>0);})()");
-      if (held == "true") return true;
-      (void)m_browser.Evaluate("new Promise((done)=>setTimeout(done,100))");
-    }
-    return false;
+    Settle();
+    const std::string held = m_browser.Evaluate(
+        "new Promise((done)=>{" + CheckScope(alias) +
+        "const holds=()=>{try{return !!(" + check +
+        ") && [...sec.querySelectorAll('img')].every((i)=>i.complete && i.naturalWidth>0);}catch(e){return false;}};"
+        "if(holds())return done(true);"
+        "let ended=false;const again=()=>{if(!ended&&holds())end(true);};"
+        "const observer=new MutationObserver(again);"
+        "observer.observe(document,{subtree:true,childList:true,attributes:true,characterData:true});"
+        "document.addEventListener('load',again,true);document.addEventListener('error',again,true);"
+        "const posts=setInterval(()=>window.qzLast.then(again,again),50);"
+        "const limit=setTimeout(()=>end(false)," + std::to_string(kCheckLimitMs) + ");"
+        "function end(result){ended=true;observer.disconnect();clearInterval(posts);clearTimeout(limit);"
+        "document.removeEventListener('load',again,true);document.removeEventListener('error',again,true);"
+        "done(result);}})");
+    return held == "true";
   }
 
  private:

@@ -188,8 +188,7 @@ std::string CDevToolsBrowser::Read(int64_t id, const std::string& event, std::ch
   }
 }
 
-std::string CDevToolsBrowser::Call(const std::string& method, const std::string& params, bool page,
-                                   std::chrono::milliseconds wait) {
+std::string CDevToolsBrowser::Call(const std::string& method, const std::string& params, bool page) {
   if (m_nToBrowser < 0) return {};
   const int64_t id = m_nNextId++;
   std::string command = "{\"id\":" + std::to_string(id) + ",\"method\":" + Quote(method) + ",\"params\":" + params;
@@ -199,7 +198,7 @@ std::string CDevToolsBrowser::Call(const std::string& method, const std::string&
     m_sError = "cannot write to the browser";
     return {};
   }
-  const std::string answer = Read(id, {}, wait);
+  const std::string answer = Read(id, {}, kBrowserAnswerLimit);
   if (answer.empty()) {
     if (m_sError.empty()) m_sError = method + ": no answer";
     return {};
@@ -243,7 +242,7 @@ bool CDevToolsBrowser::OpenPage(const std::string& address, int width, int heigh
     return false;
   }
   if (Call("Page.navigate", "{\"url\":" + Quote(address) + "}").empty()) return false;
-  if (Read(0, "Page.loadEventFired", std::chrono::seconds(30)).empty()) {
+  if (Read(0, "Page.loadEventFired", kBrowserAnswerLimit).empty()) {
     if (m_sError.empty()) m_sError = "the page did not load: " + address;
     return false;
   }
@@ -355,8 +354,7 @@ bool CDevToolsBrowser::SetFiles(const std::string& expression, const std::vector
 }
 
 std::string CDevToolsBrowser::Screenshot() {
-  const std::string result =
-      Call("Page.captureScreenshot", "{\"format\":\"png\",\"captureBeyondViewport\":true}", true, std::chrono::seconds(60));
+  const std::string result = Call("Page.captureScreenshot", "{\"format\":\"png\",\"captureBeyondViewport\":true}");
   rapidjson::Document answer;
   answer.Parse(result.c_str());
   const std::string data = StringMember(answer, "data");

@@ -13,6 +13,10 @@
 
 namespace qz::httphost {
 
+// How long the browser may take to answer a command, load a page or draw its picture:
+// a limit for a browser that hangs, which no load of the machine reaches.
+inline constexpr std::chrono::seconds kBrowserAnswerLimit{120};
+
 class CDevToolsBrowser {
  public:
   // Starts the browser (`program`: its path). On failure Error() says why.
@@ -58,9 +62,8 @@ class CDevToolsBrowser {
 
  private:
   // Sends a command (to the page's session when `page`) and answers its result as JSON
-  // text ("" on an error or when no answer came within the time).
-  std::string Call(const std::string& method, const std::string& params, bool page = true,
-                   std::chrono::milliseconds wait = std::chrono::seconds(30));
+  // text ("" on an error or when no answer came within the limit).
+  std::string Call(const std::string& method, const std::string& params, bool page = true);
   bool Send(const std::string& text);
   // Reads messages until one answers `id` (its whole text) or an event `method` of the
   // page's session arrives (when `event` is given); "" when the time ran out.
