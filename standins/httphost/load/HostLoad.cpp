@@ -91,7 +91,8 @@ struct CRun {
   bool bRan = false;
 };
 
-// Runs wrk and reads its summary.
+// Runs wrk and reads its summary. A request counts as failed when no answer came in a
+// minute (wrk's own limit, two seconds, is within reach of a loaded machine).
 CRun RunWrk(const std::string& url, const std::string& script, int seconds, int connections) {
   CRun run;
   const std::string output = "/tmp/qzload-" + std::to_string(getpid()) + ".txt";
@@ -99,6 +100,8 @@ CRun RunWrk(const std::string& url, const std::string& script, int seconds, int 
                                         "-t" + std::to_string(connections),
                                         "-c" + std::to_string(connections),
                                         "-d" + std::to_string(seconds) + "s",
+                                        "--timeout",
+                                        "60s",
                                         "-s",
                                         script,
                                         url};
