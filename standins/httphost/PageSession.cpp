@@ -67,26 +67,13 @@
 // designers set, what the host reads for their looks, their windows and their pictures
 // (DemoHost.h). Each block is a function of its own, made from the kinds' files at file
 // scope (a kind's file may include what its blocks use at its top), after every file's
-// support.
-#define QZ_DEMO_ROW(...)
-#define QZ_DEMO_ROW_IN(...)
-#define QZ_DEMO_CODE(...)
-#define QZ_DEMO_DESIGN(...)
-#define QZ_DEMO_READ(...)
-#define QZ_DEMO_WINDOW(...)
-#define QZ_DEMO_PICTURE(...)
+// support; the passes below over the same files make the tables of rows and blocks
+// (DemoPass.inc).
 #define QZ_DEMO_SUPPORT(...)             \
   namespace qz::httphost::demo_support { \
   __VA_ARGS__                            \
   }
-#include "standins/httphost/DemoRows.inc"
-#undef QZ_DEMO_CODE
-#undef QZ_DEMO_DESIGN
-#undef QZ_DEMO_READ
-#undef QZ_DEMO_WINDOW
-#undef QZ_DEMO_PICTURE
-#undef QZ_DEMO_SUPPORT
-#define QZ_DEMO_SUPPORT(...)
+#include "standins/httphost/DemoPass.inc"
 #define QZ_DEMO_CODE(ALIAS, MOMENT, ...)                                                      \
   namespace qz::httphost::demo_code {                                                         \
   using namespace demo_support;                                                               \
@@ -114,15 +101,7 @@
   static std::string NAME([[maybe_unused]] CElement& control) __VA_ARGS__ \
   }
 namespace qz::httphost::demo_support {}
-#include "standins/httphost/DemoRows.inc"
-#undef QZ_DEMO_ROW
-#undef QZ_DEMO_ROW_IN
-#undef QZ_DEMO_CODE
-#undef QZ_DEMO_DESIGN
-#undef QZ_DEMO_READ
-#undef QZ_DEMO_WINDOW
-#undef QZ_DEMO_PICTURE
-#undef QZ_DEMO_SUPPORT
+#include "standins/httphost/DemoPass.inc"
 
 namespace qz::httphost {
 
@@ -350,14 +329,8 @@ std::string RefusalText(const CXError& error, const char* otherwise = "the contr
 #define QZ_DEMO_ROW_IN(OWNER, TYPE, ALIAS, HEADING, SHOWN, LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, \
                        CHECK)                                                                                        \
   {TYPE, ALIAS, HEADING, SHOWN, ELook::k##LOOK, HINT, OPTIONS, CAPTION, SHOWN_TEXT, ROWS, SEE, USE, CHECK, OWNER},
-#define QZ_DEMO_CODE(...)
-#define QZ_DEMO_DESIGN(...)
-#define QZ_DEMO_READ(...)
-#define QZ_DEMO_WINDOW(...)
-#define QZ_DEMO_PICTURE(...)
-#define QZ_DEMO_SUPPORT(...)
 constexpr CDesignedControl kDesignedPage[] = {
-#include "standins/httphost/DemoRows.inc"
+#include "standins/httphost/DemoPass.inc"
 };
 
 // When a control's page code runs.
@@ -374,38 +347,25 @@ struct CDeclaredCode {
   EMoment eMoment;
   void (*pfnRun)(CPageCode& code);
 };
-#undef QZ_DEMO_CODE
 #define QZ_DEMO_CODE(ALIAS, MOMENT, ...) {#ALIAS, EMoment::k##MOMENT, &demo_code::ALIAS##_##MOMENT},
-#undef QZ_DEMO_ROW
-#undef QZ_DEMO_ROW_IN
-#define QZ_DEMO_ROW(...)
-#define QZ_DEMO_ROW_IN(...)
 constexpr CDeclaredCode kDeclaredCode[] = {
-#include "standins/httphost/DemoRows.inc"
+#include "standins/httphost/DemoPass.inc"
     {nullptr, EMoment::kOpen, nullptr},
 };
 
 // What the designers set (every block, for every control made), in the files' order.
-#undef QZ_DEMO_CODE
-#define QZ_DEMO_CODE(...)
-#undef QZ_DEMO_DESIGN
 #define QZ_DEMO_DESIGN(NAME, ...) &demo_design::NAME,
 constexpr void (*kDesigns[])(CDemoDesign&) = {
-#include "standins/httphost/DemoRows.inc"
+#include "standins/httphost/DemoPass.inc"
     nullptr,
 };
-#undef QZ_DEMO_DESIGN
-#define QZ_DEMO_DESIGN(...)
 
 // The pictures the kinds draw, asked in the files' order.
-#undef QZ_DEMO_PICTURE
 #define QZ_DEMO_PICTURE(NAME, ...) &demo_picture::NAME,
 constexpr std::string (*kPictures[])(CElement&) = {
-#include "standins/httphost/DemoRows.inc"
+#include "standins/httphost/DemoPass.inc"
     nullptr,
 };
-#undef QZ_DEMO_PICTURE
-#define QZ_DEMO_PICTURE(...)
 
 // The looks' readings and windows, by look.
 constexpr size_t kLookCount = 0
@@ -419,25 +379,15 @@ struct CLookBlocks {
 };
 std::array<CLookBlocks, kLookCount> MakeLookBlocks() {
   std::array<CLookBlocks, kLookCount> blocks{};
-#undef QZ_DEMO_READ
 #define QZ_DEMO_READ(LOOK, ...) blocks[static_cast<size_t>(ELook::k##LOOK)].pfnRead = &demo_read::LOOK;
-#undef QZ_DEMO_WINDOW
 #define QZ_DEMO_WINDOW(LOOK, ...) blocks[static_cast<size_t>(ELook::k##LOOK)].pfnWindow = &demo_window::LOOK;
-#include "standins/httphost/DemoRows.inc"
+#include "standins/httphost/DemoPass.inc"
   return blocks;
 }
 const CLookBlocks& BlocksOf(ELook look) {
   static const std::array<CLookBlocks, kLookCount> blocks = MakeLookBlocks();
   return blocks[static_cast<size_t>(look)];
 }
-#undef QZ_DEMO_ROW
-#undef QZ_DEMO_ROW_IN
-#undef QZ_DEMO_CODE
-#undef QZ_DEMO_DESIGN
-#undef QZ_DEMO_READ
-#undef QZ_DEMO_WINDOW
-#undef QZ_DEMO_PICTURE
-#undef QZ_DEMO_SUPPORT
 
 // The code the control declares for the moment (null: none). The code is indexed by
 // alias once: every post looks its control's up.

@@ -436,6 +436,11 @@ const std::string kMachineLines =
     "l.indexOf(': ')+2);return /^[-+]?[0-9][0-9\\s.,|]*$/.test(t) || /(^|[^0-9])(19|20)[0-9]{6}([0-9]{4})?([^0-9]|$)/"
     ".test(t);}).join(' / ')";
 
+// The dates as the module keeps them (YYYYMMDD) in what the page shows a visitor (its
+// rendered text), joined; "" when there is none.
+const std::string kRawDates =
+    "(document.getElementById('qz-page').innerText.match(/(^|[^0-9])(19|20)[0-9]{6}(?![0-9])/g)||[]).join(' / ')";
+
 // The demonstration page in a browser driven with real input, as a visitor uses it.
 class CVisitor {
  public:
@@ -583,6 +588,7 @@ TEST_F(DemonstrationPageTest, EachKindIsUsedWithRealInputAndShowsItsEffectInItsS
     const std::map<std::string, std::string> designed = DesignedElements(browser);
     ASSERT_GE(designed.size(), 60u) << browser.Error();
     for (const std::string& error : browser.TakeErrors()) ADD_FAILURE() << "at load: " << error;
+    EXPECT_EQ(browser.Evaluate(kRawDates), "\"\"") << "dates a visitor cannot read on the page";
     size_t used = 0;
     for (const CControlView& control : controls) {
       if (control.sUse.empty()) continue;
@@ -603,6 +609,7 @@ TEST_F(DemonstrationPageTest, EachKindIsUsedWithRealInputAndShowsItsEffectInItsS
       EXPECT_EQ(browser.Evaluate(kMachineLines), "\"\"") << "lines of no words after the use";
     }
     EXPECT_GE(used, 55u);
+    EXPECT_EQ(browser.Evaluate(kRawDates), "\"\"") << "dates a visitor cannot read after the uses";
     // The page after the uses, kept beside the designed one.
     const char* folder = std::getenv("QZ_SCREENSHOT_DIR");
     if (folder && *folder) {
