@@ -1,10 +1,11 @@
 // The stand-in HTTP host on arbitrary bytes of a connection: request lines, headers,
-// Content-Length, the session cookie, URL-encoded forms, multipart forms with files,
-// window requests, event numbers and JSON states, all read by the host as it reads a
-// socket, and the posts it takes handed to the module's demonstration page. Each "@S" of
-// the bytes becomes the token of a session opened beforehand (in both charsets), so
-// that posts reach an open page; other cookies open sessions of their own. Each input
-// has a host of its own, whose sessions close with it.
+// Content-Length and Transfer-Encoding (chunked bodies, and both at once), the session
+// cookie, URL-encoded forms, multipart forms with files, window requests, event numbers
+// and JSON states, all read by the host as it reads a socket, and the posts it takes
+// handed to the module's demonstration page. Each "@S" of the bytes becomes the token of
+// a session opened beforehand (in both charsets), so that posts reach an open page; other
+// cookies open sessions of their own. Each input has a host of its own, whose sessions
+// close with it.
 // Nothing may crash, hang or read outside the data; every answer is an HTTP answer, and
 // no request makes the host fail (its exception answer).
 //

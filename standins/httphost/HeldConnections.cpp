@@ -34,6 +34,7 @@ struct CHeldConnections::CEntry {
   std::unordered_map<std::string, CAddress>::iterator itAddress;
   int64_t nWaitingSince = 0;
   bool bWaiting = false;
+  std::atomic<bool> bHeaderCame{false};  // of the request it waits for
   std::atomic<bool> bEnding{false};
   CLinks oAll;      // among every waiting connection
   CLinks oAddress;  // among its address's
@@ -73,16 +74,14 @@ void CHeldConnections::Unlink(CWaitList& list, CEntry* entry) {
 
 void CHeldConnections::Wait(CEntry* entry) {
   if (entry->bWaiting || entry->bEnding.load(std::memory_order_relaxed)) return;
-  const bool wasEmpty = m_waiting.pOldest == nullptr;
   entry->nWaitingSince = NowMilliseconds();
   entry->bWaiting = true;
   Append<&CEntry::oAll>(m_waiting, entry);
   Append<&CEntry::oAddress>(entry->pAddress->oWaiting, entry);
-  // The watcher waits for the oldest's time: a newer one changes it only in an empty list.
-  if (wasEmpty) m_wake.notify_one();
 }
 
 void CHeldConnections::StopWaiting(CEntry* entry) {
+  entry->bHeaderCame.store(false, std::memory_order_relaxed);
   if (!entry->bWaiting) return;
   entry->bWaiting = false;
   Unlink<&CEntry::oAll>(m_waiting, entry);
@@ -129,6 +128,10 @@ void CHeldConnections::Close(CEntry* entry) {
   delete entry;
 }
 
+void CHeldConnections::HeaderCame(CEntry* entry) {
+  if (entry) entry->bHeaderCame.store(true, std::memory_order_relaxed);
+}
+
 void CHeldConnections::RequestWhole(CEntry* entry) {
   std::lock_guard<std::mutex> guard(m_lock);
   StopWaiting(entry);
@@ -141,25 +144,24 @@ void CHeldConnections::Answered(CEntry* entry) {
 
 bool CHeldConnections::Ending(const CEntry* entry) { return entry && entry->bEnding.load(std::memory_order_relaxed); }
 
-bool CHeldConnections::Waits(int socket) {
+bool CHeldConnections::WaitsForABody(int socket) {
   std::lock_guard<std::mutex> guard(m_lock);
   for (const CEntry* entry = m_waiting.pOldest; entry; entry = entry->oAll.pNewer) {
-    if (entry->nSocket == socket) return true;
+    if (entry->nSocket == socket) return entry->bHeaderCame.load(std::memory_order_relaxed);
   }
   return false;
 }
 
-// Ends each connection whose wait has lasted its time, waking when the oldest's is over.
+// Ends each connection whose wait has lasted its time, waking when the oldest's is over;
+// with none waiting, after the time a wait lasts (none that begins meanwhile is over
+// sooner), so that a new wait needs no wake-up.
 void CHeldConnections::Watch() {
   std::unique_lock<std::mutex> guard(m_lock);
   while (!m_bStopping) {
     const int64_t now = NowMilliseconds();
     while (m_waiting.pOldest && m_waiting.pOldest->nWaitingSince + m_nAllowed <= now) End(m_waiting.pOldest);
-    if (m_waiting.pOldest) {
-      m_wake.wait_for(guard, std::chrono::milliseconds(m_waiting.pOldest->nWaitingSince + m_nAllowed - now));
-    } else {
-      m_wake.wait(guard);
-    }
+    const int64_t next = m_waiting.pOldest ? m_waiting.pOldest->nWaitingSince + m_nAllowed : now + m_nAllowed;
+    m_wake.wait_for(guard, std::chrono::milliseconds(next - now));
   }
 }
 

@@ -40,14 +40,17 @@ class CHeldConnections {
   CEntry* Open(int socket, std::string_view address);
   // The connection is closed (by the server): its entry goes.
   void Close(CEntry* entry);
+  // Its request's header has come and announced a body: it waits for that body.
+  static void HeaderCame(CEntry* entry);
   // Its request has come whole: it no longer waits.
   void RequestWhole(CEntry* entry);
   // Its request is answered: it waits for its next one from now.
   void Answered(CEntry* entry);
   // Whether the host is ending the connection (it reads no more of it).
   static bool Ending(const CEntry* entry);
-  // Whether the connection on that socket waits for a request.
-  bool Waits(int socket);
+  // Whether the connection on that socket waits for the body of a request whose header
+  // came.
+  bool WaitsForABody(int socket);
 
  private:
   struct CLinks {

@@ -477,9 +477,9 @@ struct CRequest;
 struct CConnectionWatch {
   int nSocket = -1;
   CHeldConnections::CEntry* pHeld = nullptr;
-  size_t nRequests = 0;     // answered
-  bool bBegun = false;      // a request's header came
-  size_t nTargetBytes = 0;  // the request target's (its path and query, as sent)
+  size_t nRequests = 0;        // answered
+  bool bBegun = false;         // a request's header came
+  size_t nTargetBytes = 0;     // the request target's (its path and query, as sent)
   CRequest* pSpare = nullptr;  // the context of its last request, for its next one
 };
 
@@ -726,9 +726,9 @@ class CHttpHost::CServing {
 
   MHD_Daemon* Daemon() const { return m_pDaemon; }
 
-  // Whether the connection of that socket is open and waits for a request (none is being
-  // read to its end or served).
-  bool AwaitsRequest(int socket) { return m_held.Waits(socket); }
+  // Whether the connection of that socket is open and waits for the rest of a request's
+  // body.
+  bool AwaitsBody(int socket) { return m_held.WaitsForABody(socket); }
 
  private:
   static CConnectionWatch* WatchOf(MHD_Connection* connection) {
@@ -938,6 +938,9 @@ class CHttpHost::CServing {
       *context = &g_refused;
       return Queue(connection, watch, refusal);
     }
+    const bool body = framing.nCodings == 1 ||
+                      (framing.nLengths == 1 && framing.sLength.find_first_not_of('0') != std::string_view::npos);
+    if (watch && body) CHeldConnections::HeaderCame(watch->pHeld);
     CRequest* request = watch && watch->pSpare ? std::exchange(watch->pSpare, nullptr) : new CRequest;
     *context = request;
     request->pConnection = connection;
@@ -1025,8 +1028,8 @@ class CHttpHost::CServing {
                             answer.szType ? answer.szType : answer.sType.c_str());
     if (!answer.sToken.empty()) {
       // Over HTTPS the browser never sends the cookie over plain HTTP.
-      const std::string cookie = std::string(kSessionCookie) + "=" + answer.sToken + "; Path=/; HttpOnly; SameSite=Strict" +
-                                 (m_host.m_bTls ? "; Secure" : "");
+      const std::string cookie = std::string(kSessionCookie) + "=" + answer.sToken +
+                                 "; Path=/; HttpOnly; SameSite=Strict" + (m_host.m_bTls ? "; Secure" : "");
       MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, cookie.c_str());
     }
     if (answer.bNoStore) MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
@@ -1096,7 +1099,8 @@ struct CHttpHost::CRoutes {
 
   static void Index(CHttpHost&, CRequest& request) {
     request.oAnswer.sStaticBody =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240: the demonstration page</title></head><body>\n"
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qz240: the demonstration "
+        "page</title></head><body>\n"
         "<h1>qz240: the demonstration page, a small shop with every kind of control</h1>\n<ul>\n"
         "<li><a href=\"/page/utf-8\">the demonstration page, answered in UTF-8</a></li>\n"
         "<li><a href=\"/page/iso-8859-1\">the demonstration page, answered in ISO-8859-1</a></li>\n"
@@ -1412,8 +1416,9 @@ std::string CHttpHost::ServeBytes(std::string_view bytes) {
   }
   // The bytes are written while the answers are read; their end is the client's end.
   // The server may not see that end while a request waits for the rest of its body: once
-  // it has read every byte, answered what came whole and waits for more (twice in a row,
-  // 10 ms apart), nothing else is to come.
+  // it has read every byte and such a request waits (twice in a row, 10 ms apart),
+  // nothing else is to come. (A request whose header has not been read yet is always
+  // answered or refused, also when the server is slow to read it.)
   std::string answers;
   size_t sent = 0;
   bool ended = false;
@@ -1427,7 +1432,7 @@ std::string CHttpHost::ServeBytes(std::string_view bytes) {
     if (poll(&wait, 1, 10) == 0) {
       ++quiet;
       int unread = 0;
-      waiting = ended && ioctl(ends[1], SIOCOUTQ, &unread) == 0 && unread == 0 && m_pServing->AwaitsRequest(ends[0])
+      waiting = ended && ioctl(ends[1], SIOCOUTQ, &unread) == 0 && unread == 0 && m_pServing->AwaitsBody(ends[0])
                     ? waiting + 1
                     : 0;
       if (waiting >= 2) break;

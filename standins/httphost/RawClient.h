@@ -152,6 +152,22 @@ inline long ThreadTicks(const char* prefix) {
   return ticks;
 }
 
+// The CPU time the server's threads (libmicrohttpd's, "MHD-...") spend over about a
+// second of wall time, and that time, in seconds.
+struct CCpuWindow {
+  double dSpent = 0;
+  double dWindow = 0;
+};
+inline CCpuWindow ServerThreadsOverASecond() {
+  const long before = ThreadTicks("MHD-");
+  const auto start = std::chrono::steady_clock::now();
+  ::poll(nullptr, 0, 1000);
+  CCpuWindow cpu;
+  cpu.dWindow = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cpu.dSpent = double(ThreadTicks("MHD-") - before) / double(sysconf(_SC_CLK_TCK));
+  return cpu;
+}
+
 // Whether this process may hold that many more files open (raised to the hard limit if
 // need be).
 inline bool MayOpen(rlim_t files) {

@@ -251,12 +251,13 @@ int MeasureHostile(CPageModule& module) {
   constexpr int kPosts = 40;
   const CHostLimits limits;
   if (!rawclient::MayOpen(2 * 4200 + 2 * limits.nMaxPerAddress)) {
-    std::fprintf(stderr, "qzhttphost_load: this process may not open %zu files\n", 2 * 4200 + 2 * limits.nMaxPerAddress);
+    std::fprintf(stderr, "qzhttphost_load: this process may not open %zu files\n",
+                 2 * 4200 + 2 * limits.nMaxPerAddress);
     return 1;
   }
   bool posted = MeasureBesideSlowSenders(module, "HTTP beside 1,100 slow senders", 1100, {"127.0.0.1"});
-  posted = MeasureBesideSlowSenders(module, "HTTP beside 4,200 slow senders of its address", 4200, {"127.0.0.1"}) &&
-           posted;
+  posted =
+      MeasureBesideSlowSenders(module, "HTTP beside 4,200 slow senders of its address", 4200, {"127.0.0.1"}) && posted;
   posted = MeasureBesideSlowSenders(module, "HTTP beside 4,200 slow senders of other addresses", 1050,
                                     {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) &&
            posted;
@@ -295,15 +296,11 @@ int MeasureHostile(CPageModule& module) {
   const size_t ended = rawclient::AwaitEnds(silent);
   for (int socket : silent) close(socket);
   (void)rawclient::Eventually([&] { return rawclient::OpenDescriptors() <= descriptors; });
-  const long before = rawclient::ThreadTicks("MHD-");
-  const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const double window = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double spent = double(rawclient::ThreadTicks("MHD-") - before) / double(sysconf(_SC_CLK_TCK));
+  const rawclient::CCpuWindow cpu = rawclient::ServerThreadsOverASecond();
   std::printf(
       "HTTPS: %zu of them ended by the host; this process holds %zu descriptors (%zu before them); the server's "
       "threads then spent %.3f s of CPU in %.3f s\n",
-      ended, rawclient::OpenDescriptors(), descriptors, spent, window);
+      ended, rawclient::OpenDescriptors(), descriptors, cpu.dSpent, cpu.dWindow);
   // A visitor is served after them.
   posted = post() && posted;
   return posted ? 0 : 1;

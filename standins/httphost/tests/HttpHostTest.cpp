@@ -202,8 +202,8 @@ TEST_F(HttpHostTest, BadRequestsAreRefusedAndNeverReachTheModule) {
        400},
       {"white space before a colon",
        "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding : chunked\r\n\r\n" + Chunked(form), 400},
-      {"a coding other than chunked",
-       "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n" + form, 400},
+      {"a coding other than chunked", "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n" + form,
+       400},
       {"two codings",
        "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
            Chunked(form),
@@ -266,8 +266,8 @@ TEST_F(HttpHostTest, ARequestFramedTwoWaysIsRefusedAndItsConnectionClosed) {
     const char* what;
     std::string head;
   } cases[] = {
-      {"a length and a chunked coding", "Content-Length: " + std::to_string(Chunked(form).size()) +
-                                            "\r\nTransfer-Encoding: chunked\r\n"},
+      {"a length and a chunked coding",
+       "Content-Length: " + std::to_string(Chunked(form).size()) + "\r\nTransfer-Encoding: chunked\r\n"},
       {"white space before a colon",
        "Transfer-Encoding : chunked\r\nContent-Length: " + std::to_string(Chunked(form).size()) + "\r\n"},
       {"a tab before a colon", "Transfer-Encoding\t: chunked\r\n"},
@@ -277,8 +277,8 @@ TEST_F(HttpHostTest, ARequestFramedTwoWaysIsRefusedAndItsConnectionClosed) {
     SCOPED_TRACE(c.what);
     const int socket = Connect(Port());
     ASSERT_GE(socket, 0);
-    Send(socket, "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Type: application/x-www-form-urlencoded\r\n" + c.head +
-                     "\r\n" + Chunked(form) + behind);
+    Send(socket, "POST /ajax/utf-8 HTTP/1.1\r\nHost: h\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+                     c.head + "\r\n" + Chunked(form) + behind);
     const CRawAnswer answer = Receive(socket);
     EXPECT_EQ(answer.nStatus, 400) << answer.sHeaders;
     EXPECT_NE(answer.sHeaders.find("Connection: close"), std::string::npos) << answer.sHeaders;
@@ -303,7 +303,8 @@ TEST_F(HttpHostTest, ASessionTokenAClientMadeUpIsNeverTaken) {
   EXPECT_NE(given, madeUp);
   EXPECT_EQ(page.sHeaders.find("Secure"), std::string::npos) << "plain HTTP";
   for (const char* path : {"/ajax/utf-8", "/ajax/iso-8859-1"}) {
-    const std::string posted = CookieOf(Exchange(Port(), WithCookie(FormPost(path, "alias=LIB_Titre&value=t"), madeUp)));
+    const std::string posted =
+        CookieOf(Exchange(Port(), WithCookie(FormPost(path, "alias=LIB_Titre&value=t"), madeUp)));
     EXPECT_FALSE(posted.empty()) << path;
     EXPECT_NE(posted, madeUp) << path;
     EXPECT_NE(posted, given) << path;

@@ -223,25 +223,53 @@ class CTricklingClient {
   size_t m_nTrickled = 0;
 };
 
+// A host serving HTTPS with the limits, and Alice, a client its authority signed.
+class CHttpsHost {
+ public:
+  explicit CHttpsHost(const CHostLimits& limits) : m_module(qzdemo::LibraryDirectory()) {
+    m_authority.Sign(m_alice, "Alice", 0x1A2B);
+    if (!m_module.IsReady()) return;
+    m_pHost = std::make_unique<CHttpHost>(m_module, m_authority.HostTls(), limits);
+    if (!m_pHost->Start(0)) m_pHost.reset();
+  }
+  bool Started() const { return m_pHost != nullptr; }
+  std::string Error() { return m_module.Error(); }
+  int Port() const { return m_pHost->Port(); }
+  const CIdentity& Alice() const { return m_alice; }
+  // A new client of Alice's.
+  std::unique_ptr<httplib::SSLClient> AliceClient() const {
+    auto https = std::make_unique<httplib::SSLClient>("127.0.0.1", Port(), m_alice.pCertificate, m_alice.pKey);
+    https->enable_server_certificate_verification(false);
+    https->set_read_timeout(rawclient::kEventLimitSeconds, 0);
+    return https;
+  }
+  // Whether Alice gets the client script on a new connection.
+  bool AliceServed() const {
+    const auto answer = AliceClient()->Get("/qzclient.js");
+    return answer && answer->status == 200;
+  }
+
+ private:
+  const CTestAuthority m_authority;
+  CIdentity m_alice;
+  CPageModule m_module;
+  std::unique_ptr<CHttpHost> m_pHost;
+};
+
 // A request has its time (one idle second and two for the request, here) from the
 // connection's start, its TLS handshake included, or from the previous answer on a
 // kept-alive connection: a connection that trickles its first request's header is ended
 // while it still trickles, however steadily; one that asked for whole requests meanwhile
 // is served after it, its time counted from its previous answer, until it trickles too.
 TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsEnded) {
-  const CTestAuthority authority;
-  CIdentity alice;
-  authority.Sign(alice, "Alice", 0x1A2B);
-  CPageModule module(qzdemo::LibraryDirectory());
-  ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
   limits.nIdleSeconds = 1;
   limits.nRequestSeconds = 2;
-  CHttpHost host(module, authority.HostTls(), limits);
-  ASSERT_TRUE(host.Start(0));
+  CHttpsHost host(limits);
+  ASSERT_TRUE(host.Started()) << host.Error();
   const std::string request = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  CTricklingClient fresh(host.Port(), alice);
-  CTricklingClient kept(host.Port(), alice);
+  CTricklingClient fresh(host.Port(), host.Alice());
+  CTricklingClient kept(host.Port(), host.Alice());
   ASSERT_TRUE(fresh.Connected() && kept.Connected());
   bool freshEnded = false;
   size_t asked = 0;
@@ -258,31 +286,21 @@ TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsEnded) {
   EXPECT_EQ(served, asked);
   EXPECT_TRUE(kept.Ask(request)) << "a kept-alive connection ended by its start's time, not its last answer's";
   EXPECT_TRUE(kept.TrickleToItsEnd());
-  // The host serves on meanwhile.
-  httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
-  https.enable_server_certificate_verification(false);
-  const auto answer = https.Get("/qzclient.js");
-  EXPECT_TRUE(answer && answer->status == 200);
-  host.Stop();
+  EXPECT_TRUE(host.AliceServed()) << "the host serves on";
 }
 
 // Connections that hold a TLS handshake or a request unfinished hold nothing the others
 // need: a post is answered while every one of them still waits (their idle limit is the
 // limit of an awaited event).
 TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
-  const CTestAuthority authority;
-  CIdentity alice;
-  authority.Sign(alice, "Alice", 0x1A2B);
-  CPageModule module(qzdemo::LibraryDirectory());
-  ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
   limits.nIdleSeconds = rawclient::kEventLimitSeconds;
-  CHttpHost host(module, authority.HostTls(), limits);
-  ASSERT_TRUE(host.Start(0));
+  CHttpsHost host(limits);
+  ASSERT_TRUE(host.Started()) << host.Error();
   // Requests begun over TLS, then connections that send nothing (not even a handshake).
   std::vector<std::unique_ptr<CTricklingClient>> slow;
   for (int i = 0; i < 60; ++i) {
-    slow.push_back(std::make_unique<CTricklingClient>(host.Port(), alice));
+    slow.push_back(std::make_unique<CTricklingClient>(host.Port(), host.Alice()));
     ASSERT_TRUE(slow.back()->Connected());
     slow.back()->Begin("POST /ajax/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\njson=");
   }
@@ -291,18 +309,13 @@ TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
     silent.push_back(rawclient::Connect(host.Port()));
     ASSERT_GE(silent.back(), 0);
   }
-  httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
-  https.enable_server_certificate_verification(false);
-  https.set_read_timeout(rawclient::kEventLimitSeconds, 0);
-  const auto answer = https.Post("/ajax/utf-8", "json=%7B%7D", "application/x-www-form-urlencoded");
+  const auto answer = host.AliceClient()->Post("/ajax/utf-8", "json=%7B%7D", "application/x-www-form-urlencoded");
   EXPECT_TRUE(answer && answer->status == 200);
   size_t waiting = 0;
   for (int socket : silent) waiting += rawclient::StillOpen(socket);
   for (const auto& client : slow) waiting += client->StillOpen();
   EXPECT_EQ(waiting, silent.size() + slow.size()) << "the post was answered only once others had ended";
   for (int socket : silent) close(socket);
-  slow.clear();
-  host.Stop();
 }
 
 // Connections to the HTTPS port that end before their handshake does (silent ones, and
@@ -310,17 +323,12 @@ TEST(HttpsHostTest, SilentAndSlowConnectionsKeepNoPostWaiting) {
 // behind: no descriptor stays open, the server's threads go idle, and a visitor from the
 // same address is served afterwards although the connections had filled its quota.
 TEST(HttpsHostTest, ConnectionsEndedInTheirHandshakeLeaveNothingBehind) {
-  const CTestAuthority authority;
-  CIdentity alice;
-  authority.Sign(alice, "Alice", 0x1A2B);
-  CPageModule module(qzdemo::LibraryDirectory());
-  ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
   limits.nIdleSeconds = 1;
   limits.nRequestSeconds = 2;
   limits.nMaxPerAddress = 48;
-  CHttpHost host(module, authority.HostTls(), limits);
-  ASSERT_TRUE(host.Start(0));
+  CHttpsHost host(limits);
+  ASSERT_TRUE(host.Started()) << host.Error();
   const size_t descriptors = rawclient::OpenDescriptors();
   // As many connections as one address may hold: two thirds silent, a third that stop
   // inside their ClientHello (a record announced longer than what comes).
@@ -340,18 +348,11 @@ TEST(HttpsHostTest, ConnectionsEndedInTheirHandshakeLeaveNothingBehind) {
   // The server's threads wait for events: over a second with no connection they spend
   // under a tenth of it (a thread that spins spends all it is given, a share of a core
   // even on a loaded machine).
-  const long before = rawclient::ThreadTicks("MHD-");
-  const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const double window = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double spent = double(rawclient::ThreadTicks("MHD-") - before) / double(sysconf(_SC_CLK_TCK));
-  EXPECT_LT(spent, window / 10) << "the server's threads spent " << spent << " s of CPU in " << window << " s idle";
+  const rawclient::CCpuWindow cpu = rawclient::ServerThreadsOverASecond();
+  EXPECT_LT(cpu.dSpent, cpu.dWindow / 10)
+      << "the server's threads spent " << cpu.dSpent << " s of CPU in " << cpu.dWindow << " s idle";
   // A visitor from the same address is served.
-  httplib::SSLClient https("127.0.0.1", host.Port(), alice.pCertificate, alice.pKey);
-  https.enable_server_certificate_verification(false);
-  const auto answer = https.Get("/qzclient.js");
-  EXPECT_TRUE(answer && answer->status == 200);
-  host.Stop();
+  EXPECT_TRUE(host.AliceServed());
 }
 
 }  // namespace

@@ -166,8 +166,8 @@ TEST_F(HeldConnectionsTest, LongHeldRequestsAreNotReadAgainOnEachByte) {
   const auto begun = [](size_t headerBytes, size_t bodyBytes) {
     return "POST /ajax/utf-8 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
            "Cookie: " +
-           std::string(headerBytes, 'c') + "\r\nContent-Length: " + std::to_string(kMaxBodyBytes) + "\r\n\r\njson=" +
-           std::string(bodyBytes, 'j');
+           std::string(headerBytes, 'c') + "\r\nContent-Length: " + std::to_string(kMaxBodyBytes) +
+           "\r\n\r\njson=" + std::string(bodyBytes, 'j');
   };
   struct CKind {
     std::string sStart;
