@@ -277,7 +277,7 @@ TEST(HttpsHostTest, ARequestTricklingPastItsTimeIsEnded) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(rawclient::kEventLimitSeconds);
   for (size_t step = 0; !freshEnded && std::chrono::steady_clock::now() < until; ++step) {
     freshEnded = fresh.TrickleByte();
-    if (step % 20 == 0) {
+    if (step % 10 == 0) {
       ++asked;
       served += kept.Ask(request);
     }

@@ -53,15 +53,25 @@ class CSlowHostTest : public ::testing::Test {
 
 const std::string kScriptRequest = "GET /qzclient.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
+// The status of the answer that comes on the connection (0: none came).
+int StatusOf(int socket) {
+  std::string head;
+  char buffer[16];
+  for (ssize_t n = 1; head.size() < 12 && n > 0;) {
+    n = recv(socket, buffer, sizeof buffer, 0);
+    if (n > 0) head.append(buffer, size_t(n));
+  }
+  return head.size() >= 12 && head.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(head.c_str() + 9) : 0;
+}
+
 // The status of the answer to a request sent whole on a new connection (0: none came).
 int Answered(int port, const std::string& request) {
   const int socket = Connect(port);
   if (socket < 0) return 0;
   (void)send(socket, request.data(), request.size(), MSG_NOSIGNAL);
-  char head[16] = {};
-  const ssize_t n = recv(socket, head, sizeof head - 1, 0);
+  const int status = StatusOf(socket);
   close(socket);
-  return n > 12 && std::string(head).rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(head + 9) : 0;
+  return status;
 }
 
 // One second of idleness and two for a request.
@@ -76,9 +86,7 @@ TEST_F(SlowSenderTest, ARequestTricklingPastItsTimeIsEnded) {
       (void)send(socket, &c, 1, MSG_NOSIGNAL);
       ::poll(nullptr, 0, 10);
     }
-    char head[16] = {};
-    EXPECT_GT(recv(socket, head, sizeof head - 1, 0), 0);
-    EXPECT_EQ(std::string(head).rfind("HTTP/1.1 200", 0), 0u) << head;
+    EXPECT_EQ(StatusOf(socket), 200);
     close(socket);
   }
   // One that never comes whole is ended while it still trickles, never idle.
@@ -114,7 +122,8 @@ TEST(HeldConnectionsLimitTest, AVisitorIsServedWhileSlowSendersFillTheLimits) {
   CPageModule module(qzdemo::LibraryDirectory());
   ASSERT_TRUE(module.IsReady()) << module.Error();
   CHostLimits limits;
-  limits.nIdleSeconds = 1;
+  // The senders send a byte every 100 ms: never idle for the host's three seconds.
+  limits.nIdleSeconds = 3;
   limits.nRequestSeconds = rawclient::kEventLimitSeconds;
   limits.nMaxPerAddress = 40;
   limits.nMaxHeld = 100;
