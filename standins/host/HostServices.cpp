@@ -53,23 +53,23 @@ class StubTextService final : public IHostTextService {
       return nullptr;
     }
     std::u16string in = text ? text : u"";
-    m_result.clear();
+    // The answer stays valid until the calling thread's next call: requests of several
+    // sessions evaluate texts at the same time, each on its own thread.
+    thread_local std::u16string evaluated;
+    evaluated.clear();
     for (size_t i = 0; i < in.size();) {
       const size_t open = in.find(u"[%", i);
       const size_t close = open == std::u16string::npos ? open : in.find(u"%]", open + 2);
       if (close == std::u16string::npos) {
-        m_result.append(in, i, std::u16string::npos);
+        evaluated.append(in, i, std::u16string::npos);
         break;
       }
-      m_result.append(in, i, open - i);
-      m_result += u"<" + in.substr(open + 2, close - open - 2) + u">";
+      evaluated.append(in, i, open - i);
+      evaluated += u"<" + in.substr(open + 2, close - open - 2) + u">";
       i = close + 2;
     }
-    return m_result.c_str();
+    return evaluated.c_str();
   }
-
- private:
-  std::u16string m_result;
 };
 
 class StubXmlService final : public IHostXmlService {
