@@ -94,13 +94,16 @@ extern "C" int QzFuzz_image_events(const uint8_t* data, size_t size) {
     if (!hasList) {
       Check(answer == posted);
     } else {
+      // An index that is not an image of the list refuses the whole text.
       const char* comma = std::strchr(posted, ',');
-      Check(answer == (comma ? comma + 1 : nullptr));
-      const bool active = std::strncmp(posted, "true", 4) == 0    ? true
+      const int64_t expected = comma ? ModelIndex(comma + 1, count) : -1;
+      const bool refused = comma && expected < 0;
+      Check(answer == (comma && !refused ? comma + 1 : nullptr));
+      const bool active = refused                                 ? wasActive
+                          : std::strncmp(posted, "true", 4) == 0  ? true
                           : std::strncmp(posted, "false", 5) == 0 ? false
                                                                   : wasActive;
       Check(image->IsActive() == active);
-      const int64_t expected = comma ? ModelIndex(comma + 1, count) : -1;
       Check(image->GetCurrentImage() == (expected >= 0 ? expected : before));
     }
     Check(image->GetCurrentImage() >= 0 && (count == 0 || image->GetCurrentImage() < count));

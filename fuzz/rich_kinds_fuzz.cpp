@@ -20,6 +20,7 @@
 #include "controls/framework/registry/ControlTypeList.h"
 #include "controls/framework/registry/ControlTypeRegistry.h"
 #include "controls/rich/pager/PagerControl.h"
+#include "foundation/errors/XError.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/ModuleServices.h"
 #include "foundation/values/Value.h"
@@ -69,7 +70,8 @@ void Round(int32_t type, const uint8_t* data, size_t size) {
   if (auto* pager = dynamic_cast<CPagerControl*>(control)) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CValue posted;
-    if (posted.SetBufferFromText(text.c_str()) < 100) pager->GoToPostedRow(&posted);
+    CXError error;
+    if (posted.SetBufferFromText(text.c_str()) < 100) (void)pager->GoToPostedRow(&posted, &error);
   }
   fuzz::LoadsAndSavesTheSame(type, *owner, input);
   owner->Release();

@@ -79,6 +79,7 @@ void CheckStateRoundTrip(CTreeViewTableControl& tree, CTableEventHelper& helper)
   tree.CollapseAll();
   CXError error;
   static_cast<void>(helper.ParsePostedValue((",," + text.substr(second + 1)).c_str(), &error));
+  Check(error.IsCleared());
   for (int64_t row = 0; row < tree.GetEntryCount(); ++row) {
     Check(expanded[size_t(row)] == (tree.GetExpandState(row) == 1));
   }

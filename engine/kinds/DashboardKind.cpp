@@ -19,9 +19,13 @@
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/writers/JsObjectWriter.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 namespace {
+
+// The most characters of a refused posted text the error repeats.
+constexpr size_t kShownFieldChars = 32;
 
 using Reader = CDashboardConfigReader;
 
@@ -106,17 +110,16 @@ class CArrangementVisitor final : public IPostedJsonVisitor {
   Reader& m_reader;
 };
 
-// The comma field at the cursor as a whole 32-bit number, `otherwise` when it is not
-// exactly one; the cursor moves past the field.
-int32_t ReadIntegerField(const char*& cursor, int32_t otherwise) {
+// The comma field at the cursor as a whole number from least to most; false when it is
+// not exactly one. The cursor moves past the field.
+bool ReadIntegerField(const char*& cursor, int64_t least, int64_t most, int32_t& out, std::string_view& field) {
   const char* comma = std::strchr(cursor, ',');
-  const std::string_view field(cursor, comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor));
+  field = std::string_view(cursor, comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor));
   cursor = comma ? comma + 1 : cursor + field.size();
   int64_t n = 0;
-  if (!ParsePostedIntegerInRange(field, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), n)) {
-    return otherwise;
-  }
-  return static_cast<int32_t>(n);
+  if (!ParsePostedIntegerInRange(field, least, most, n)) return false;
+  out = static_cast<int32_t>(n);
+  return true;
 }
 
 // The elements of an array member, written by a function of the index.
@@ -217,9 +220,31 @@ bool ReadArrangementDocument(IBrowserServices& services, const char* text, CDash
 
 const char* CDashboardEventHelper::ParsePostedValue(const char* text, CXError* error) {
   if (!text || !*text) return text;
+  // The widget (−1: none) and the change flag are read whole before anything is kept:
+  // a field that is not exactly one of them refuses the post (310192, the text and the
+  // field's number), and the helper keeps nothing of it.
   const char* cursor = text;
-  m_nWidget = ReadIntegerField(cursor, -1);
-  m_bChanged = ReadIntegerField(cursor, 0) != 0 ? 1 : 0;
+  std::string_view field;
+  int32_t widget = -1;
+  int32_t changed = 0;
+  int32_t refused = 0;
+  if (!ReadIntegerField(cursor, -1, int64_t{m_dashboard.Widgets().GetCount()} - 1, widget, field)) {
+    refused = 1;
+  } else if (!ReadIntegerField(cursor, 0, 1, changed, field)) {
+    refused = 2;
+  }
+  if (refused) {
+    if (error) {
+      const std::u16string shown = platform::Utf8ToUtf16(std::string_view(text).substr(0, kShownFieldChars));
+      error->SetError(errors::kErrBadLayoutField, shown.c_str(), refused);
+    }
+    m_nWidget = -1;
+    m_bChanged = 0;
+    m_pLayout.reset();
+    return nullptr;
+  }
+  m_nWidget = widget;
+  m_bChanged = changed;
   m_pLayout.reset();
   if (*cursor) {
     auto layout = std::make_unique<CDashboardWidgetArray>();

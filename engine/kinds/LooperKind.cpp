@@ -6,19 +6,10 @@
 
 #include "engine/browser/PostedValues.h"
 #include "engine/kinds/KindCreator.h"
-#include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/values/Value.h"
-#include "platform/TextCodec.h"
 
 namespace qz {
-
-namespace {
-
-// The most characters of a refused value the error repeats.
-constexpr size_t kShownValueChars = 32;
-
-}  // namespace
 
 const char* CLooperEventHelper::ParsePostedValue(const char* text, CXError* error) {
   // Nothing, or the tables' form (layout, column order and rows between commas), goes
@@ -32,10 +23,7 @@ const char* CLooperEventHelper::ParsePostedValue(const char* text, CXError* erro
     (void)value.SetInt64(number);
     if (m_looper.ValueToRow(value) >= 0) return text;
   }
-  if (error) {
-    const std::u16string shown = platform::Utf8ToUtf16(posted.substr(0, kShownValueChars));
-    error->SetError(errors::kErrIndexOutOfRange, shown.c_str(), m_looper.GetName(), m_looper.GetRowCount());
-  }
+  RefusePostedIndex(error, posted, m_looper, m_looper.GetRowCount());
   return nullptr;
 }
 

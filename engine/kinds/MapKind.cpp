@@ -4,8 +4,10 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/writers/JsObjectWriter.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 
@@ -242,20 +245,38 @@ int32_t CMapClientState::RemoveRoute(const std::u16string& id) {
 
 namespace {
 
-bool ReadNumber(const CPostedJsonMember& value, double& out) {
+// A number member within [least, most] (an integer or a real of the JSON text).
+bool ReadNumber(const CPostedJsonMember& value, double least, double most, double& out) {
   const int32_t kind = value.GetKind();
   if (kind != kHostJsonInteger && kind != kHostJsonReal) return false;
   CValue read;
   if (!value.ReadValue(read)) return false;
-  out = read.GetDouble(0);
-  return std::isfinite(out);
+  const double x = read.GetDouble(std::nan(""));
+  if (!(x >= least && x <= most)) return false;
+  out = x;
+  return true;
 }
 
-bool ReadInteger(const CPostedJsonMember& value, int32_t& out) {
+// A whole-number member within [least, most] (an integer of the JSON text).
+bool ReadInteger(const CPostedJsonMember& value, int32_t least, int32_t most, int32_t& out) {
   if (value.GetKind() != kHostJsonInteger) return false;
   CValue read;
-  return value.ReadValue(read) && read.GetInt(out) == 0;
+  int32_t n = 0;
+  if (!value.ReadValue(read) || read.GetInt(n) != 0 || n < least || n > most) return false;
+  out = n;
+  return true;
 }
+
+// A member whose number is not one the map takes: the member's name in error 310157,
+// and the answer that ends the walk (a state refused changes nothing).
+int32_t RefuseMember(std::u16string_view name, CXError* error) {
+  RefusePostedValue(error, platform::Utf16ToUtf8(name));
+  return kPostedJsonFailed;
+}
+
+constexpr double kLatitudeBound = 90;
+constexpr double kLongitudeBound = 180;
+constexpr int32_t kLargestInteger = std::numeric_limits<int32_t>::max();
 
 bool ReadText(const CPostedJsonMember& value, std::u16string& out) {
   if (value.GetKind() != kHostJsonText) return false;
@@ -288,10 +309,8 @@ std::u16string PostedMarkerImage(const std::u16string& text) {
 class CMarkerVisitor final : public IPostedJsonVisitor {
  public:
   explicit CMarkerVisitor(CMapItemObject& marker) : m_marker(marker) {}
-  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* /*error*/) override {
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
     std::u16string text;
-    double x = 0;
-    int32_t n = 0;
     if (name == u"m_sImage") {
       if (ReadText(value, text)) m_marker.sImage = PostedMarkerImage(text);
     } else if (name == u"m_sDescription") {
@@ -302,11 +321,13 @@ class CMarkerVisitor final : public IPostedJsonVisitor {
       CValue action;
       if (value.ReadValue(action)) m_marker.oAction.Assign(action);
     } else if (name == u"m_dLatitude") {
-      if (ReadNumber(value, x)) m_marker.dLatitude = x, m_marker.bHasPosition = true;
+      if (!ReadNumber(value, -kLatitudeBound, kLatitudeBound, m_marker.dLatitude)) return RefuseMember(name, error);
+      m_marker.bHasPosition = true;
     } else if (name == u"m_dLongitude") {
-      if (ReadNumber(value, x)) m_marker.dLongitude = x, m_marker.bHasPosition = true;
+      if (!ReadNumber(value, -kLongitudeBound, kLongitudeBound, m_marker.dLongitude)) return RefuseMember(name, error);
+      m_marker.bHasPosition = true;
     } else if (name == u"m_eAlignement") {
-      if (ReadInteger(value, n) && n >= 0 && n < kMarkerAlignmentCount) m_marker.nAlignment = n;
+      if (!ReadInteger(value, 0, kMarkerAlignmentCount - 1, m_marker.nAlignment)) return RefuseMember(name, error);
     }
     return kPostedJsonGoOn;
   }
@@ -319,14 +340,15 @@ class CMarkerVisitor final : public IPostedJsonVisitor {
 class CPositionVisitor final : public IPostedJsonVisitor {
  public:
   explicit CPositionVisitor(CGeoPosition& position) : m_position(position) {}
-  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* /*error*/) override {
-    double x = 0;
+  int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
     if (name == u"m_sAdresse") {
       (void)ReadText(value, m_position.sAddress);
     } else if (name == u"m_dLatitude") {
-      if (ReadNumber(value, x)) m_position.dLatitude = x;
+      if (!ReadNumber(value, -kLatitudeBound, kLatitudeBound, m_position.dLatitude)) return RefuseMember(name, error);
     } else if (name == u"m_dLongitude") {
-      if (ReadNumber(value, x)) m_position.dLongitude = x;
+      if (!ReadNumber(value, -kLongitudeBound, kLongitudeBound, m_position.dLongitude)) {
+        return RefuseMember(name, error);
+      }
     }
     return kPostedJsonGoOn;
   }
@@ -360,7 +382,7 @@ class CPositionArrayVisitor final : public IPostedJsonVisitor {
     }
     CGeoPosition position;
     CPositionVisitor visitor(position);
-    (void)value.WalkMembers(visitor, error);
+    if (value.WalkMembers(visitor, error) != 1) return kPostedJsonFailed;
     m_positions.push_back(std::move(position));
     ++m_total;
     return kPostedJsonGoOn;
@@ -378,7 +400,6 @@ class CRouteVisitor final : public IPostedJsonVisitor {
   explicit CRouteVisitor(size_t& total) : m_total(total) {}
   int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
     std::u16string text;
-    int32_t n = 0;
     if (name == u"m_tabPositions") {
       // The route's own positions (a second array replaces the first); the map's markers
       // are not the route's to clear.
@@ -386,14 +407,14 @@ class CRouteVisitor final : public IPostedJsonVisitor {
         m_total -= m_route.aPositions.size();
         m_route.aPositions.clear();
         CPositionArrayVisitor visitor(m_route.aPositions, m_total);
-        (void)value.WalkElements(visitor, error);
-        if (visitor.bRefused) {
+        if (value.WalkElements(visitor, error) != 1) {
+          if (!visitor.bRefused) return kPostedJsonFailed;
           nBound = visitor.nBound;
           return RefuseBeyond(nBound, bRefused, error);
         }
       }
     } else if (name == u"m_nMode") {
-      if (ReadInteger(value, n)) m_route.oStyle.nMode = n;
+      if (!ReadInteger(value, 0, kLargestInteger, m_route.oStyle.nMode)) return RefuseMember(name, error);
     } else if (name == u"m_cCouleur") {
       uint32_t colour = 0;
       double alpha = -1;
@@ -401,11 +422,13 @@ class CRouteVisitor final : public IPostedJsonVisitor {
         m_route.oStyle.nColour = std::min(colour, kLargestRouteColour);
       }
     } else if (name == u"m_nOpacite") {
-      if (ReadInteger(value, n) && n >= 0 && n <= 255) m_route.oStyle.nOpacity = n;
+      if (!ReadInteger(value, 0, 255, m_route.oStyle.nOpacity)) return RefuseMember(name, error);
     } else if (name == u"m_nEpaisseur") {
-      if (ReadInteger(value, n)) m_route.oStyle.nThickness = n;
+      if (!ReadInteger(value, 0, kLargestInteger, m_route.oStyle.nThickness)) return RefuseMember(name, error);
     } else if (name == u"m_nID") {
-      if (ReadInteger(value, n)) m_route.nId = n;
+      if (!ReadInteger(value, std::numeric_limits<int32_t>::min(), kLargestInteger, m_route.nId)) {
+        return RefuseMember(name, error);
+      }
     }
     return kPostedJsonGoOn;
   }
@@ -432,13 +455,14 @@ class CMapArrayVisitor final : public IPostedJsonVisitor {
       if (m_markers.size() >= size_t{kMapMostMarkers}) return RefuseBeyond(kMapMostMarkers, bRefused, error);
       std::unique_ptr<CMapItemObject, CMarkerRelease> marker(new CMapItemObject());
       CMarkerVisitor visitor(*marker);
-      (void)value.WalkMembers(visitor, error);
+      if (value.WalkMembers(visitor, error) != 1) return kPostedJsonFailed;
       m_markers.push_back(std::move(marker));
     } else {
       if (m_routes.size() >= size_t{kMapMostRoutes}) return RefuseBeyond(kMapMostRoutes, bRefused, error);
       CRouteVisitor visitor(m_nPositions);
-      (void)value.WalkMembers(visitor, error);
-      if (visitor.bRefused) return RefuseBeyond(visitor.nBound, bRefused, error);
+      if (value.WalkMembers(visitor, error) != 1) {
+        return visitor.bRefused ? RefuseBeyond(visitor.nBound, bRefused, error) : kPostedJsonFailed;
+      }
       m_routes.push_back(std::move(visitor.m_route));
     }
     return kPostedJsonGoOn;
@@ -462,59 +486,81 @@ class CMapArrayVisitor final : public IPostedJsonVisitor {
   size_t m_nPositions = 0;  // of every route read
 };
 
+// The members of the posted state, kept until the whole state is read: a state refused
+// changes nothing.
 class CMapStateVisitor final : public IPostedJsonVisitor {
  public:
-  explicit CMapStateVisitor(CMapControl& map) : m_map(map) {}
   int32_t VisitMember(std::u16string_view name, CPostedJsonMember& value, CXError* error) override {
-    double x = 0;
-    int32_t n = 0;
     if (name == u"m_sAdresse") {
       if (ReadText(value, m_position.sAddress)) bPositionChanged = true;
     } else if (name == u"m_dLatitude") {
-      if (ReadNumber(value, x)) m_position.dLatitude = x, bPositionChanged = true;
+      if (!ReadNumber(value, -kLatitudeBound, kLatitudeBound, m_position.dLatitude)) return Refuse(name, error);
+      bPositionChanged = true;
     } else if (name == u"m_dLongitude") {
-      if (ReadNumber(value, x)) m_position.dLongitude = x, bPositionChanged = true;
+      if (!ReadNumber(value, -kLongitudeBound, kLongitudeBound, m_position.dLongitude)) return Refuse(name, error);
+      bPositionChanged = true;
     } else if (name == u"m_bAnimation") {
       if (value.GetKind() == kHostJsonBoolean || value.GetKind() == kHostJsonInteger) {
         CValue read;
         if (value.ReadValue(read)) bAnimate = read.GetAsBoolean(1) != 0;
       }
     } else if (name == u"m_nZoom") {
-      if (ReadInteger(value, n)) {
-        if (IMapModel* model = m_map.GetMapModel()) (void)model->SetZoom(n);
-      }
+      int32_t zoom = 0;
+      if (!ReadInteger(value, 0, kLargestInteger, zoom)) return Refuse(name, error);
+      m_nZoom = zoom;
     } else if (name == u"m_tabMarqueurs" || name == u"m_tabItineraires") {
       if (value.GetKind() != kHostJsonArray) return kPostedJsonGoOn;
-      CMapArrayVisitor visitor(name == u"m_tabMarqueurs");
-      (void)value.WalkElements(visitor, error);
-      if (visitor.bRefused) return kPostedJsonFailed;
-      visitor.ApplyTo(m_map);
+      auto visitor = std::make_unique<CMapArrayVisitor>(name == u"m_tabMarqueurs");
+      if (value.WalkElements(*visitor, error) != 1) {
+        bNumberRefused = !visitor->bRefused;
+        return kPostedJsonFailed;
+      }
+      (name == u"m_tabMarqueurs" ? m_pMarkers : m_pRoutes) = std::move(visitor);
     }
     return kPostedJsonGoOn;
+  }
+
+  // What the state holds, given to the map.
+  void ApplyTo(CMapControl& map) {
+    if (m_nZoom) {
+      if (IMapModel* model = map.GetMapModel()) (void)model->SetZoom(*m_nZoom);
+    }
+    if (m_pMarkers) m_pMarkers->ApplyTo(map);
+    if (m_pRoutes) m_pRoutes->ApplyTo(map);
+    if (!bPositionChanged) return;
+    if (!m_position.sAddress.empty()) {
+      (void)map.CenterOnAddress(m_position.sAddress, bAnimate, false);
+    } else {
+      (void)map.CenterOnCoordinates(m_position.dLatitude, m_position.dLongitude, bAnimate, false);
+    }
+  }
+
+  // A number the map does not take refused the state (its error set).
+  bool bNumberRefused = false;
+
+ private:
+  int32_t Refuse(std::u16string_view name, CXError* error) {
+    bNumberRefused = true;
+    return RefuseMember(name, error);
   }
 
   CGeoPosition m_position;
   bool bPositionChanged = false;
   bool bAnimate = true;
-
- private:
-  CMapControl& m_map;
+  std::optional<int32_t> m_nZoom;
+  std::unique_ptr<CMapArrayVisitor> m_pMarkers;
+  std::unique_ptr<CMapArrayVisitor> m_pRoutes;
 };
 
 }  // namespace
 
-bool ReadPostedMapState(CMapControl& map, const char* text, CXError* error) {
-  CMapStateVisitor visitor(map);
-  const bool read = ReadPostedJson(BrowserServicesOf(map), text, kHostJsonObject, visitor, error);
-  if (visitor.bPositionChanged) {
-    if (!visitor.m_position.sAddress.empty()) {
-      (void)map.CenterOnAddress(visitor.m_position.sAddress, visitor.bAnimate, false);
-    } else {
-      (void)map.CenterOnCoordinates(visitor.m_position.dLatitude, visitor.m_position.dLongitude, visitor.bAnimate,
-                                    false);
-    }
+int32_t ReadPostedMapState(CMapControl& map, const char* text, CXError* error) {
+  CMapStateVisitor visitor;
+  if (!ReadPostedJson(BrowserServicesOf(map), text, kHostJsonObject, visitor, error)) {
+    return visitor.bNumberRefused ? kMapStateNumberRefused : kMapStateRefused;
   }
-  return read;
+  visitor.ApplyTo(map);
+  return kMapStateRead;
 }
 
 const char* CMapEventHelper::ParsePostedValue(const char* text, CXError* error) {
@@ -522,8 +568,8 @@ const char* CMapEventHelper::ParsePostedValue(const char* text, CXError* error) 
   // The service's errors stay with the helper: a text that is not a state changes
   // nothing further. A state holding more than the map holds is the host's to know.
   CXError local;
-  (void)ReadPostedMapState(m_map, text, &local);
-  if (error && local.GetId() == errors::kErrRowLimit) error->CopyFrom(local);
+  const int32_t read = ReadPostedMapState(m_map, text, &local);
+  if (error && (read == kMapStateNumberRefused || local.GetId() == errors::kErrRowLimit)) error->CopyFrom(local);
   // The next answer carries the state as the server kept it (what it dropped, gone).
   if (auto* map = dynamic_cast<CMapKind*>(&m_map)) (void)map->GetClientState().UpdatePosition(-1, 0, 0);
   return nullptr;

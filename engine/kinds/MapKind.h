@@ -79,11 +79,17 @@ class CMapClientState final : public CClientState, public IMapModel {
   size_t m_nPositionCount = 0;  // of all the routes
 };
 
-// Reads a posted map state into the map: markers, routes, centre and zoom; false when
-// the text is not a JSON object (what the members read so far changed stays). A
-// marker or route array longer than the map holds, or routes with more positions in all,
-// is refused whole (310123 with the bound), the markers or routes kept as they were.
-bool ReadPostedMapState(CMapControl& map, const char* text, CXError* error);
+// Reads a posted map state into the map: markers, routes, centre and zoom, taken only
+// once the whole state is read. A state refused changes nothing: a text that is not a
+// JSON object; a marker or route array longer than the map holds, or routes with more
+// positions in all (310123 with the bound); a number member that is not a number of its
+// range (310157 with the member's name: latitudes from -90 to 90, longitudes from -180
+// to 180, the zoom, a route's mode and thickness from 0, its opacity from 0 to 255, a
+// marker's alignment among the alignments, integers where whole numbers go).
+inline constexpr int32_t kMapStateRead = 0;
+inline constexpr int32_t kMapStateRefused = 1;
+inline constexpr int32_t kMapStateNumberRefused = 2;
+int32_t ReadPostedMapState(CMapControl& map, const char* text, CXError* error);
 
 class CMapEventHelper final : public CControlEventHelper {
  public:

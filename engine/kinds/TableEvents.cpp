@@ -103,7 +103,6 @@ bool CTableEventHelper::ForwardRowClick(CValue* data, CXError* error) {
 }
 
 bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
-  (void)error;
   if (!data) return false;
   int64_t packed = 0;
   if (data->GetInt64(packed) != 0) return false;
@@ -118,7 +117,11 @@ bool CTableEventHelper::SelectPostedCell(CValue* data, CXError* error) {
   int32_t column = 0;
   // Every mode checks the column: a negative index would read before the cells, and a
   // text that is not a whole number names no column.
-  if (!ParsePostedInteger(posted.GetText(), true, column) || !m_table.IsValidColumnIndex(column)) return false;
+  if (!ParsePostedInteger(posted.GetText(), true, column) || !m_table.IsValidColumnIndex(column)) {
+    RefusePostedIndex(error, std::string_view(posted.GetText(), size_t(posted.GetLength())), m_table,
+                      m_table.GetColumnCount());
+    return false;
+  }
   m_table.SelectCell(row, column, true);
   static_cast<void>(services.MarkPropertyRefModified(m_table, -1, 0, row, -1));
   return true;
@@ -140,10 +143,62 @@ int64_t CTableEventHelper::RowOfKey(std::string_view key) {
   return row;
 }
 
+bool CTableEventHelper::ReadColumnOrder(std::string_view field, std::vector<int32_t>& order, CXError* error) {
+  for (std::string_view part : SplitPostedText(field, ';')) {
+    int64_t index = 0;
+    if (!ParsePostedIntegerInRange(part, 0, std::numeric_limits<int32_t>::max(), index)) {
+      RefusePostedIndex(error, part, m_table, m_table.GetColumnCount());
+      return false;
+    }
+    order.push_back(static_cast<int32_t>(index));
+  }
+  return true;
+}
+
+bool CTableEventHelper::ReadRowEntries(std::string_view rows, int64_t count,
+                                       const std::function<int64_t(int64_t, std::string_view)>& rowOf, CXError* error) {
+  m_tabPostedRows.clear();
+  const int32_t breaks = m_table.GetBreakCount();
+  for (std::string_view text : SplitPostedText(rows, ';')) {
+    if (text.empty()) continue;
+    const std::vector<std::string_view> parts = SplitPostedText(text, '.');
+    CPostedRowEntry entry;
+    int64_t number = -1;
+    if (ParsePostedRowNumber(parts[0], number)) entry.nRow = rowOf(number, parts.size() > 3 ? parts[3] : "");
+    if (entry.nRow < 0 || entry.nRow >= count) {
+      RefusePostedIndex(error, parts[0], m_table, count);
+      return false;
+    }
+    entry.bFlag = parts.size() > 2 && parts[2] == "1";
+    if (parts.size() > 1) {
+      for (std::string_view level : SplitPostedText(parts[1], '!')) {
+        if (level.empty()) continue;
+        int64_t read = 0;
+        if (!ParsePostedRowNumber(level, read) || read >= breaks) {
+          RefusePostedIndex(error, level, m_table, breaks);
+          return false;
+        }
+        entry.tabLevels.push_back(static_cast<int32_t>(read));
+      }
+    }
+    m_tabPostedRows.push_back(std::move(entry));
+  }
+  return true;
+}
+
 const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error) {
-  (void)error;
   if (!text) return nullptr;
   const std::vector<std::string_view> fields = SplitPostedText(text, ',');
+  // Every number is read and checked before anything is taken.
+  std::vector<int32_t> order;
+  if (fields.size() > 1 && !fields[1].empty() && !ReadColumnOrder(fields[1], order, error)) return nullptr;
+  m_bRowsPosted = false;
+  if (fields.size() > 2) {
+    if (!ReadPostedRows(fields[2], error)) {
+      m_tabPostedRows.clear();
+      return nullptr;
+    }
+  }
   // 1. The layout text, handed to the table.
   if (!fields[0].empty()) {
     uint8_t* bytes = nullptr;
@@ -155,49 +210,32 @@ const char* CTableEventHelper::ParsePostedValue(const char* text, CXError* error
       m_table.ApplyPostedLayout(m_sLayout);
     }
   }
-  // 2. The column order: taken only when complete.
-  if (fields.size() > 1 && !fields[1].empty()) {
-    std::vector<int32_t> order;
-    bool complete = true;
-    for (std::string_view part : SplitPostedText(fields[1], ';')) {
-      int64_t index = 0;
-      if (!ParsePostedRowNumber(part, index) || index >= m_table.GetColumnCount()) {
-        complete = false;
-        break;
-      }
-      order.push_back(static_cast<int32_t>(index));
-    }
-    if (complete) static_cast<void>(m_table.SetColumnOrder(order));
-  }
+  // 2. The column order: taken only when it names every column once.
+  if (!order.empty()) static_cast<void>(m_table.SetColumnOrder(order));
   // 3. The rows.
-  if (fields.size() > 2) ApplyPostedRows(fields[2]);
+  if (m_bRowsPosted) ApplyPostedRows();
+  m_tabPostedRows.clear();
+  m_bRowsPosted = false;
   return nullptr;
 }
 
-void CTableEventHelper::ApplyPostedRows(std::string_view rows) {
-  // The selection and the group states: "row.levels.selected.key" per row.
-  if (!rows.empty() && AcceptsCellEvents(m_table, false)) {
-    m_table.ClearSelection();
-    for (std::string_view entry : SplitPostedText(rows, ';')) {
-      const std::vector<std::string_view> parts = SplitPostedText(entry, '.');
-      if (parts[0].empty() || parts[0][0] < '0' || parts[0][0] > '9') continue;
-      int64_t row = -1;
-      if (m_table.IsBound()) {
-        // Rows of bound content are named by their position token.
-        row = parts.size() > 3 ? RowOfKey(parts[3]) : -1;
-      } else if (!ParsePostedRowNumber(parts[0], row)) {
-        row = -1;
-      }
-      if (row < 0 || row >= m_table.GetRowCount()) continue;
-      if (parts.size() > 2 && parts[2] == "1" && m_table.CanSelect()) m_table.AddRowToSelection(row);
-      if (parts.size() > 1) {
-        for (std::string_view level : SplitPostedText(parts[1], '!')) {
-          int64_t number = 0;
-          if (!ParsePostedRowNumber(level, number) || number >= m_table.GetBreakCount()) continue;
-          m_table.SetGroupState(row, static_cast<int32_t>(number), 1, 0);
-        }
-      }
-    }
+bool CTableEventHelper::ReadPostedRows(std::string_view rows, CXError* error) {
+  // The selection and the group states: "row.levels.selected.key" per row; a table that
+  // takes no cell events takes none of them.
+  if (rows.empty() || !AcceptsCellEvents(m_table, false)) return true;
+  const bool bound = m_table.IsBound();
+  // Rows of bound content are named by their position token.
+  const auto rowOf = [&](int64_t number, std::string_view key) { return bound ? RowOfKey(key) : number; };
+  if (!ReadRowEntries(rows, m_table.GetRowCount(), rowOf, error)) return false;
+  m_bRowsPosted = true;
+  return true;
+}
+
+void CTableEventHelper::ApplyPostedRows() {
+  m_table.ClearSelection();
+  for (const CPostedRowEntry& entry : m_tabPostedRows) {
+    if (entry.bFlag && m_table.CanSelect()) m_table.AddRowToSelection(entry.nRow);
+    for (int32_t level : entry.tabLevels) m_table.SetGroupState(entry.nRow, level, 1, 0);
   }
 }
 

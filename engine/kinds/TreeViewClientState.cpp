@@ -106,31 +106,27 @@ int32_t CTreeViewClientState::WriteValue(IValueQuery& descriptor, CHostValueAnsw
 
 CTreeViewEventHelper::CTreeViewEventHelper(CTreeViewTableControl& tree) : CTableEventHelper(tree), m_tree(tree) {}
 
-void CTreeViewEventHelper::ApplyPostedRows(std::string_view rows) {
-  if (m_tree.GetColumnCount() == 0) return;
+bool CTreeViewEventHelper::ReadPostedRows(std::string_view rows, CXError* error) {
+  if (m_tree.GetColumnCount() == 0) return true;
+  CRowsByPath byPath(m_tree);
+  const int64_t count = m_tree.GetEntryCount();
+  const auto rowOf = [&](int64_t number, std::string_view token) -> int64_t {
+    std::u16string path;
+    if (!PathOfToken(token, path)) return m_tree.IsBound() ? -1 : number;
+    if (number >= count || !m_tree.GetRowNode(number) || m_tree.GetRowPath(number) != path) return byPath.Find(path);
+    return number;
+  };
+  if (!ReadRowEntries(rows, count, rowOf, error)) return false;
+  m_bRowsPosted = true;
+  return true;
+}
+
+void CTreeViewEventHelper::ApplyPostedRows() {
   const int64_t count = m_tree.GetEntryCount();
   std::vector<uint8_t> folded(static_cast<size_t>(count), 0);
-  CRowsByPath byPath(m_tree);
-  for (std::string_view entry : SplitPostedText(rows, ';')) {
-    if (entry.empty()) continue;
-    const std::vector<std::string_view> parts = SplitPostedText(entry, '.');
-    int64_t row = -1;
-    if (!ParsePostedRowNumber(parts[0], row)) continue;
-    std::u16string path;
-    if (parts.size() > 3 && PathOfToken(parts[3], path)) {
-      if (row >= count || !m_tree.GetRowNode(row) || m_tree.GetRowPath(row) != path) row = byPath.Find(path);
-    } else if (m_tree.IsBound()) {
-      continue;
-    }
-    if (row < 0 || row >= count) continue;
-    if (parts.size() > 2 && parts[2] == "1") folded[static_cast<size_t>(row)] = 1;
-    if (parts.size() > 1 && !parts[1].empty()) {
-      for (std::string_view level : SplitPostedText(parts[1], '!')) {
-        int64_t number = 0;
-        if (!ParsePostedRowNumber(level, number) || number >= m_tree.GetBreakCount()) continue;
-        m_tree.SetGroupState(row, static_cast<int32_t>(number), 1, 0);
-      }
-    }
+  for (const CPostedRowEntry& entry : m_tabPostedRows) {
+    if (entry.bFlag) folded[static_cast<size_t>(entry.nRow)] = 1;
+    for (int32_t level : entry.tabLevels) m_tree.SetGroupState(entry.nRow, level, 1, 0);
   }
   // Last row first: expanding a node expands its ancestors, which come before it and
   // so are set after it.

@@ -57,7 +57,12 @@ class CTreeViewEventHelper final : public CTableEventHelper {
   explicit CTreeViewEventHelper(CTreeViewTableControl& tree);
 
  protected:
-  void ApplyPostedRows(std::string_view rows) override;
+  // A record names its row by its number, or by the path its token holds when the
+  // number names another row now; a bound tree's record needs its token.
+  bool ReadPostedRows(std::string_view rows, CXError* error) override;
+  // The records' break levels, then every row folded as its record says (a row without
+  // record unfolded).
+  void ApplyPostedRows() override;
 
  private:
   CTreeViewTableControl& m_tree;

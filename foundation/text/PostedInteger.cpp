@@ -1,6 +1,8 @@
 #include "foundation/text/PostedInteger.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace qz {
 
@@ -31,6 +33,34 @@ bool ParsePostedIntegerInRange(std::string_view text, int64_t least, int64_t mos
   if (!ParsePostedDigits(text, limit, magnitude)) return false;
   const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   if (value < least || value > most) return false;
+  out = value;
+  return true;
+}
+
+bool ParsePostedRealInRange(std::string_view text, double least, double most, double& out) {
+  // The form first: from_chars would also take "inf", "nan", ".5" and "5.".
+  size_t at = 0;
+  const auto digits = [&] {
+    const size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > from;
+  };
+  if (at < text.size() && text[at] == '-') ++at;
+  if (!digits()) return false;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (!digits()) return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!digits()) return false;
+  }
+  if (at != text.size()) return false;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+  if (!(value >= least && value <= most)) return false;
   out = value;
   return true;
 }

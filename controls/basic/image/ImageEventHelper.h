@@ -17,17 +17,14 @@ class CImageFamilyEventHelper final : public CControlEventHelper {
       : CControlEventHelper(control), m_images(images) {}
 
   // With a list: the running flag from the text's start; then, after the first comma,
-  // the index of the image shown (a number of the list only: anything else, one too
-  // large or that does not fit, leaves the image as it was); the answer is the text
-  // after that comma, null without one. A control without list answers the text.
+  // the index of the image shown; the answer is the text after that comma, null without
+  // one. An index that is not exactly the number of an image of the list refuses the
+  // post (error 310015, null): the flag and the image stay as they were. A control
+  // without list answers the text.
   const char* ParsePostedValue(const char* text, CXError* error) override;
 
  private:
   IImageListOwner& m_images;
 };
-
-// The posted index: true with it when the text starts with a decimal number that
-// fits a 32-bit integer (digits only, up to the next comma or the end).
-bool ParsePostedImageIndex(const char* text, int32_t& index);
 
 }  // namespace qz

@@ -1,5 +1,6 @@
 #include "controls/framework/browser/EventHelper.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,7 +15,9 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XError.h"
+#include "foundation/text/PostedInteger.h"
 #include "foundation/values/Value.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
 
@@ -224,15 +227,62 @@ IPostedValueHandler* GetControlPostedValueHandler(CControlEventHelperBase* helpe
   return CreateDefaultEventHelper(control, isPage)->GetPostedValueHandler();
 }
 
-const char* SetPropertyFromPostedField(CElement* element, int32_t property, const char* text, CXError* error) {
-  if (text == nullptr) return nullptr;
+std::string_view PostedField(const char* text, const char*& rest) {
+  rest = nullptr;
+  if (text == nullptr) return {};
   const char* comma = std::strchr(text, ',');
-  const std::string field = comma ? std::string(text, size_t(comma - text)) : std::string(text);
+  if (comma) rest = comma + 1;
+  return comma ? std::string_view(text, size_t(comma - text)) : std::string_view(text);
+}
+
+const char* SetPropertyFromPostedField(CElement* element, int32_t property, const char* text, CXError* error) {
+  const char* rest = nullptr;
+  const std::string field(PostedField(text, rest));
+  if (text == nullptr) return nullptr;
   CValue value;
   if (value.SetBufferFromText(field.c_str()) == 100) throw std::bad_alloc();
   CXError local;
   if (!TrySetProperty(element, property, value, 1, &local) && error) error->CopyFrom(local);
-  return comma ? comma + 1 : nullptr;
+  return rest;
+}
+
+namespace {
+
+// The most characters of a refused posted text an error repeats.
+constexpr size_t kShownPostedChars = 32;
+
+std::u16string ShownPosted(std::string_view posted) {
+  return platform::Utf8ToUtf16(posted.substr(0, kShownPostedChars));
+}
+
+}  // namespace
+
+void RefusePostedIndex(CXError* error, std::string_view posted, CElement& control, int64_t count) {
+  if (error) error->SetError(errors::kErrIndexOutOfRange, ShownPosted(posted).c_str(), control.GetName(), count);
+}
+
+void RefusePostedValue(CXError* error, std::string_view posted) {
+  if (error) error->SetError(errors::kErrInvalidValue, ShownPosted(posted).c_str());
+}
+
+bool CheckPostedNumberFields(const char* text, const CPostedNumber* numbers, size_t count, CXError* error) {
+  for (size_t i = 0; i < count; ++i) {
+    const CPostedNumber& number = numbers[i];
+    const char* rest = nullptr;
+    const std::string_view field = PostedField(text, rest);
+    double real = 0;
+    int64_t whole = 0;
+    const bool read = text && (number.bWhole ? number.dLeast <= number.dMost &&
+                                                   ParsePostedIntegerInRange(field, int64_t(std::ceil(number.dLeast)),
+                                                                             int64_t(std::floor(number.dMost)), whole)
+                                             : ParsePostedRealInRange(field, number.dLeast, number.dMost, real));
+    if (!read) {
+      RefusePostedValue(error, field);
+      return false;
+    }
+    text = rest;
+  }
+  return true;
 }
 
 }  // namespace qz

@@ -20,6 +20,7 @@
 // kinds that give them a meaning declare them.
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/errors/EntryGuard.h"
 
@@ -211,6 +212,31 @@ class CControlEventHelper : public CControlEventHelperBase {
 // refusal goes into *error when one is given); answers the text after the comma, or
 // null after the last field.
 const char* SetPropertyFromPostedField(CElement* element, int32_t property, const char* text, CXError* error);
+
+// The refusals of posted numbers (foundation/text/PostedInteger.h reads them), each
+// repeating the first characters of the posted text:
+// - a number that names no entry of a control's list of `count` (a row, a column, an
+//   image, a tab, a link): error 310015 with the text, the control's name and the count;
+// - a value the control does not take: error 310157 with the text.
+void RefusePostedIndex(CXError* error, std::string_view posted, CElement& control, int64_t count);
+void RefusePostedValue(CXError* error, std::string_view posted);
+
+// The first comma-separated field of a posted text, and the text after its comma (null
+// after the last field).
+std::string_view PostedField(const char* text, const char*& rest);
+
+// What a posted number field takes: a number from least to most, a whole one only
+// with bWhole.
+struct CPostedNumber {
+  double dLeast;
+  double dMost;
+  bool bWhole;
+};
+// Checks the first `count` comma-separated fields of a posted text as the numbers they
+// stand for, each read whole (foundation/text/PostedInteger.h): false, with error 310157
+// naming the first that is not (a missing one included), when one is refused.
+[[nodiscard]] bool CheckPostedNumberFields(const char* text, const CPostedNumber* numbers, size_t count,
+                                           CXError* error);
 
 // A control's helper whose posted text is read by one of the control's own methods.
 template <class Control, const char* (Control::*Parse)(const char*, CXError*)>

@@ -2,10 +2,20 @@
 
 #include "controls/framework/browser/BrowserServices.h"
 #include "controls/rich/calendar/CalendarControl.h"
+#include "foundation/errors/ErrorTable.h"
+#include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/time/Date.h"
+#include "platform/TextCodec.h"
 
 namespace qz {
+
+namespace {
+
+// The most characters of a refused posted date the error repeats.
+constexpr size_t kShownDateChars = 32;
+
+}  // namespace
 
 CCalendarEventHelper::CCalendarEventHelper(CCalendarControl& calendar, bool ownedByHandler)
     : CControlEventHelper(&calendar, ownedByHandler), m_calendar(calendar) {}
@@ -28,9 +38,15 @@ bool CCalendarEventHelper::ReadPosted(const char* suffix, std::string& out) {
   return true;
 }
 
-int32_t CCalendarEventHelper::ShowPostedMonth(bool notify) {
+bool CCalendarEventHelper::RefuseDate(const std::string& posted, CXError* error) {
+  if (IsValidPostedDate(posted)) return false;
+  if (error) error->SetError(errors::kErrBadDate, platform::Utf8ToUtf16(posted.substr(0, kShownDateChars)).c_str());
+  return true;
+}
+
+int32_t CCalendarEventHelper::ShowPostedMonth(bool notify, CXError* error) {
   std::string posted;
-  if (!ReadPosted("_MOIS", posted) || !IsValidPostedDate(posted)) return kEventRefused;
+  if (!ReadPosted("_MOIS", posted) || RefuseDate(posted, error)) return kEventRefused;
   const std::u16string date(posted.begin(), posted.end());
   if (notify) {
     m_calendar.SetDisplayedMonth(date);
@@ -44,11 +60,7 @@ int32_t CCalendarEventHelper::ProcessEvent(int32_t event, CValue* data, CXError*
   switch (event) {
     case kCalendarEventDay: {
       std::string posted;
-      if (!ReadPosted("_JOUR", posted)) return kEventRefused;
-      if (!IsValidPostedDate(posted)) {
-        if (m_calendar.GetOwner() && m_calendar.GetOwner()->GetTypeCode() == kTypeEdit) m_calendar.SetValueToday();
-        return kEventRefused;
-      }
+      if (!ReadPosted("_JOUR", posted) || RefuseDate(posted, error)) return kEventRefused;
       // The direction of the move: after, on or before the first day of the month shown.
       const std::u16string date(posted.begin(), posted.end());
       const int32_t order = std::u16string_view(date).compare(m_calendar.GetDisplayedMonth());
@@ -59,10 +71,10 @@ int32_t CCalendarEventHelper::ProcessEvent(int32_t event, CValue* data, CXError*
     case kCalendarEventToday: m_calendar.SelectToday(); return kEventGoOn;
     case kCalendarEventPrevious:
     case kCalendarEventNext:
-      if (IsAjax()) return ShowPostedMonth(true);
+      if (IsAjax()) return ShowPostedMonth(true, error);
       m_calendar.StepDisplayedMonth(event == kCalendarEventPrevious ? kMonthPrevious : kMonthNext);
       return kEventGoOn;
-    case kCalendarEventMonth: return IsAjax() ? ShowPostedMonth(false) : kEventRefused;
+    case kCalendarEventMonth: return IsAjax() ? ShowPostedMonth(false, error) : kEventRefused;
     default: return CControlEventHelper::ProcessEvent(event, data, error);
   }
 }

@@ -2,7 +2,8 @@
 // The calendar's browser-event helper: a day clicked (its date posted under the
 // calendar's alias followed by "_JOUR"), today, the previous and next month, and a
 // month the browser shows (posted under the alias followed by "_MOIS" during AJAX
-// exchanges).
+// exchanges). A posted text that is not a valid date is refused with error 310129 and
+// changes nothing.
 #include <cstdint>
 #include <string>
 
@@ -29,7 +30,7 @@ class CCalendarEventHelper final : public CControlEventHelper {
   // (posted under "_MOIS" during AJAX exchanges), kept without a report. Nothing when
   // it posted none.
   void ApplyPendingInput() {
-    if (IsAjax()) (void)ShowPostedMonth(false);
+    if (IsAjax()) (void)ShowPostedMonth(false, nullptr);
   }
 
   // Exactly eight digits: year 1..9999, month 1..12, day 1..the month's length.
@@ -39,8 +40,11 @@ class CCalendarEventHelper final : public CControlEventHelper {
   // The request parameter named the calendar's alias followed by the suffix.
   bool ReadPosted(const char* suffix, std::string& out);
   // The month posted under "_MOIS": shown with a report (notify) or stored silently;
-  // 1 when absent or no date.
-  int32_t ShowPostedMonth(bool notify);
+  // 1 when absent or no date (error 310129 for a text that is no date).
+  int32_t ShowPostedMonth(bool notify, CXError* error);
+  // Whether a posted date is refused: error 310129 with the text when it is not a
+  // valid date text.
+  bool RefuseDate(const std::string& posted, CXError* error);
 
   CCalendarControl& m_calendar;
 };

@@ -1,6 +1,6 @@
 #include "controls/rich/chart/ChartEventHelper.h"
 
-#include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "controls/framework/browser/BrowserServices.h"
@@ -34,22 +34,45 @@ class CFieldReader {
   std::string_view m_rest;
 };
 
-// A decimal integer field; false for anything else (or beyond 32 bits).
-bool ParseInt(std::string_view field, int32_t& out) {
-  int64_t value = 0;
-  if (!ParsePostedIntegerInRange(field, INT32_MIN, INT32_MAX, value)) return false;
-  out = int32_t(value);
-  return true;
-}
+// The options that are numbers, by field (from 0), and what each takes.
+struct CNumberField {
+  size_t nField;
+  bool bReal;
+  double dLeast;
+  double dMost;
+};
+constexpr double kLargestZoomBound = 1e300;
+constexpr CNumberField kNumberFields[] = {
+    {0, false, 0, kHighestPostedType},
+    {8, false, 0, 4},  // the legend's position
+    {9, false, 0, 2},  // the crosshair: several, one, none
+    {14, true, -kLargestZoomBound, kLargestZoomBound},
+    {15, true, -kLargestZoomBound, kLargestZoomBound},
+    {16, true, -kLargestZoomBound, kLargestZoomBound},
+    {17, true, -kLargestZoomBound, kLargestZoomBound},
+};
 
-// A decimal real field (finite); false for anything else.
-bool ParseReal(std::string_view field, double& out) {
-  if (field.empty() || field.size() > 64) return false;
-  const std::string text(field);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !(value == value) || value > 1e300 || value < -1e300) return false;
-  out = value;
+// The numbers of the posted options present, each read whole and within its range
+// into values (by field); the first field that is not refuses them all.
+bool ReadNumberFields(std::string_view posted, double (&values)[18], CXError* error) {
+  CFieldReader reader(posted);
+  std::string_view fields[18];
+  size_t count = 0;
+  for (bool comma = true; comma && count < std::size(fields);) fields[count++] = reader.Next(comma);
+  for (const CNumberField& number : kNumberFields) {
+    if (number.nField >= count) break;
+    const std::string_view field = fields[number.nField];
+    double& value = values[number.nField];
+    int64_t whole = 0;
+    const bool read = number.bReal
+                          ? ParsePostedRealInRange(field, number.dLeast, number.dMost, value)
+                          : ParsePostedIntegerInRange(field, int64_t(number.dLeast), int64_t(number.dMost), whole);
+    if (!read) {
+      RefusePostedValue(error, field);
+      return false;
+    }
+    if (!number.bReal) value = double(whole);
+  }
   return true;
 }
 
@@ -74,22 +97,23 @@ int32_t CChartEventHelper::ProcessEvent(int32_t event, CValue* data, CXError* er
   CRefBuffer posted;
   if (!BrowserServicesOf(m_chart).GetRequestParameter("QZ_PARAM_", posted, nullptr)) return kEventRefused;
   const std::string_view text(posted.GetText() ? posted.GetText() : "", size_t(posted.GetLength()));
-  if (!ApplyChartOptions(text)) return kEventRefused;
+  if (!ApplyChartOptions(text, error)) return kEventRefused;
   // The browser draws the chart again from what the answer carries.
   (void)BrowserServicesOf(m_chart).MarkPropertyRefModified(m_chart, -1, -1, -1, -1);
   return kEventGoOn;
 }
 
-bool CChartEventHelper::ApplyChartOptions(std::string_view posted) {
+bool CChartEventHelper::ApplyChartOptions(std::string_view posted, CXError* error) {
   if (posted.empty()) return false;
+  double numbers[18] = {};
+  if (!ReadNumberFields(posted, numbers, error)) return false;
   const uint64_t allowed = m_chart.GetStateBits();
   auto allows = [&](int32_t item) { return item >= 0 && ((allowed >> kChartItemBits[item]) & 1) != 0; };
   CFieldReader fields(posted);
   bool comma = false;
-  int32_t type = 0;
-  if (ParseInt(fields.Next(comma), type) && type >= 0 && type <= kHighestPostedType && allows(ChartTypeItem(type))) {
-    m_chart.SetChartType(type);
-  }
+  (void)fields.Next(comma);
+  const auto type = int32_t(numbers[0]);
+  if (allows(ChartTypeItem(type))) m_chart.SetChartType(type);
   if (!comma) return false;
   m_chart.PullAxis();
   m_chart.PullChart();
@@ -132,22 +156,14 @@ bool CChartEventHelper::ApplyChartOptions(std::string_view posted) {
     if (allows(kChartItemTransparency)) params.byOpacity = field == "0" ? 255 : 127;
     if (!comma) return false;
   }
-  {
-    int32_t legend = 0;
-    if (ParseInt(fields.Next(comma), legend) && legend >= 0 && legend <= 4 && allows(kChartItemLegend)) {
-      params.nLegendPosition = legend;
-    }
-  }
+  (void)fields.Next(comma);
+  if (allows(kChartItemLegend)) params.nLegendPosition = int32_t(numbers[8]);
   if (comma) {
-    int32_t crosshair = 0;
-    if (ParseInt(fields.Next(comma), crosshair) && allows(kChartItemCrosshair)) {
-      if (crosshair == 0 || crosshair == 1) {
-        m_chart.SetFlagA(kChartFlagCrosshair, true);
-        m_chart.SetWordBBit(kChartWordSeveralCrosshairs, crosshair == 0);
-      } else if (crosshair == 2) {
-        m_chart.SetFlagA(kChartFlagCrosshair, false);
-        m_chart.SetWordBBit(kChartWordSeveralCrosshairs, false);
-      }
+    (void)fields.Next(comma);
+    const auto crosshair = int32_t(numbers[9]);
+    if (allows(kChartItemCrosshair)) {
+      m_chart.SetFlagA(kChartFlagCrosshair, crosshair != 2);
+      m_chart.SetWordBBit(kChartWordSeveralCrosshairs, crosshair == 0);
     }
     if (comma) {
       const std::string_view animation = fields.Next(comma);
@@ -160,15 +176,16 @@ bool CChartEventHelper::ApplyChartOptions(std::string_view posted) {
     if (comma) {
       m_chart.SetWordBBit(kChartWordZoomX, fields.Next(comma) != "0");
       if (comma) m_chart.SetWordBBit(kChartWordZoomY, fields.Next(comma) != "0");
-      double zoom[4] = {0, 1, 0, 1};
-      bool complete = true;
-      for (double& bound : zoom) {
-        if (!comma || !ParseReal(fields.Next(comma), bound)) {
-          complete = false;
-          break;
-        }
+      // The zoom window when all four bounds follow.
+      size_t bounds = 0;
+      while (comma && bounds < 4) {
+        (void)fields.Next(comma);
+        ++bounds;
       }
-      if (complete) m_chart.TakeZoomWindow(zoom);
+      if (bounds == 4) {
+        double zoom[4] = {numbers[14], numbers[15], numbers[16], numbers[17]};
+        m_chart.TakeZoomWindow(zoom);
+      }
     }
   }
   m_chart.PushAxis();

@@ -23,8 +23,11 @@ class CChartEventHelper final : public CControlEventHelper {
   int32_t ProcessEvent(int32_t event, CValue* data, CXError* error) override;
 
   // The option text applied to the chart; false when it is absent, empty or stops
-  // before its ninth field (what was applied stays applied).
-  bool ApplyChartOptions(std::string_view posted);
+  // before its ninth field (what was applied stays applied). Its numbers (the type
+  // 0..39, the legend's position 0..4, the crosshair 0..2 and the zoom window's four
+  // reals) are read whole first: one that is not refuses the text (310157 in error)
+  // before anything is applied.
+  bool ApplyChartOptions(std::string_view posted, CXError* error = nullptr);
 
   int32_t m_nSavedRelief = kChartDefaultRelief;
 

@@ -134,14 +134,12 @@ void ReadNarrowOrFail(CSerialStream& stream, std::string& out) {
   out.assign(text.GetText(), size_t(text.GetLength()));
 }
 
-// The row a posted value designates: an integer value, or a text that is a decimal
-// integer and nothing else (a number beyond 64 bits is refused).
-bool PostedRowOf(CValue& value, int64_t& row) {
-  if (value.GetInt64(row) < 100) return true;
-  CRefBuffer text;
-  if (!CValue::IsTextType(value.GetTypeCode()) || CValue::CopyAsBuffer(value, 0, 65001, text) != 0) return false;
-  return ParsePostedIntegerInRange(std::string_view(text.GetText(), size_t(text.GetLength())), INT64_MIN, INT64_MAX,
-                                   row);
+// The posted value's text (UTF-8); false when it is no text.
+bool PostedText(CValue& value, std::string& text) {
+  CRefBuffer posted;
+  if (!CValue::IsTextType(value.GetTypeCode()) || CValue::CopyAsBuffer(value, 0, 65001, posted) != 0) return false;
+  text.assign(posted.GetText() ? posted.GetText() : "", size_t(posted.GetLength()));
+  return true;
 }
 
 // The pager's browser-event helper: event 0 brings the posted row.
@@ -155,8 +153,7 @@ class CPagerEventHelper final : public CControlEventHelper {
       const int32_t common = ProcessCommonEvent(event, data, error);
       if (common != 0) return common;
     }
-    m_pager.GoToPostedRow(data);
-    return 0;
+    return m_pager.GoToPostedRow(data, error) ? 0 : kEventRefused;
   }
 
  private:
@@ -384,13 +381,26 @@ bool CPagerControl::IsHtmlCurrent() {
   return GetOutputCounter(counter) && counter == m_nOutputCounter;
 }
 
-void CPagerControl::GoToPostedRow(CValue* data) {
-  int64_t row = -1;
-  if (!data || !PostedRowOf(*data, row) || row == -1) return;
+bool CPagerControl::GoToPostedRow(CValue* data, CXError* error) {
   CListControl* list = GetLinkedList();
-  if (!list) return;
-  // A row from the browser is one the list has.
-  if (row < 0 || row >= list->GetRowCount()) return;
+  if (!data || !list) return true;
+  // A row from the browser is one the list has: an integer (−1 stands for none), or a
+  // text that is a row number and nothing else.
+  const int64_t count = list->GetRowCount();
+  int64_t row = -1;
+  std::string text;
+  if (data->GetInt64(row) < 100) {
+    if (row == -1) return true;
+    text = std::to_string(row);
+  } else if (!PostedText(*data, text)) {
+    return true;
+  } else if (!ParsePostedIntegerInRange(text, 0, count - 1, row)) {
+    row = -1;
+  }
+  if (row < 0 || row >= count) {
+    RefusePostedIndex(error, text, *list, count);
+    return false;
+  }
   list->ScrollToRow(row);
   m_nState |= kPagerStale;
   // The list shows other rows: the browser is told (and with it, of its pagers).
@@ -399,6 +409,7 @@ void CPagerControl::GoToPostedRow(CValue* data) {
   if (element && PageTracksChanges(page)) {
     page->RecordPropertyChange(element, CPropertyChange{-1, {-1, -1, -1, -1, -1}});
   }
+  return true;
 }
 
 // ---- Rendering ----------------------------------------------------------------------------

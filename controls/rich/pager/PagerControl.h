@@ -178,8 +178,10 @@ class CPagerControl : public CControl, public IStylePartHost {
   // Whether the buffered fragment stands for the present state.
   bool IsHtmlCurrent();
 
-  // Event 0 of the browser: the list goes to the posted row (the pager's helper).
-  void GoToPostedRow(CValue* data);
+  // Event 0 of the browser: the list goes to the posted row (the pager's helper). A
+  // posted text that is not a row of the list is refused with error 310015 (false) and
+  // the list stays where it was.
+  bool GoToPostedRow(CValue* data, CXError* error);
 
  protected:
   // The address of the control's page and its parameter text; false when they cannot

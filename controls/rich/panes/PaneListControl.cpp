@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "controls/framework/browser/EventHelper.h"
 #include "controls/framework/control/HostCalls.h"
@@ -17,6 +18,7 @@
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/XError.h"
 #include "foundation/serial/SerialStream.h"
+#include "foundation/text/PostedInteger.h"
 #include "foundation/values/Value.h"
 
 namespace qz {
@@ -42,6 +44,9 @@ class CBannerEventHelper final : public CControlEventHelper {
  public:
   CBannerEventHelper(CBannerControl& banner, bool ownedByHandler)
       : CControlEventHelper(&banner, ownedByHandler), m_banner(banner) {}
+  const char* ParsePostedValue(const char* text, CXError* error) override {
+    return m_banner.ParsePostedPaneNumber(text, error);
+  }
   int32_t ProcessEvent(int32_t event, CValue* data, CXError* error) override {
     if (event != kBannerEventPaneShown) return CControlEventHelper::ProcessEvent(event, data, error);
     CValue value;
@@ -351,6 +356,21 @@ void CTabControl::SetSelectedNumber(const CValue& value) {
     return;
   }
   ReportControlError(this, true, kPropValue, &value, errors::kWarnOptionNotSelectable, n);
+}
+
+CControlEventHelperBase* CTabControl::CreateDefaultEventHelper() {
+  return new CParsingEventHelper<CTabControl, &CTabControl::ParsePostedPaneNumber>(*this, true);
+}
+
+const char* CTabControl::ParsePostedPaneNumber(const char* text, CXError* error) {
+  if (text == nullptr) return nullptr;
+  const std::string_view posted(text);
+  int64_t number = 0;
+  if (!ParsePostedIntegerInRange(posted, 1, GetItemCount(), number)) {
+    RefusePostedIndex(error, posted, *this, GetItemCount());
+    return nullptr;
+  }
+  return text;
 }
 
 void CTabControl::GetSelectedNumber(CValue& result) {

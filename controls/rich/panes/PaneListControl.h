@@ -154,6 +154,11 @@ class CTabControl : public CPaneListControl {
   CElement* CreateItem() override;
   // Validates the selection and hands selected + 1 to the pending value first.
   void PrepareOutput(int32_t argument) override;
+  // The default helper reads the posted pane number (ParsePostedPaneNumber).
+  CControlEventHelperBase* CreateDefaultEventHelper() override;
+  // The number of the pane the browser posts, from 1, handed on as the value; a text
+  // that is not exactly the number of one of the panes is refused (310015, null).
+  const char* ParsePostedPaneNumber(const char* text, CXError* error);
 
   QZ_KIND_ACCESSORS(QZ_TAB_PROPERTIES)
 

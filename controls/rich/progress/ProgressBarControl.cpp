@@ -1,5 +1,7 @@
 #include "controls/rich/progress/ProgressBarControl.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +78,8 @@ CControlEventHelperBase* CProgressBarControl::CreateDefaultEventHelper() {
 
 const char* CProgressBarControl::ParsePostedValue(const char* text, CXError* error) {
   if (text == nullptr) return nullptr;
+  const CPostedNumber value{std::min(m_dBorneMin, m_dBorneMax), std::max(m_dBorneMin, m_dBorneMax), false};
+  if (!CheckPostedNumberFields(text, &value, 1, error)) return nullptr;
   SuspendClientState(1);
   struct CResume {
     CProgressBarControl& bar;

@@ -84,6 +84,10 @@ CControlEventHelperBase* CRatingControl::CreateDefaultEventHelper() { return new
 
 const char* CRatingControl::ParsePostedValue(const char* text, CXError* error) {
   if (text == nullptr) return nullptr;
+  // A rating from none up to every star, on the control's scale.
+  const double most = double(m_nNbEtoileMax) * UsableScale(m_dScale);
+  const CPostedNumber rating{std::min(0.0, most), std::max(0.0, most), false};
+  if (!CheckPostedNumberFields(text, &rating, 1, error)) return nullptr;
   return SetPropertyFromPostedField(this, kPropValue, text, error);
 }
 

@@ -677,14 +677,18 @@ int32_t ApplySiteMapClick(CElement& page, std::string_view action, CXError* erro
   // An alias holding a NUL would be found by the part before it.
   if (action.substr(0, split).find('\0') != std::string_view::npos) return 0;
   const std::string alias(action.substr(0, split));
-  const std::string_view digits = action.substr(split + 1);
-  // Decimal digits as the links write them: no sign.
-  int64_t read = -1;
-  if (!ParsePostedIntegerInRange(digits, 0, INT32_MAX, read)) return 0;
-  const auto number = static_cast<int32_t>(read);
   CElement* found = page.FindElement(nullptr, alias.c_str(), kFindChildren | kFindDescendants);
   auto* siteMap = dynamic_cast<CSiteMapControlBase*>(found);
   if (!siteMap) return 0;
+  // Decimal digits as the links write them: no sign.
+  const std::string_view digits = action.substr(split + 1);
+  const int32_t links = siteMap->GetLinkCount();
+  int64_t read = -1;
+  if (!ParsePostedIntegerInRange(digits, 0, int64_t{links} - 1, read)) {
+    RefusePostedIndex(error, digits, *siteMap, links);
+    return 0;
+  }
+  const auto number = static_cast<int32_t>(read);
   CIfacePtr<CElementFacade> facade(siteMap->GetFacade());
   auto* handler = facade ? static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler()) : nullptr;
   if (!handler) return 0;

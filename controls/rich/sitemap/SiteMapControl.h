@@ -54,8 +54,10 @@ class CSiteMapControlBase : public CControl {
   // Builds the fragment for the present state; false when there is no site map.
   virtual bool BuildHtml() = 0;
   // Takes the click on the post-back link of that number (as the fragment last built
-  // numbers them): false, nothing changed, when the control writes no such link.
+  // numbers them, from 0 up to the link count): false, nothing changed, when the
+  // control writes no such link.
   virtual bool TakeLinkClick(int32_t number) = 0;
+  virtual int32_t GetLinkCount() = 0;
   const std::string& GetHtml() const { return m_sHtml; }
   CSiteMapDocument* GetDocument() const { return m_oDocument.Get(); }
   int32_t GetLanguage() const { return m_nLanguage; }
@@ -128,6 +130,7 @@ class CSiteMapControl : public CSiteMapControlBase {
   bool BuildHtml() override;
   // A link the fragment last built writes (numbered depth first).
   bool TakeLinkClick(int32_t number) override { return number >= 0 && number < m_nLinks; }
+  int32_t GetLinkCount() override { return m_nLinks; }
 
   QZ_KIND_ACCESSORS(QZ_SITE_MAP_PROPERTIES)
 
@@ -200,6 +203,7 @@ class CSiteMapPathControl : public CSiteMapControlBase, public ISiteMapPath {
   bool BuildHtml() override;
   // Selects the item (see SelectItem).
   bool TakeLinkClick(int32_t number) override;
+  int32_t GetLinkCount() override { return GetItemCount(); }
 
   QZ_KIND_ACCESSORS(QZ_SITE_MAP_PATH_PROPERTIES)
 
@@ -252,8 +256,9 @@ class CSiteMapPathControl : public CSiteMapControlBase, public ISiteMapPath {
 // "CLICSMP;" + alias + ";" + link number: the site map of that alias on the page takes
 // the click on that link, then its click event runs through its browser helper (which
 // takes it only from a control in state 0: 310165 otherwise). Answers 1 when the click
-// was taken; 0 when the helper refused it (error set) or when the text is no such
-// action, names no site map of the page or a link it does not write (nothing changed).
+// was taken; 0 when the helper refused it (error set), when the link number is not
+// exactly one of the links the control writes (error 310015), or when the text is no
+// such action or names no site map of the page (nothing changed).
 int32_t ApplySiteMapClick(CElement& page, std::string_view action, CXError* error);
 
 // Identifier-safe names joined by single spaces (a class attribute made of names).

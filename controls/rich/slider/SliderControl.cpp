@@ -115,6 +115,9 @@ const char* CSliderControl::ParseField(const char* text, int32_t property, CXErr
 }
 
 const char* CSliderControl::ParsePostedFields(const char* text, CXError* error) {
+  if (text == nullptr) return nullptr;
+  const CPostedNumber value{double(m_nBorneInferieure), double(m_nBorneSuperieure), true};
+  if (!CheckPostedNumberFields(text, &value, 1, error)) return nullptr;
   return ParseField(text, kPropValue, error);
 }
 
@@ -248,6 +251,11 @@ void CRangeSliderControl::ClampValues(int32_t flag) {
 }
 
 const char* CRangeSliderControl::ParsePostedFields(const char* text, CXError* error) {
+  if (text == nullptr) return nullptr;
+  // Both values whole and between the bounds before either is taken.
+  const CPostedNumber value{double(m_nBorneInferieure), double(m_nBorneSuperieure), true};
+  const CPostedNumber values[] = {value, value};
+  if (!CheckPostedNumberFields(text, values, 2, error)) return nullptr;
   const char* rest = ParseField(text, kPropValue, error);
   return ParseField(rest, kPropUpperValue, error);
 }

@@ -114,6 +114,28 @@ TEST(PostedValuesTest, IntegersInARangeAreReadExactly) {
   }
 }
 
+// A real as a browser's script writes it, within the range; no blank, '+', hexadecimal
+// form, bare point or word.
+TEST(PostedValuesTest, RealsInARangeAreReadInTheScriptsForm) {
+  const struct {
+    const char* pszText;
+    bool bOk;
+    double dValue;
+  } cases[] = {
+      {"1", true, 1},         {"-2.5", true, -2.5}, {"1.9", true, 1.9}, {"1e2", true, 100}, {"1.5E-1", true, 0.15},
+      {"2e+0", true, 2},      {"1e308", false, 0},  {"-101", false, 0}, {"101", false, 0},  {" 1", false, 0},
+      {"1 ", false, 0},       {"+1", false, 0},     {".5", false, 0},   {"5.", false, 0},   {"0x10", false, 0},
+      {"Infinity", false, 0}, {"NaN", false, 0},    {"1e", false, 0},   {"", false, 0},     {"-", false, 0},
+      {"1e400", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszText);
+    double out = 777;
+    EXPECT_EQ(ParsePostedRealInRange(c.pszText, -100, 100, out), c.bOk);
+    EXPECT_EQ(out, c.bOk ? c.dValue : 777);
+  }
+}
+
 TEST(PostedValuesTest, ParsePostedDateRefusesDatesOutOfRange) {
   CDateTime date;
   ASSERT_TRUE(ParsePostedDate("86400001", date));

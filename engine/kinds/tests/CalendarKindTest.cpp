@@ -26,6 +26,7 @@
 #include "engine/kinds/ClientStateQuery.h"
 #include "engine/kinds/EditKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "engine/page/Page.h"
 #include "foundation/core/ByteBuffer.h"
@@ -581,6 +582,28 @@ TEST_F(CalendarKindTest, BrowserEventsSelectTheDayAndMoveTheMonth) {
   EXPECT_EQ(Event(other, kCalendarEventDay, {}), 1);
 }
 
+// A posted day or month that is not exactly a date of eight digits is refused with
+// 310129: the selected date and the month shown stay as they were.
+TEST_F(CalendarKindTest, ALooseDateIsRefusedAndChangesNothing) {
+  CCalendarKind* calendar = Calendar();
+  calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
+  std::vector<std::string> dates(std::begin(kLooseNumbers), std::end(kLooseNumbers));
+  dates.insert(dates.end(), {"20240230", "2024031", "+2024031", " 2024031", "20240315 ", "2024-3-1", ""});
+  m_web.SetAnswer(m_request, "GetRequestKind", 1);  // an AJAX exchange: the month is posted too
+  for (const std::string& date : dates) {
+    for (const auto& [event, name] :
+         {std::pair{kCalendarEventDay, "CAL_Date_JOUR"}, std::pair{kCalendarEventNext, "CAL_Date_MOIS"}}) {
+      SCOPED_TRACE(std::string(name) + "=" + date);
+      CXError error;
+      EXPECT_EQ(Event(calendar, event, {{name, date}}, &error), 1);
+      EXPECT_EQ(error.GetId(), errors::kErrBadDate);
+      EXPECT_EQ(ValueText(calendar, 1), "20240315");
+      EXPECT_EQ(Narrow(calendar->GetDisplayedMonth()), "20240301");
+    }
+  }
+  m_web.SetAnswer(m_request, "GetRequestKind", 0);
+}
+
 TEST_F(CalendarKindTest, TheAnswerCarriesTheMonthGridWithItsCells) {
   CCalendarKind* calendar = Calendar();
   calendar->SetPropertyByNumber(1, Text(u"20240315"), 0);
@@ -743,9 +766,12 @@ TEST_F(CalendarKindTest, AnEditFieldsPopupTakesItsValueAndGivesBackThePickedDate
   EXPECT_EQ(Event(popup, kCalendarEventDay, {{day, "20240320"}}), 0);
   EXPECT_EQ(ValueText(edit, 1), "20240320");
   EXPECT_EQ(Narrow(popup->GetSelectedDate()), "20240320");
-  // A posted text that is no date sets the picker to today.
-  EXPECT_EQ(Event(popup, kCalendarEventDay, {{day, "2024"}}), 1);
-  EXPECT_EQ(Narrow(popup->GetSelectedDate()), "20240229");
+  // A posted text that is no date is refused: the picker and the field keep the date.
+  CXError error;
+  EXPECT_EQ(Event(popup, kCalendarEventDay, {{day, "2024"}}, &error), 1);
+  EXPECT_EQ(error.GetId(), errors::kErrBadDate);
+  EXPECT_EQ(Narrow(popup->GetSelectedDate()), "20240320");
+  EXPECT_EQ(ValueText(edit, 1), "20240320");
   // The popup has no row of its own.
   int32_t pair[2] = {0, 0};
   EXPECT_EQ(popup->GetClientState().GetCurrentRow(pair), nullptr);

@@ -17,6 +17,7 @@
 #include "engine/browser/JsonCheck.h"
 #include "engine/kinds/ChartKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
@@ -487,9 +488,8 @@ TEST_F(ChartKindTest, TheBrowsersOptionsApplyWhereTheirItemIsAllowed) {
   EXPECT_TRUE(helper.ApplyChartOptions("3,0,1,1,1,1,1,0,2"));
   EXPECT_EQ(chart->GetChartType(), 1);
   chart->SetStateBits(chart->GetStateBits() & ~(uint64_t(1) << kChartItemBits[kChartItemPie]));
-  EXPECT_TRUE(helper.ApplyChartOptions("0,0,1,1,1,1,1,0,7"));
+  EXPECT_TRUE(helper.ApplyChartOptions("0,0,1,1,1,1,1,0,2"));
   EXPECT_EQ(chart->GetChartType(), 1);
-  EXPECT_EQ(chart->Params().nLegendPosition, 2);  // 7 is no position
   // A missing comma answers false at once: the type applied before stays, the fields
   // read after the engine's records were pulled are not written back.
   EXPECT_FALSE(helper.ApplyChartOptions("2,1,0"));
@@ -497,6 +497,52 @@ TEST_F(ChartKindTest, TheBrowsersOptionsApplyWhereTheirItemIsAllowed) {
   EXPECT_FALSE(helper.ApplyChartOptions(""));
   EXPECT_EQ(chart->GetChartState().OptionSummary(),
             R"({"TYP":2,"GDH":0,"GDV":1,"SMO":1,"GRA":1,"RAI":1,"ANT":1,"TRA":0,"LEG":2,"MIR":1,"ANI":0,"INT":0})");
+}
+
+// The numbers of the option text (type, legend, crosshair, zoom window) are read whole
+// and within their ranges before any option is taken: one that is not refuses event 5
+// with 310157, and the chart stays as it was.
+TEST_F(ChartKindTest, ALooseNumberInTheOptionsRefusesThemAll) {
+  CChartKind* chart = ChartWith({{1, 2}});
+  const std::string taken = "1,0,1,1,1,1,1,1,2,1,0,0,1,0,0.1,0.9,0.2,0.8";
+  const auto post = [&](const std::string& options) {
+    m_web.SetParameter(m_request, "QZ_PARAM_", options.c_str());
+    Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+    const int32_t error = PostAsHost(chart, nullptr, kChartEventOptions);
+    Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
+    return error;
+  };
+  ASSERT_EQ(post(taken), 0);
+  const std::string summary = chart->GetChartState().OptionSummary();
+  const auto loose = [](std::vector<std::string> more) {
+    more.insert(more.end(), std::begin(kLooseNumbers), std::end(kLooseNumbers));
+    return more;
+  };
+  // Each in place of the type, the legend, the crosshair and a zoom bound (where a real
+  // goes, only what is no real), the other fields as the browser writes them.
+  const std::vector<std::pair<size_t, std::vector<std::string>>> cases = {
+      {0, loose({"", "x", "40"})},
+      {8, loose({"5"})},
+      {9, loose({"3"})},
+      {15, {"1e308", " 1", "+1", "", "x", "0x1", "Infinity", "1e400"}},
+  };
+  for (const auto& [field, numbers] : cases) {
+    for (const std::string& number : numbers) {
+      std::vector<std::string> fields;
+      for (size_t at = 0; at <= taken.size();) {
+        const size_t comma = std::min(taken.find(',', at), taken.size());
+        fields.push_back(taken.substr(at, comma - at));
+        at = comma + 1;
+      }
+      fields[field] = number;
+      std::string options = fields[0];
+      for (size_t i = 1; i < fields.size(); ++i) options += "," + fields[i];
+      SCOPED_TRACE(options);
+      EXPECT_EQ(post(options), errors::kErrInvalidValue);
+      EXPECT_EQ(chart->GetChartState().OptionSummary(), summary);
+      EXPECT_EQ(chart->GetChartState().m_dZoomXMax, 0.9);
+    }
+  }
 }
 
 // The item visibility is the chart's format object: the page engine writes its members

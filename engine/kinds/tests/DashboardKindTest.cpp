@@ -18,6 +18,7 @@
 #include "foundation/core/HostAllocator.h"
 #include "foundation/errors/ErrorList.h"
 #include "foundation/testing/AllocationSweep.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "platform/TextCodec.h"
 #include "standins/host/HostJsonContentStub.h"
 #include "standins/host/HostKitStub.h"
@@ -134,6 +135,32 @@ TEST_F(DashboardKindTest, APostedArrangementOutOfRangeIsRefusedWithTheReadersErr
     EXPECT_EQ(error.GetId(), c.error) << platform::Utf16ToUtf8(error.GetMessage());
     EXPECT_EQ(Text(*m_board), "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
   }
+}
+
+// The widget (from −1, none, to the last) and the change flag (0 or 1) are read whole:
+// a field that is not exactly one of them refuses the post with 310192 (the field's
+// number from 1), and nothing moves or changes.
+TEST_F(DashboardKindTest, ALooseWidgetOrFlagRefusesThePost) {
+  m_board->PrepareWidgets(nullptr);
+  m_board->SetEditMode(kDashboardAllActions);
+  std::vector<std::string> widgets(std::begin(kLooseNumbers), std::end(kLooseNumbers));
+  widgets.insert(widgets.end(), {"2", "-2", "", "x"});
+  for (const std::string& widget : widgets) {
+    for (const bool asFlag : {false, true}) {
+      if (widget == "-1" && !asFlag) continue;  // the widget's "none"
+      const std::string posted = (asFlag ? "1," + widget : widget + ",1") + "," + kMovedB;
+      SCOPED_TRACE(posted);
+      CXError error;
+      EXPECT_EQ(Post(*m_board, kDashboardEventMoved, posted, error), -2);
+      EXPECT_EQ(error.GetId(), errors::kErrBadLayoutField);
+      EXPECT_NE(platform::Utf16ToUtf8(error.GetMessage()).find(asFlag ? " 2 " : " 1 "), std::string::npos)
+          << platform::Utf16ToUtf8(error.GetMessage());
+      EXPECT_EQ(Text(*m_board), "A,0,0,1,1,0,1.B,1,0,1,1,0,1");
+    }
+  }
+  CXError error;
+  EXPECT_EQ(Post(*m_board, kDashboardEventMoved, std::string("1,1,") + kMovedB, error), 0);
+  EXPECT_EQ(Text(*m_board), "A,0,0,1,1,0,1.B,2,2|1|3,1,1,0,1");
 }
 
 TEST_F(DashboardKindTest, TheArrangementSurvivesASaveAndReloadUnderItsKey) {

@@ -19,6 +19,7 @@
 #include "engine/kinds/ProgressBarKind.h"
 #include "engine/kinds/RatingKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
@@ -203,6 +204,19 @@ TEST_F(ProgressBarKindTest, PostedValueAndClientState) {
   EXPECT_EQ(TextOf(answer.oValue), "50.000000");
 }
 
+// A posted value that is not a number between the bounds, written as a script writes
+// numbers, is refused with 310157 and the bar keeps its value.
+TEST_F(ProgressBarKindTest, ALooseValueIsRefusedAndChangesNothing) {
+  CProgressBarKind* bar = Bar();
+  ASSERT_EQ(PostAsHost(bar, "25.5"), 0);
+  std::vector<const char*> values = {"1e308", "-1", "2147483648", " 1", "+1", "101", "", "x", "0x10"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(PostAsHost(bar, value), errors::kErrInvalidValue);
+    EXPECT_EQ(ValueText(bar, 1), "25.5");
+  }
+}
+
 // On an open page the bar's progress is sent at once through the request; a refusal
 // warns 310715. A posted value, or a page that is not open, sends nothing.
 TEST_F(ProgressBarKindTest, TheProgressIsSentAtOnceOnAnOpenPage) {
@@ -369,6 +383,19 @@ TEST_F(RatingKindTest, PostedValueAndClientState) {
   EXPECT_EQ(Members(rating->GetClientState(), kQueryStateMembers),
             "{\"m_tabBulles\":[{\"m_sBulle\":\"a\"},{\"m_sBulle\":\"b\"},{\"m_sBulle\":\"c\"},{\"m_sBulle\":\"d\"},"
             "{\"m_sBulle\":\"\\\"e\\\"\"}],\"m_dValeur\":4.5}");
+}
+
+// A posted rating that is not a number from none to every star, written as a script
+// writes numbers, is refused with 310157 and the rating stays as it was.
+TEST_F(RatingKindTest, ALooseRatingIsRefusedAndChangesNothing) {
+  CRatingKind* rating = Rating();
+  rating->SetGranularity(kRatingHalfStars);
+  ASSERT_EQ(PostAsHost(rating, "1.5"), 0);
+  for (const char* value : {"1e308", "-1", "2147483648", " 1", "+1", "5.5", "", "x"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(PostAsHost(rating, value), errors::kErrInvalidValue);
+    EXPECT_EQ(ValueText(rating, 1), "1.5");
+  }
 }
 
 }  // namespace gauge_kind_test

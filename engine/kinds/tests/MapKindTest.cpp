@@ -111,10 +111,10 @@ const char* const kPostedState =
     R"j("m_tabMarqueurs":[)j"
     R"j({"m_sNom":"Gare","m_sDescription":"<b>\"quai\"</b>","m_sImage":"/etc/passwd","m_sActionClic":"clic",)j"
     R"j("m_eAlignement":3,"m_dLatitude":48.8443,"m_dLongitude":2.37431},)j"
-    R"j({"m_sNom":"Tour","m_sImage":"img/tour.png","m_eAlignement":9,"m_dLatitude":48.85837,"m_dLongitude":2.294481},)j"
+    R"j({"m_sNom":"Tour","m_sImage":"img/tour.png","m_dLatitude":48.85837,"m_dLongitude":2.294481},)j"
     R"j({"m_sNom":"Gare","m_dLatitude":1,"m_dLongitude":1}],)j"
     R"j("m_tabItineraires":[{"m_tabPositions":[{"m_dLatitude":48.8443,"m_dLongitude":2.37431},)j"
-    R"j({"m_sAdresse":"1 rue </script><script>x()</script>"}],"m_cCouleur":"#00FF00","m_nOpacite":300,"m_nID":7}]})j";
+    R"j({"m_sAdresse":"1 rue </script><script>x()</script>"}],"m_cCouleur":"#00FF00","m_nID":7}]})j";
 
 // The markers and routes the browser posts come back in the map's client state, in
 // its AJAX part: texts escaped, a server path dropped from a marker's image, a second
@@ -159,6 +159,38 @@ TEST_F(MapKindTest, PostedMarkersAndRoutesComeBackInTheClientState) {
   // An empty address centres on the coordinates posted (0, 0 without).
   EXPECT_EQ(Post(R"({"m_sAdresse":"","m_dLatitude":-33.5})"), nullptr);
   EXPECT_EQ(State().find("{\"m_dLatitude\":-33.5,\"m_dLongitude\":0,\"m_bA"), 0u);
+}
+
+// A number member that is not a number of its range (a real where a whole number goes,
+// a sign where none goes, a number past 32 bits or past the globe, a text) refuses the
+// whole state with 310157: the markers, routes, centre and zoom stay as they were.
+TEST_F(MapKindTest, ALooseNumberRefusesTheWholeState) {
+  ASSERT_EQ(Post(kPostedState), nullptr);
+  ASSERT_EQ(m_nPostError, 0);
+  const std::string before = State();
+  const std::vector<std::string> wholes = {"1e308", "1.9", "-1", "2147483648", "\" 1\"", "\"+1\""};
+  const std::vector<std::string> reals = {"1e308", "2147483648", "\" 1\"", "\"+1\"", "\"1\""};
+  std::vector<std::string> states;
+  for (const std::string& n : wholes) {
+    states.push_back(R"({"m_tabMarqueurs":[],"m_nZoom":)" + n + "}");
+    states.push_back(R"({"m_tabMarqueurs":[{"m_sNom":"A","m_eAlignement":)" + n + "}]}");
+    for (const char* member : {"m_nMode", "m_nOpacite", "m_nEpaisseur"}) {
+      states.push_back(R"({"m_tabItineraires":[{"m_tabPositions":[],")" + std::string(member) + "\":" + n + "}]}");
+    }
+  }
+  for (const std::string& x : reals) {
+    states.push_back(R"({"m_sAdresse":"","m_dLatitude":)" + x + "}");
+    states.push_back(R"({"m_tabMarqueurs":[{"m_sNom":"A","m_dLongitude":)" + x + "}]}");
+    states.push_back(R"({"m_tabItineraires":[{"m_tabPositions":[{"m_dLatitude":)" + x + "}]}]}");
+  }
+  states.push_back(R"({"m_nZoom":2,"m_dLatitude":91})");
+  states.push_back(R"({"m_nZoom":2,"m_tabItineraires":[{"m_tabPositions":[],"m_nOpacite":256}]})");
+  for (const std::string& posted : states) {
+    SCOPED_TRACE(posted);
+    EXPECT_EQ(Post(posted.c_str()), nullptr);
+    EXPECT_EQ(m_nPostError, errors::kErrInvalidValue);
+    EXPECT_EQ(State(), before);
+  }
 }
 
 // A posted "MARQUEUR" member becomes a marker the language value refers to; any other

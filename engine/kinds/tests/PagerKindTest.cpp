@@ -20,6 +20,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/PagerKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -338,20 +339,31 @@ TEST_F(PagerKindTest, TheStylePartsAreThePagerAndItsClassTexts) {
   EXPECT_NE(pager->GetStateBits() & kPagerStale, 0);
 }
 
+// The posted row moves the list; a text that is not exactly a row of the list is
+// refused with 310015 and the list stays where it was.
 TEST_F(PagerKindTest, APostedRowMovesTheListThroughTheHandler) {
   CListControl* list = List(50, 10, 0);
   CPagerControl* pager = Pager(list);
-  CIfacePtr<CElementFacade> facade(pager->GetFacade());
-  auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
-  ASSERT_NE(handler, nullptr);
-  for (const auto& [posted, top] : std::vector<std::pair<const char*, int64_t>>{
-           {"20", 20}, {"abc", 20}, {"-1", 20}, {"50", 20}, {"-7", 20}, {"99999999999999999999", 20}, {"30", 30}}) {
+  const auto post = [&](const char* posted) {
     CValue value = Text(posted);
-    CXError error;
-    EXPECT_EQ(handler->HandlePosted(0, &value, &error), 0) << posted;
-    EXPECT_EQ(list->GetFirstDisplayedRow(), top) << posted;
+    return PostAsHost(pager, nullptr, 0, &value);
+  };
+  EXPECT_EQ(post("20"), 0);
+  EXPECT_EQ(list->GetFirstDisplayedRow(), 20);
+  std::vector<const char*> refused(std::begin(kLooseNumbers), std::end(kLooseNumbers));
+  refused.insert(refused.end(), {"abc", "", "50", "-7", "99999999999999999999", "30 "});
+  for (const char* posted : refused) {
+    SCOPED_TRACE(posted);
+    EXPECT_EQ(post(posted), errors::kErrIndexOutOfRange);
+    EXPECT_EQ(list->GetFirstDisplayedRow(), 20);
   }
-  handler->Release();
+  EXPECT_EQ(post("30"), 0);
+  EXPECT_EQ(list->GetFirstDisplayedRow(), 30);
+  // The integer −1 stands for no row: nothing moves, nothing is refused.
+  CValue none;
+  static_cast<void>(none.SetInt64(-1));
+  EXPECT_EQ(PostAsHost(pager, nullptr, 0, &none), 0);
+  EXPECT_EQ(list->GetFirstDisplayedRow(), 30);
   EXPECT_EQ(Target(Html(pager), "indice", "4"), "-");
 }
 

@@ -16,6 +16,7 @@
 #include "engine/browser/HostValueAnswer.h"
 #include "engine/kinds/PaneKinds.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
@@ -94,6 +95,21 @@ TEST_F(PaneKindsTest, TheValueNamesASelectablePane) {
     const std::vector<int32_t> warnings = Warnings();
     EXPECT_EQ(!warnings.empty() && warnings.back() == errors::kWarnOptionNotSelectable, c.refused)
         << (warnings.empty() ? 0 : warnings.back()) << " " << warnings.size();
+  }
+}
+
+// The pane number the browser posts, from 1, is read whole: a text that is not exactly
+// the number of one of the panes is refused with 310015 and the selection stays.
+TEST_F(PaneKindsTest, ALoosePostedPaneNumberIsRefused) {
+  CTabKind* tab = Tabs("ooo");
+  ASSERT_EQ(PostAsHost(tab, "2"), 0);
+  EXPECT_EQ(tab->GetSelected(), 1);
+  std::vector<const char*> refused(std::begin(kLooseNumbers), std::end(kLooseNumbers));
+  refused.insert(refused.end(), {"0", "4", "", "x"});
+  for (const char* number : refused) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(PostAsHost(tab, number), errors::kErrIndexOutOfRange);
+    EXPECT_EQ(tab->GetSelected(), 1);
   }
 }
 

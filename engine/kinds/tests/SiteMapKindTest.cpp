@@ -19,6 +19,7 @@
 #include "engine/ajax/tests/AjaxTestSupport.h"
 #include "engine/kinds/SiteMapKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "foundation/errors/ErrorTable.h"
 #include "foundation/errors/PropNomImplemente.h"
 #include "foundation/errors/XErrorModule31.h"
@@ -498,9 +499,23 @@ TEST_F(SiteMapKindTest, APostedBackLinkClickReachesTheSiteMapItNames) {
   EXPECT_EQ(ValueText(path, kPropValue), "2");
   EXPECT_EQ(ApplySiteMapClick(*m_page, "CLICSMP;SM;2", &error), 1);
   EXPECT_EQ(error.GetId(), 0);
-  for (const char* action : {"CLICSMP;SMP;3", "CLICSMP;SM;3", "CLICSMP;SMP;-1", "CLICSMP;SMP;-0", "CLICSMP;SMP;+0", "CLICSMP;SMP;", "CLICSMP;;1",
-                             "CLICSMP;SMP;1x", "CLICSMP;SMP; 1", "CLICSMP;SMP;99999999999", "CLICSMP;SMP",
-                             "CLICSMP;AUTRE;1", "SCROLLTABLE;SMP;1", "clicsmp;SMP;1", ""}) {
+  // A link number that is not exactly one of the links the control writes is refused
+  // with 310015, the clicked item kept.
+  std::vector<std::string> numbers(std::begin(kLooseNumbers), std::end(kLooseNumbers));
+  numbers.insert(numbers.end(), {"3", "-0", "+0", "", "1x", "99999999999"});
+  for (const std::string& number : numbers) {
+    for (const char* alias : {"SMP", "SM"}) {
+      const std::string action = std::string("CLICSMP;") + alias + ";" + number;
+      SCOPED_TRACE(action);
+      CXError refused;
+      EXPECT_EQ(ApplySiteMapClick(*m_page, action, &refused), 0);
+      EXPECT_EQ(refused.GetId(), errors::kErrIndexOutOfRange);
+      EXPECT_EQ(path->GetClickedItem(), 2);
+    }
+  }
+  // A text that is no such action, or names no site map of the page: nothing is done.
+  for (const char* action :
+       {"CLICSMP;;1", "CLICSMP;SMP", "CLICSMP;AUTRE;1", "SCROLLTABLE;SMP;1", "clicsmp;SMP;1", ""}) {
     EXPECT_EQ(ApplySiteMapClick(*m_page, action, &error), 0) << action;
     EXPECT_EQ(error.GetId(), 0) << action;
   }

@@ -17,6 +17,7 @@
 #include "engine/kinds/SliderKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
 #include "engine/kinds/tests/LevelBlockSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "foundation/core/ByteBuffer.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -321,6 +322,29 @@ TEST_F(SliderKindTest, PostedTextsSetTheValuesThroughTheHandlers) {
   ASSERT_NE(rest, nullptr);
   EXPECT_STREQ(rest, "reste");
   EXPECT_EQ(Prop(slider, 1), 70);
+}
+
+// A posted value that is not exactly a whole number between the bounds is refused with
+// 310157, and neither value changes (the range slider's second one neither).
+TEST_F(SliderKindTest, ALooseValueIsRefusedAndChangesNothing) {
+  CSliderKind* slider = Slider();
+  CRangeSliderKind* range = Range();
+  ASSERT_EQ(PostAsHost(slider, "60"), 0);
+  ASSERT_EQ(PostAsHost(range, "10,40"), 0);
+  std::vector<std::string> values(std::begin(kLooseNumbers), std::end(kLooseNumbers));
+  values.insert(values.end(), {"101", "", "x"});
+  for (const std::string& value : values) {
+    for (const std::string& posted : {value, "20," + value, value + ",30"}) {
+      SCOPED_TRACE(posted);
+      if (posted == value) {
+        EXPECT_EQ(PostAsHost(slider, posted.c_str()), errors::kErrInvalidValue);
+        EXPECT_EQ(Prop(slider, 1), 60);
+      }
+      EXPECT_EQ(PostAsHost(range, posted.c_str()), errors::kErrInvalidValue);
+      EXPECT_EQ(Prop(range, 1), 10);
+      EXPECT_EQ(Prop(range, 90), 40);
+    }
+  }
 }
 
 TEST_F(SliderKindTest, TheClientStateAnswersValueOffsetAndBand) {

@@ -20,6 +20,7 @@
 #include "engine/browser/PostedValues.h"
 #include "engine/kinds/ImageKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "engine/tests/EngineTestSupport.h"
 #include "foundation/core/Holders.h"
 #include "foundation/errors/ErrorTable.h"
@@ -344,24 +345,29 @@ TEST_F(SlideshowRoadTest, ThePostedStateReachesTheImageAndComesBackInItsClientSt
   image->CreatePainterAndHelper(0, kBrowserHelperMode);  // the browser's helper, as the page makes it for a request
   Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
 
-  const struct {
-    const char* posted;
+  // An index that is not exactly the number of an image of the list refuses the post
+  // with 310015: the image shown and the running flag stay as they were.
+  struct CPost {
+    std::string posted;
     int32_t image;
     bool active;
-  } posts[] = {{"true,2", 2, true}, {"false,1", 1, false}, {"true,7", 1, true}, {"false,-1", 1, false}};
-  for (const auto& post : posts) {
+    int32_t error;
+  };
+  std::vector<CPost> posts = {{"true,2", 2, true, 0}, {"false,1", 1, false, 0}, {"true,7", 1, false, 310015}};
+  for (const char* index : kLooseNumbers) posts.push_back({std::string("true,") + index, 1, false, 310015});
+  for (const CPost& post : posts) {
     SCOPED_TRACE(post.posted);
-    m_web.SetParameter(m_request, "IMG", post.posted);
+    m_web.SetParameter(m_request, "IMG", post.posted.c_str());
     CXError error;
     CRefBuffer posted;
     ASSERT_TRUE(GetPostedParameter(BrowserServicesOf(*image), "IMG", &error, posted));
     CIfacePtr<CElementFacade> facade(image->GetFacade());
     auto* handler = static_cast<IPostedValueHandler*>(facade->GetPostedValueHandler());
     ASSERT_NE(handler, nullptr);
-    EXPECT_STREQ(posted.GetText(), post.posted);
+    EXPECT_EQ(posted.GetText(), post.posted);
     const char* left = handler->ParsePostedValue(posted.GetText(), &error);
-    EXPECT_NE(left, nullptr);
-    EXPECT_EQ(error.GetId(), 0);
+    EXPECT_EQ(left != nullptr, post.error == 0);
+    EXPECT_EQ(error.GetId(), post.error);
     handler->Release();
     EXPECT_EQ(image->GetCurrentImage(), post.image);
     EXPECT_EQ(image->IsActive(), post.active);

@@ -20,6 +20,7 @@
 #include "engine/kinds/TableEvents.h"
 #include "engine/kinds/TableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "engine/page/PageKinds.h"
 #include "engine/tracking/PropertyRef.h"
 #include "foundation/strings/RefBuffer.h"
@@ -310,17 +311,69 @@ TEST_F(TableRoadTest, TheStateTextAndThePostedValue) {
   ASSERT_NE(events, nullptr);
   m_table->SetConfiguredSelectionMode(4);
   CXError error;
-  EXPECT_EQ(events->ParsePostedValue("bGF5b3V0,2;0;1,3.1.1.;x.0.1.;4..1.;999..1.", &error), nullptr);
+  EXPECT_EQ(events->ParsePostedValue("bGF5b3V0,2;0;1,3..1.;;4..1.", &error), nullptr);
+  EXPECT_TRUE(error.IsCleared());
   EXPECT_EQ(events->GetPostedLayout(), "layout");
   EXPECT_EQ(m_table->GetColumnOrder(), (std::vector<int32_t>{2, 0, 1}));
   std::vector<int64_t> rows = m_table->GetSelection();
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<int64_t>{3, 4}));
-  // An order that repeats or leaves out a column, or names one outside, is not taken.
+  // An order that repeats or leaves out a column, or names one outside, is not taken
+  // (the last, no number, refused with its error).
   for (const char* order : {",0;0;1,", ",0;1,", ",0;1;3,", ",0;1;-2,"}) {
     EXPECT_EQ(events->ParsePostedValue(order, &error), nullptr);
     EXPECT_EQ(m_table->GetColumnOrder(), (std::vector<int32_t>{2, 0, 1})) << order;
   }
+}
+
+// A posted row, column or break number that is not exactly one of the table's refuses
+// the whole post with 310015: the layout, the column order, the selection and the group
+// states stay as they were.
+TEST_F(TableRoadTest, ALooseNumberRefusesThePostAndChangesNothing) {
+  ASSERT_EQ(m_table->AddBreakAt(-1), 0);
+  m_table->SetConfiguredSelectionMode(4);
+  ASSERT_EQ(PostAsHost(m_table, ",2;0;1,3..1."), 0);
+  const auto unchanged = [&] {
+    auto* events = dynamic_cast<CTableEventHelper*>(m_table->GetEventHelper());
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->GetPostedLayout(), "");
+    EXPECT_EQ(m_table->GetColumnOrder(), (std::vector<int32_t>{2, 0, 1}));
+    EXPECT_EQ(m_table->GetSelection(), std::vector<int64_t>{3});
+    EXPECT_EQ(m_table->GetGroupState(3, 0), 0);
+  };
+  unchanged();
+  // As a row, a column and a break level, each beside numbers the table takes: a row
+  // or break the table does not have is refused too, a column only when it is no
+  // number (an order that does not name every column is left out, as specified).
+  std::vector<std::string> posts;
+  for (const char* number : kLooseNumbers) {
+    posts.push_back("bGF5b3V0,1;0;2," + std::string(number) + "..1.;4..1.");
+    posts.push_back("bGF5b3V0,1;0;" + std::string(number) + ",4.0.1.");
+    posts.push_back("bGF5b3V0,1;0;2,4.0.1.;3." + std::string(number) + ".1.");
+  }
+  for (const char* row : {"", "x", "30", "99999999999999999999"}) {
+    posts.push_back("bGF5b3V0,1;0;2," + std::string(row) + "..1.;4..1.");
+  }
+  for (const char* column : {"", "x", "99999999999999999999"})
+    posts.push_back("bGF5b3V0,1;0;" + std::string(column) + ",4..1.");
+  for (const char* level : {"x", "1", "0!x"}) posts.push_back("bGF5b3V0,1;0;2,4.0.1.;3." + std::string(level) + ".1.");
+  for (const std::string& post : posts) {
+    SCOPED_TRACE(post);
+    EXPECT_EQ(PostAsHost(m_table, post.c_str()), errors::kErrIndexOutOfRange);
+    unchanged();
+  }
+  // The column of a chosen cell, too.
+  m_table->SetHostOption(1, true);
+  Manager().GetRequestHolder()->SetCurrentRequest(static_cast<IWebRequest*>(m_request));
+  for (const char* column : kLooseNumbers) {
+    SCOPED_TRACE(column);
+    m_web.SetParameter(m_request, "QZ_PARAM_", column);
+    CValue row;
+    static_cast<void>(row.SetInt64(5));
+    EXPECT_EQ(PostAsHost(m_table, nullptr, kTableEventCellChosen, &row), errors::kErrIndexOutOfRange);
+    EXPECT_EQ(m_table->GetSelection(), std::vector<int64_t>{3});
+  }
+  Manager().GetRequestHolder()->SetCurrentRequest(nullptr);
 }
 
 TEST_F(TableRoadTest, GroupStatesInTheStateTextAndThePostedValue) {
@@ -335,10 +388,10 @@ TEST_F(TableRoadTest, GroupStatesInTheStateTextAndThePostedValue) {
   EXPECT_EQ(TextOf(before.oValue), ",3;0;1;2,0.0..;3.0..;4.0..");
 
   // The browser collapsed the group at row 3: the rows it hides are listed with
-  // their flag. Levels past the breaks are passed over.
+  // their flag.
   std::unique_ptr<CControlEventHelperBase> helper(m_table->CreateEventHelper(2));
   CXError error;
-  EXPECT_EQ(helper->ParsePostedValue(",,3.0!5.0.", &error), nullptr);
+  EXPECT_EQ(helper->ParsePostedValue(",,3.0.", &error), nullptr);
   EXPECT_EQ(m_table->GetGroupState(3, 0), 1);
   EXPECT_EQ(m_table->GetGroupState(0, 0), 0);
   CHostValueAnswer after;

@@ -20,6 +20,7 @@
 #include "engine/kinds/TreeViewClientState.h"
 #include "engine/kinds/TreeViewTableKind.h"
 #include "engine/kinds/tests/KindTestSupport.h"
+#include "engine/kinds/tests/PostedNumbers.h"
 #include "engine/kinds/tests/RegionTownShopFixture.h"
 #include "platform/TextCodec.h"
 #include "standins/host/StandinDataContext.h"
@@ -159,29 +160,46 @@ TEST_F(TreeViewStateTest, RecordsFindTheirRowsByPathAfterRowsMoved) {
   EXPECT_EQ(Collapsed(*m_tree), std::vector<int64_t>{6});
 }
 
-TEST_F(TreeViewStateTest, BadRecordsArePassedOver) {
+// Records read as their parts allow: an empty record passed over, a fifth part left
+// aside. A record whose row or break number is not exactly one of the tree's, or whose
+// token names no row, refuses the whole post with 310015: every node stays as it was.
+TEST_F(TreeViewStateTest, ABadRecordRefusesThePostAndChangesNothing) {
   using namespace tree_view_state_test;
   ASSERT_NO_FATAL_FAILURE(FillTree());
-  const std::vector<std::pair<std::string, std::vector<int64_t>>> cases = {
-      {",,1..1.QQlC", {1}},                       // the record as written
-      {",,1..1.", {1}},                           // no token: the number names the row
-      {",,1..1", {1}},                            // three parts
-      {",,;;1..1.QQlC;;", {1}},                   // empty records
-      {",,1.5!x!.1.QQlC.more", {1}},              // levels past the breaks, a fifth part
-      {",,1..0.QQlC", {}},                        // not collapsed
-      {",,x..1.QQlC", {}},                        // no number
-      {",,-1..1.", {}},                           // a sign
-      {",,99999999999999999999..1.QQlC", {}},     // a number too long
-      {",,6..1.", {}},                            // past the rows
-      {",,1..1.%%%%", {}},                        // a token of no row
-      {",,1..1.QQlCCQ==", {}},                    // a path of no row
-      {",,1..1.\xff\xfe", {}},                    // bytes outside base64
-      {",,....;...;..;.", {}},                    // separators only
+  const std::vector<std::pair<std::string, std::vector<int64_t>>> taken = {
+      {",,1..1.QQlC", {1}},       // the record as written
+      {",,1..1.", {1}},           // no token: the number names the row
+      {",,1..1", {1}},            // three parts
+      {",,;;1..1.QQlC;;", {1}},   // empty records
+      {",,1..1.QQlC.more", {1}},  // a fifth part
+      {",,1..0.QQlC", {}},        // not collapsed
   };
-  for (const auto& [posted, collapsed] : cases) {
+  for (const auto& [posted, collapsed] : taken) {
     m_tree->CollapseAll();
     Post(posted);
     EXPECT_EQ(Collapsed(*m_tree), collapsed) << posted;
+  }
+  std::vector<std::string> refused = {
+      ",,x..1.QQlC",                     // no number
+      ",,99999999999999999999..1.QQlC",  // a number too long
+      ",,6..1.",                         // past the rows
+      ",,1..1.%%%%",                     // a token of no row
+      ",,1..1.QQlCCQ==",                 // a path of no row
+      ",,1..1.\xff\xfe",                 // bytes outside base64
+      ",,....;...;..;.",                 // separators only
+      ",,1.5.1.QQlC",                    // a level past the breaks
+  };
+  for (const char* number : kLooseNumbers) {
+    refused.push_back(std::string(",,") + number + "..1.;1..1.QQlC");
+    refused.push_back(std::string(",,1.") + number + ".1.QQlC");
+  }
+  for (const std::string& posted : refused) {
+    SCOPED_TRACE(posted);
+    m_tree->CollapseAll();
+    const std::vector<int64_t> before = Collapsed(*m_tree);
+    EXPECT_EQ(PostAsHost(m_tree, posted.c_str()), errors::kErrIndexOutOfRange);
+    EXPECT_EQ(Collapsed(*m_tree), before);
+    EXPECT_EQ(m_tree->Tree().CheckInvariants(), "");
   }
 }
 

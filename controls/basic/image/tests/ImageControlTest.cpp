@@ -497,13 +497,11 @@ TEST_F(ImageControlTest, PostedSlideshowStateMovesTheShownImage) {
       {"true,1,rest", true, 1, "1,rest"},
       {"true,0", true, 0, "0"},
       {"true", true, 2, nullptr},  // no index: the image stays
-      {"false,4", false, 2, "4"},  // past the list: refused
-      {"true,-1", true, 2, "-1"},  // a sign is not a digit
-      {"true,-0", true, 2, "-0"},
-      {"true,+1", true, 2, "+1"},
-      {"true,99999999999", true, 2, "99999999999"},  // does not fit: refused
-      {"true,2x", true, 2, "2x"},                    // not a number
-      {"true, 1", true, 2, " 1"},
+      // An index that is not an image of the list refuses the whole text.
+      {"true,4", false, 2, nullptr},  // past the list
+      {"true,-0", false, 2, nullptr},
+      {"true,99999999999", false, 2, nullptr},
+      {"true,2x", false, 2, nullptr},
       {"maybe,1", false, 1, "1"},  // the running flag is kept
   };
   for (const auto& c : cases) {
