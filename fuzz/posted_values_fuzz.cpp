@@ -1,10 +1,13 @@
 // Readers of what the browser posts to the event helpers, and the HTML attribute and
 // text writers that put such texts back into answers. Whatever the bytes: numbers are
-// read exactly or refused (a model with 128-bit arithmetic decides), no field reaches
+// read exactly or refused (a model with 128-bit arithmetic decides for integers, the
+// script's form and the C library's reading for reals), no field reaches
 // past its length or its separator, comma fields rebuild the text, an escaped
 // attribute value never closes its quotes or opens a tag, and a text checked as one
 // JSON value is accepted only when it is well-formed UTF-8.
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +88,46 @@ void CheckIntegers(const char* text) {
   }
 }
 
+// A real in the script's form: '-'? digits ('.' digits)? ([eE] [+-]? digits)? and
+// nothing else; when read, the value is the C library's reading of the text, finite and
+// within the range.
+void CheckReals(const char* text) {
+  const std::string_view whole(text);
+  size_t at = 0;
+  const auto digits = [&] {
+    const size_t from = at;
+    while (at < whole.size() && IsDigit(whole[at])) ++at;
+    return at > from;
+  };
+  if (at < whole.size() && whole[at] == '-') ++at;
+  bool form = digits();
+  if (form && at < whole.size() && whole[at] == '.') {
+    ++at;
+    form = digits();
+  }
+  if (form && at < whole.size() && (whole[at] == 'e' || whole[at] == 'E')) {
+    ++at;
+    if (at < whole.size() && (whole[at] == '+' || whole[at] == '-')) ++at;
+    form = digits();
+  }
+  form = form && at == whole.size();
+  for (const double bound : {1.0, 1e300}) {
+    double out = 12345;
+    const bool read = qz::ParsePostedRealInRange(whole, -bound, bound, out);
+    if (!form) Check(!read);
+    if (read) {
+      Check(out >= -bound && out <= bound && out == std::strtod(text, nullptr));
+    } else {
+      // Refused although well formed: outside the range, or past what a double holds
+      // (the C library then reports a range error).
+      Check(out == 12345);
+      errno = 0;
+      const double value = form ? std::strtod(text, nullptr) : 0;
+      Check(!form || errno == ERANGE || !(value >= -bound && value <= bound));
+    }
+  }
+}
+
 void CheckFields(const std::string& text) {
   const char* base = text.c_str();
   const auto size = static_cast<int32_t>(text.size());
@@ -161,6 +204,7 @@ extern "C" int QzFuzz_posted_values(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string text(bytes.c_str());  // up to the first NUL, as the readers see it
   CheckIntegers(text.c_str());
+  CheckReals(text.c_str());
   CheckFields(bytes);
   CheckAttribute(text.c_str());
   if (qz::IsSingleJsonValue(bytes.data(), bytes.size())) Check(qz::IsValidUtf8(bytes.data(), bytes.size()));
