@@ -85,14 +85,14 @@ class StubXmlService final : public IHostXmlService {
     std::ostringstream written;
     document.save(written, "", pugi::format_raw | pugi::format_no_declaration,
                   utf8 ? pugi::encoding_utf8 : pugi::encoding_latin1);
-    m_result = written.str();
-    if (out) *out = m_result.data();
-    if (outLength) *outLength = static_cast<int32_t>(m_result.size());
+    // The answer stays valid until the calling thread's next call, as the text
+    // service's: sessions on several threads read documents at the same time.
+    thread_local std::string result;
+    result = written.str();
+    if (out) *out = result.data();
+    if (outLength) *outLength = static_cast<int32_t>(result.size());
     return 1;
   }
-
- private:
-  std::string m_result;
 };
 
 class StubProjectLoader final : public IHostImageLoader {
