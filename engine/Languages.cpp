@@ -215,17 +215,23 @@ int32_t BuildElementUrl(CElement* element, void* languageContext, int32_t scheme
     if (extra) extra->Empty();
     return 0;
   }
+  // The call ends and the element's facade goes however the address ends (a failed
+  // allocation included): a facade kept would keep its element, and with it the page.
+  const CIfacePtr<CElementFacade> facade(element ? element->GetFacade() : nullptr);
   request->BeginCall(languageContext);
-  CElementFacade* facade = element ? element->GetFacade() : nullptr;
-  CRefString relative;
-  COutText relativeText(relative);
-  request->GetPageUrl(facade, &relativeText);
-  ComposeUrl(schemeMode, nullptr, false, relative.GetText(), url);
-  if (extra) {
-    COutText extraText(*extra);
-    request->GetElementExtra(facade, 0, &extraText);
+  try {
+    CRefString relative;
+    COutText relativeText(relative);
+    request->GetPageUrl(facade.Get(), &relativeText);
+    ComposeUrl(schemeMode, nullptr, false, relative.GetText(), url);
+    if (extra) {
+      COutText extraText(*extra);
+      request->GetElementExtra(facade.Get(), 0, &extraText);
+    }
+  } catch (...) {
+    request->EndCall();
+    throw;
   }
-  if (facade) facade->Release();
   request->EndCall();
   return 1;
 }

@@ -4,7 +4,8 @@
 // fails, the session closes with nothing left behind and nothing but the failure gets out.
 // The session's own steps are swept apart too: its load, its post when the page's code
 // throws, and the drawing of every picture the host serves (the chart, the bar code, the
-// calendar, the organizer and the scheduler), each swept on its own over a loaded page.
+// calendar, the organizer and the scheduler), each swept on its own over a loaded page,
+// and the posts of numbers a control takes or refuses.
 //
 // QZ_SWEEP_FROM=<n> starts a sweep at point n (QZ_SWEEP_ONE: that point alone), to look at
 // one.
@@ -58,7 +59,7 @@ CSweepFindings Sweep(const std::function<void()>& visit) {
     const bool failed = AllocationSweep::Failed();
     const int64_t live = AllocationSweep::LiveNewBlocks();
     AllocationSweep::Disarm();
-    if (live != 0) found.sLeaking += " " + std::to_string(n);
+    if (live != 0) found.sLeaking += " " + std::to_string(n) + "(" + std::to_string(live) + ")";
     if (!failed || one) {
       found.nPoints = n;
       return found;
@@ -161,6 +162,59 @@ TEST(EveryKindSweepTest, EveryPictureLeaksNothingWhereverAnAllocationFails) {
     EXPECT_EQ(session.Picture(alias), whole);
   }
   std::printf("every picture: %lld allocation points\n", static_cast<long long>(points));
+}
+
+// Numbers the browser posts, taken or refused (a table's state text, a tree-view table's
+// rows, a slider's value, a pager's row), each post swept with each allocation failing
+// in turn over a visitor's page loaded whole: nothing leaks once the visitor is gone,
+// nothing but the failure gets out, and a visitor's post is then answered as before the
+// sweep. (A pager's post once kept its whole page when the address of its links met the
+// failure: the address kept a reference to the page.)
+TEST(EveryKindSweepTest, PostedNumbersLeakNothingWhereverAnAllocationFails) {
+  CPageModule module(qzdemo::LibraryDirectory());
+  ASSERT_TRUE(module.IsReady()) << module.Error();
+  struct CPost {
+    const char* pAlias;
+    const char* pValue;
+    int32_t nEvent;
+    bool bTaken;
+  };
+  // A visitor's post on a page loaded whole (the load neither fails nor is counted as
+  // the post's allocations, but what it made must be gone with the visitor).
+  const auto visit = [&](const CPostedRequest& request) {
+    CPageSession session(module, ECharset::kUtf8);
+    {
+      const AllocationSweep::Spare loading;
+      if (session.LoadPage().empty()) return CPostResult{};
+    }
+    return session.Post(request);
+  };
+  int64_t points = 0;
+  for (const CPost& post :
+       {CPost{"TABLE_Commandes", ",1;0;2,1..1.", -1, true}, CPost{"TABLE_Commandes", ",,1.9..1.", -1, false},
+        CPost{"TVT_Rayons", ",,0..1.", -1, true}, CPost{"TVT_Rayons", ",,-1..1.", -1, false},
+        CPost{"POT_Volume", "30", -1, true}, CPost{"POT_Volume", "1e308", -1, false},
+        CPost{"PGR_Commandes", "1", 0, true}, CPost{"PGR_Commandes", "+1", 0, false}}) {
+    SCOPED_TRACE(std::string(post.pAlias) + " " + post.pValue);
+    CPostedRequest request;
+    request.sAlias = post.pAlias;
+    request.sValue = post.pValue;
+    request.nEvent = post.nEvent;
+    // Twice whole first: what the module makes once for the process is made.
+    (void)visit(request);
+    const CPostResult whole = visit(request);
+    ASSERT_EQ(whole.nHostStatus, 0) << whole.sHostText;
+    ASSERT_EQ(whole.tabAnswers.size(), 1u);
+    EXPECT_EQ(whole.tabAnswers[0].sBody.find("Not taken") == std::string::npos, post.bTaken)
+        << whole.tabAnswers[0].sBody;
+    const CSweepFindings found = Sweep([&] { (void)visit(request); });
+    points += found.nPoints;
+    ExpectClean(found);
+    const CPostResult again = visit(request);
+    ASSERT_EQ(again.tabAnswers.size(), 1u);
+    EXPECT_EQ(again.tabAnswers[0].sBody, whole.tabAnswers[0].sBody);
+  }
+  std::printf("posted numbers: %lld allocation points\n", static_cast<long long>(points));
 }
 
 }  // namespace every_kind_sweep_test
