@@ -1,6 +1,5 @@
 #include "engine/kinds/DashboardKind.h"
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -19,13 +18,9 @@
 #include "foundation/errors/ErrorList.h"
 #include "foundation/errors/XError.h"
 #include "foundation/writers/JsObjectWriter.h"
-#include "platform/TextCodec.h"
 
 namespace qz {
 namespace {
-
-// The most characters of a refused posted text the error repeats.
-constexpr size_t kShownFieldChars = 32;
 
 using Reader = CDashboardConfigReader;
 
@@ -113,9 +108,9 @@ class CArrangementVisitor final : public IPostedJsonVisitor {
 // The comma field at the cursor as a whole number from least to most; false when it is
 // not exactly one. The cursor moves past the field.
 bool ReadIntegerField(const char*& cursor, int64_t least, int64_t most, int32_t& out, std::string_view& field) {
-  const char* comma = std::strchr(cursor, ',');
-  field = std::string_view(cursor, comma ? static_cast<size_t>(comma - cursor) : std::strlen(cursor));
-  cursor = comma ? comma + 1 : cursor + field.size();
+  const char* rest = nullptr;
+  field = PostedField(cursor, rest);
+  cursor = rest ? rest : cursor + field.size();
   int64_t n = 0;
   if (!ParsePostedIntegerInRange(field, least, most, n)) return false;
   out = static_cast<int32_t>(n);
@@ -235,8 +230,7 @@ const char* CDashboardEventHelper::ParsePostedValue(const char* text, CXError* e
   }
   if (refused) {
     if (error) {
-      const std::u16string shown = platform::Utf8ToUtf16(std::string_view(text).substr(0, kShownFieldChars));
-      error->SetError(errors::kErrBadLayoutField, shown.c_str(), refused);
+      error->SetError(errors::kErrBadLayoutField, ShownPosted(text).c_str(), refused);
     }
     m_nWidget = -1;
     m_bChanged = 0;

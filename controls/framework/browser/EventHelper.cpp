@@ -246,16 +246,11 @@ const char* SetPropertyFromPostedField(CElement* element, int32_t property, cons
   return rest;
 }
 
-namespace {
-
-// The most characters of a refused posted text an error repeats.
-constexpr size_t kShownPostedChars = 32;
-
 std::u16string ShownPosted(std::string_view posted) {
+  // The most characters of a refused posted text an error repeats.
+  constexpr size_t kShownPostedChars = 32;
   return platform::Utf8ToUtf16(posted.substr(0, kShownPostedChars));
 }
-
-}  // namespace
 
 void RefusePostedIndex(CXError* error, std::string_view posted, CElement& control, int64_t count) {
   if (error) error->SetError(errors::kErrIndexOutOfRange, ShownPosted(posted).c_str(), control.GetName(), count);

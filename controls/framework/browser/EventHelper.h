@@ -20,6 +20,7 @@
 // kinds that give them a meaning declare them.
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "foundation/errors/EntryGuard.h"
@@ -212,6 +213,9 @@ class CControlEventHelper : public CControlEventHelperBase {
 // refusal goes into *error when one is given); answers the text after the comma, or
 // null after the last field.
 const char* SetPropertyFromPostedField(CElement* element, int32_t property, const char* text, CXError* error);
+
+// What an error repeats of a refused posted text: its first characters.
+std::u16string ShownPosted(std::string_view posted);
 
 // The refusals of posted numbers (foundation/text/PostedInteger.h reads them), each
 // repeating the first characters of the posted text:

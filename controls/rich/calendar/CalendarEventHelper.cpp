@@ -6,16 +6,8 @@
 #include "foundation/errors/XError.h"
 #include "foundation/strings/RefBuffer.h"
 #include "foundation/time/Date.h"
-#include "platform/TextCodec.h"
 
 namespace qz {
-
-namespace {
-
-// The most characters of a refused posted date the error repeats.
-constexpr size_t kShownDateChars = 32;
-
-}  // namespace
 
 CCalendarEventHelper::CCalendarEventHelper(CCalendarControl& calendar, bool ownedByHandler)
     : CControlEventHelper(&calendar, ownedByHandler), m_calendar(calendar) {}
@@ -40,7 +32,7 @@ bool CCalendarEventHelper::ReadPosted(const char* suffix, std::string& out) {
 
 bool CCalendarEventHelper::RefuseDate(const std::string& posted, CXError* error) {
   if (IsValidPostedDate(posted)) return false;
-  if (error) error->SetError(errors::kErrBadDate, platform::Utf8ToUtf16(posted.substr(0, kShownDateChars)).c_str());
+  if (error) error->SetError(errors::kErrBadDate, ShownPosted(posted).c_str());
   return true;
 }
 
